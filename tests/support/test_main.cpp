@@ -1,0 +1,15 @@
+// Entry point of every test executable: a QGuiApplication on the offscreen platform
+// (so QML and painting work without a display), then GoogleTest.
+#include <QGuiApplication>
+#include <QtQml/QQmlExtensionPlugin>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(NorvalinPlugin)
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
