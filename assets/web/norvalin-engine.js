@@ -1,0 +1,2 @@
+// The browser test is not available in this version yet.
+"use strict";

@@ -1,0 +1,308 @@
+#include "platform/http_server.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace norvalin {
+
+namespace {
+
+// Per-request state, kept by the daemon between the calls of the access handler.
+struct RequestState {
+    HttpExchange exchange;
+    QByteArray body;
+    bool replied = false;
+    size_t received = 0;
+};
+
+// How far past its limit a body that is too long is still read, so that it can be
+// answered with 413 before the connection is given up.
+constexpr size_t kDiscardFactor = 16;
+
+// Owned by a streamed reply; freed by the daemon when the reply ends or is dropped.
+struct StreamState {
+    std::shared_ptr<HttpBodySource> source;
+    std::function<void(size_t)> onPiece;
+};
+
+QString remoteAddressOf(MHD_Connection *connection)
+{
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info == nullptr || info->client_addr == nullptr) {
+        return {};
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr *addr = info->client_addr;
+    if (addr->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(addr)->sin_addr, text, sizeof text);
+    } else if (addr->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(addr)->sin6_addr, text, sizeof text);
+    }
+    return QString::fromLatin1(text);
+}
+
+MHD_Result collectArgument(void *cls, MHD_ValueKind, const char *key, const char *value)
+{
+    auto *query = static_cast<QUrlQuery *>(cls);
+    query->addQueryItem(QString::fromUtf8(key), value ? QString::fromUtf8(value) : QString());
+    return MHD_YES;
+}
+
+} // namespace
+
+struct HttpServerCallbacks {
+    static MHD_Result queue(HttpServer *server, MHD_Connection *connection, RequestState *state, HttpReply reply)
+    {
+        state->replied = true;
+        MHD_Response *response = nullptr;
+        if (reply.stream) {
+            auto *stream = new StreamState{std::move(reply.stream), state->exchange.onReplyPiece};
+            response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, server->m_limits.replyBlock, &readReply, stream,
+                                                         &freeReply);
+            if (response == nullptr) {
+                delete stream;
+            }
+        } else {
+            response = MHD_create_response_from_buffer(size_t(reply.body.size()), const_cast<char *>(reply.body.constData()),
+                                                       MHD_RESPMEM_MUST_COPY);
+        }
+        if (response == nullptr) {
+            return MHD_NO;
+        }
+        for (const auto &[name, value] : reply.headers) {
+            MHD_add_response_header(response, name.constData(), value.constData());
+        }
+        const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    static ssize_t readReply(void *cls, uint64_t, char *buf, size_t max)
+    {
+        auto *stream = static_cast<StreamState *>(cls);
+        const std::optional<size_t> n = stream->source->read(buf, max);
+        if (!n) {
+            return MHD_CONTENT_READER_END_OF_STREAM;
+        }
+        if (stream->onPiece && *n > 0) {
+            stream->onPiece(*n);
+        }
+        return ssize_t(*n);
+    }
+
+    static void freeReply(void *cls) { delete static_cast<StreamState *>(cls); }
+
+    static MHD_Result access(void *cls, MHD_Connection *connection, const char *url, const char *method,
+                             const char *, const char *uploadData, size_t *uploadDataSize, void **slot)
+    {
+        auto *server = static_cast<HttpServer *>(cls);
+        auto *state = static_cast<RequestState *>(*slot);
+        if (state == nullptr) {
+            // The head has arrived: decide what to do with this request.
+            HttpRequestHead head;
+            head.method = QByteArray(method);
+            QByteArray rawPath(url ? url : "");
+            if (rawPath.startsWith('/')) {
+                rawPath.remove(0, 1);
+            }
+            head.path = QString::fromUtf8(rawPath);
+            MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &collectArgument, &head.query);
+            head.remoteAddress = remoteAddressOf(connection);
+            state = new RequestState{server->m_handler(head)};
+            *slot = state;
+            ++server->m_activeRequests;
+            if (state->exchange.immediate) {
+                return queue(server, connection, state, std::move(*state->exchange.immediate));
+            }
+            if (state->exchange.keepBody > 0) {
+                const char *declared = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+                if (declared != nullptr && std::strtoull(declared, nullptr, 10) > state->exchange.keepBody) {
+                    return queue(server, connection, state, HttpReply::text(413, "request body too large"));
+                }
+            }
+            return MHD_YES;
+        }
+        if (state->replied) {
+            // A reply went out before the body ended; drop the rest of it.
+            *uploadDataSize = 0;
+            return MHD_YES;
+        }
+        if (*uploadDataSize > 0) {
+            const size_t n = *uploadDataSize;
+            *uploadDataSize = 0;
+            if (state->exchange.onBodyPiece) {
+                state->exchange.onBodyPiece(n);
+            }
+            if (state->exchange.keepBody > 0) {
+                state->received += n;
+                if (state->received > state->exchange.keepBody) {
+                    // Too long to keep (a chunked body declares no length). The reply can only
+                    // go out once the body has ended: discard a little more, then give up on
+                    // the connection rather than read an endless body.
+                    state->body.clear();
+                    return state->received > kDiscardFactor * state->exchange.keepBody ? MHD_NO : MHD_YES;
+                }
+                state->body.append(uploadData, qsizetype(n));
+            }
+            return MHD_YES;
+        }
+        if (state->exchange.keepBody > 0 && state->received > state->exchange.keepBody) {
+            return queue(server, connection, state, HttpReply::text(413, "request body too large"));
+        }
+        HttpReply reply = state->exchange.finish ? state->exchange.finish(std::move(state->body))
+                                                 : HttpReply::text(404, "not found");
+        return queue(server, connection, state, std::move(reply));
+    }
+
+    static void completed(void *cls, MHD_Connection *, void **slot, MHD_RequestTerminationCode)
+    {
+        auto *server = static_cast<HttpServer *>(cls);
+        if (auto *state = static_cast<RequestState *>(*slot)) {
+            delete state;
+            *slot = nullptr;
+            --server->m_activeRequests;
+        }
+    }
+
+    static void log(void *, const char *fmt, va_list ap)
+    {
+        char text[512];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        qCDebug(lcServer).noquote() << QString::fromLocal8Bit(text).trimmed();
+    }
+};
+
+HttpServer::HttpServer(Handler handler, HttpServerLimits limits, QObject *parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+    , m_limits(limits)
+{
+}
+
+HttpServer::~HttpServer()
+{
+    shutDown();
+}
+
+void HttpServer::listen(quint16 port)
+{
+    if (m_daemon != nullptr) {
+        throw Error::state(QStringLiteral("HttpServer: already listening"));
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        throw Error::fromErrno(QStringLiteral("Failed to create server socket"), errno);
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw Error::socket(QStringLiteral("Failed to create server socket, address = 0.0.0.0, port = %1").arg(port),
+                            err, QString::fromLocal8Bit(std::strerror(err)));
+    }
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &len);
+
+    const unsigned idleSeconds = unsigned(m_limits.idleTimeout.count());
+    MHD_Daemon *daemon = MHD_start_daemon(
+        MHD_USE_EPOLL | MHD_USE_ERROR_LOG | MHD_USE_TURBO, 0, nullptr, nullptr,
+        &HttpServerCallbacks::access, this,
+        MHD_OPTION_EXTERNAL_LOGGER, &HttpServerCallbacks::log, nullptr,
+        MHD_OPTION_LISTEN_SOCKET, fd,
+        MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::completed, this,
+        MHD_OPTION_CONNECTION_LIMIT, m_limits.connectionLimit,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, m_limits.perAddressLimit,
+        MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.connectionMemory,
+        MHD_OPTION_END);
+    if (daemon == nullptr) {
+        ::close(fd);
+        throw Error::generic(QStringLiteral("HttpServer: the HTTP daemon could not be started on port %1").arg(port));
+    }
+    const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    if (info == nullptr) {
+        MHD_stop_daemon(daemon);
+        throw Error::generic(QStringLiteral("HttpServer: the HTTP daemon has no event descriptor"));
+    }
+    m_daemon = daemon;
+    m_port = ntohs(bound.sin_port);
+    m_closePending = false;
+    m_notifier = new QSocketNotifier(info->epoll_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &HttpServer::runDaemon);
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &HttpServer::runDaemon);
+    rearmTimer();
+}
+
+void HttpServer::close()
+{
+    if (m_inDaemon) {
+        // Called from inside a request callback: finish after the daemon returns.
+        m_closePending = true;
+        return;
+    }
+    shutDown();
+}
+
+void HttpServer::shutDown()
+{
+    if (m_daemon == nullptr) {
+        return;
+    }
+    delete m_notifier;
+    m_notifier = nullptr;
+    delete m_timer;
+    m_timer = nullptr;
+    MHD_Daemon *daemon = m_daemon;
+    m_daemon = nullptr;
+    MHD_stop_daemon(daemon); // closes the listening socket and every connection at once
+    m_port = 0;
+}
+
+void HttpServer::runDaemon()
+{
+    if (m_daemon == nullptr) {
+        return;
+    }
+    m_inDaemon = true;
+    MHD_run(m_daemon);
+    m_inDaemon = false;
+    if (m_closePending) {
+        m_closePending = false;
+        shutDown();
+        return;
+    }
+    rearmTimer();
+}
+
+void HttpServer::rearmTimer()
+{
+    MHD_UNSIGNED_LONG_LONG timeout = 0;
+    if (MHD_get_timeout(m_daemon, &timeout) == MHD_YES) {
+        m_timer->start(int(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX)));
+    } else {
+        m_timer->stop();
+    }
+}
+
+} // namespace norvalin

@@ -1,0 +1,109 @@
+#pragma once
+// A small HTTP/1.1 server on libmicrohttpd, driven by the Qt event loop: the daemon's
+// epoll descriptor sits under a QSocketNotifier and its time-outs under a QTimer, so it
+// runs no threads of its own. The listening socket is bound here, so bind errors keep
+// the operating system's text and code.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+class QSocketNotifier;
+class QTimer;
+
+namespace norvalin {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// Produces a reply body of unknown length piece by piece, only when the connection can
+// take more. read() fills at most `max` bytes at `buffer` and gives the count, or
+// std::nullopt at the end of the body.
+class HttpBodySource {
+public:
+    virtual ~HttpBodySource() = default;
+    virtual std::optional<size_t> read(char *buffer, size_t max) = 0;
+};
+
+struct HttpReply {
+    unsigned status = 200;
+    HttpHeaders headers;
+    QByteArray body;                      // used when stream is empty
+    std::shared_ptr<HttpBodySource> stream; // sent with chunked transfer coding
+
+    static HttpReply text(unsigned status, const QByteArray &body) { return {status, {}, body, {}}; }
+};
+
+struct HttpRequestHead {
+    QByteArray method;
+    QString path; // relative to the root, without the leading slash, percent-decoded
+    QUrlQuery query;
+    QString remoteAddress; // numeric text; empty when the connection did not say
+};
+
+// What the server does with one request once its head has arrived.
+struct HttpExchange {
+    // Answer at once, without reading the body (the connection is closed after it when
+    // a body was still coming).
+    std::optional<HttpReply> immediate;
+    // Bytes of the body to keep for finish(); a longer body is answered with 413.
+    // 0 discards the body while reading it.
+    size_t keepBody = 0;
+    std::function<void(size_t bytes)> onBodyPiece;        // every piece of the body read
+    std::function<HttpReply(QByteArray body)> finish;     // once the body has ended
+    std::function<void(size_t bytes)> onReplyPiece;       // every piece of a streamed reply sent
+};
+
+struct HttpServerLimits {
+    unsigned connectionLimit = 256;        // open connections at once
+    unsigned perAddressLimit = 64;         // open connections from one address
+    std::chrono::seconds idleTimeout{30};  // a connection with no traffic for this long is closed
+    // Per-connection buffer pool: it holds the request head (so it also bounds the size of
+    // the headers) and the send buffer of a streamed reply.
+    size_t connectionMemory = 320u << 10;
+    size_t replyBlock = 256u << 10;        // largest piece of a streamed reply
+};
+
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpExchange(const HttpRequestHead &)>;
+
+    explicit HttpServer(Handler handler, HttpServerLimits limits = {}, QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    // Binds 0.0.0.0:port and starts serving. Throws Error (kind Socket) when the port
+    // cannot be bound, Error (kind Generic) for any other failure.
+    void listen(quint16 port);
+    // Closes the listening socket and every open connection at once.
+    void close();
+    bool isListening() const { return m_daemon != nullptr; }
+    quint16 port() const { return m_port; }
+    // Number of requests whose handling is under way (for tests and diagnostics).
+    int activeRequests() const { return m_activeRequests; }
+
+private:
+    friend struct HttpServerCallbacks;
+    void runDaemon();
+    void rearmTimer();
+    void shutDown();
+
+    Handler m_handler;
+    HttpServerLimits m_limits;
+    MHD_Daemon *m_daemon = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_timer = nullptr;
+    quint16 m_port = 0;
+    int m_activeRequests = 0;
+    bool m_inDaemon = false;   // inside MHD_run: closing must wait until it returns
+    bool m_closePending = false;
+};
+
+} // namespace norvalin

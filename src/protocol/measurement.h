@@ -1,0 +1,45 @@
+#pragma once
+// The records that travel between a LAN test client and the server.
+#include "core/link_info.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace norvalin {
+
+inline constexpr int kProtocolVersion = 1;
+inline constexpr double kMaxMeasurement = 1'000'000.0;
+inline constexpr int kMaxNameLength = 64;
+
+// One finished result as a client reported it.
+struct TestResultRecord {
+    QString deviceName;
+    double dlMbps = 0;
+    double ulMbps = 0;
+    double pingMs = 0;
+    double jitterMs = 0;
+    QString clientKind = QStringLiteral("browser");
+    std::optional<QString> peerAddress;
+
+    // The body a client posts: the six wire keys in their fixed order.
+    nlohmann::ordered_json toJson() const;
+
+    bool operator==(const TestResultRecord &) const = default;
+};
+
+// What a server says about itself in its info reply.
+struct ServerIdentity {
+    QString name;
+    QString model;
+    QString networkType;
+    LinkInfo link;
+
+    // Reads an info reply leniently: missing texts are empty, a link that is not an
+    // object is the unknown link.
+    static ServerIdentity fromInfoJson(const nlohmann::json &info);
+
+    bool operator==(const ServerIdentity &) const = default;
+};
+
+} // namespace norvalin

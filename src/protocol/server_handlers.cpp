@@ -1,0 +1,210 @@
+#include "protocol/server_handlers.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace norvalin {
+
+namespace {
+
+const QByteArray kJson = QByteArrayLiteral("application/json");
+
+void addCacheHeaders(HttpHeaders &headers)
+{
+    headers.append({QByteArray("cache-control"), QByteArray("no-store, no-cache, must-revalidate, max-age=0")});
+    headers.append({QByteArray("pragma"), QByteArray("no-cache")});
+}
+
+HttpReply jsonReply(unsigned status, const nlohmann::ordered_json &body, bool withContentType = true)
+{
+    HttpReply reply;
+    reply.status = status;
+    reply.body = QByteArray::fromStdString(body.dump());
+    if (withContentType) {
+        reply.headers.append({QByteArray("content-type"), QByteArray(kJson)});
+    }
+    return reply;
+}
+
+HttpReply errorReply(const std::string &error)
+{
+    return jsonReply(400, {{"error", error}}, false);
+}
+
+// Sends one shared chunk again and again until the requested length has gone out.
+class RepeatedChunk final : public HttpBodySource {
+public:
+    RepeatedChunk(QByteArray chunk, quint64 total)
+        : m_chunk(std::move(chunk))
+        , m_remaining(total)
+    {
+    }
+
+    std::optional<size_t> read(char *buffer, size_t max) override
+    {
+        if (m_remaining == 0) {
+            return std::nullopt;
+        }
+        const size_t chunkSize = size_t(m_chunk.size());
+        size_t written = 0;
+        while (written < max && m_remaining > 0) {
+            const size_t n = std::min<quint64>({max - written, chunkSize - m_offset, m_remaining});
+            std::memcpy(buffer + written, m_chunk.constData() + m_offset, n);
+            written += n;
+            m_remaining -= n;
+            m_offset = (m_offset + n) % chunkSize;
+        }
+        return written;
+    }
+
+private:
+    QByteArray m_chunk;
+    quint64 m_remaining;
+    size_t m_offset = 0;
+};
+
+std::optional<double> measurement(const nlohmann::json &body, const char *key)
+{
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_number()) {
+        return std::nullopt;
+    }
+    const double value = it->get<double>();
+    if (!(value >= 0.0 && value <= kMaxMeasurement)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+HttpReply ProtocolHandlers::route(const ProtocolRequest &request)
+{
+    if (request.path == QStringLiteral("api/info")) return info(request);
+    if (request.path == QStringLiteral("api/garbage")) return garbage(request);
+    if (request.path == QStringLiteral("api/empty")) return empty(request);
+    if (request.path == QStringLiteral("api/result")) return result(request);
+    return HttpReply::text(404, "not found");
+}
+
+HttpReply ProtocolHandlers::busyReply()
+{
+    return jsonReply(409, {{"error", "busy"}});
+}
+
+QByteArray ProtocolHandlers::buildChunk()
+{
+    QByteArray chunk(kGarbageChunkSize, Qt::Uninitialized);
+    std::mt19937 generator{std::random_device{}()};
+    for (char &byte : chunk) {
+        byte = char(generator() & 0xff);
+    }
+    return chunk;
+}
+
+const QByteArray &ProtocolHandlers::garbageChunk()
+{
+    if (m_garbageChunk.isEmpty()) {
+        m_garbageChunk = buildChunk();
+    }
+    return m_garbageChunk;
+}
+
+int ProtocolHandlers::downloadMebibytes(const QUrlQuery &query)
+{
+    bool ok = false;
+    const QString text = query.queryItemValue(QStringLiteral("ckSize"), QUrl::FullyDecoded);
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok) {
+        return 4;
+    }
+    return int(std::clamp<qlonglong>(value, 1, 1024));
+}
+
+std::optional<QString> ProtocolHandlers::peerAddress(const ProtocolRequest &request)
+{
+    const QVariant value = request.context.value(QString::fromLatin1(kClientIpKey));
+    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) {
+        return value.toString();
+    }
+    return std::nullopt;
+}
+
+HttpReply ProtocolHandlers::info(const ProtocolRequest &request)
+{
+    const ServerIdentity identity = identitySource ? identitySource() : ServerIdentity{};
+    const bool sameHost = isSameHost ? isSameHost(peerAddress(request)) : false;
+    nlohmann::ordered_json body;
+    body["name"] = identity.name.toStdString();
+    body["model"] = identity.model.toStdString();
+    body["network_type"] = identity.networkType.toStdString();
+    body["version"] = std::to_string(kProtocolVersion);
+    body["same_host"] = sameHost;
+    body["link"] = identity.link.toJson();
+    HttpReply reply = jsonReply(200, body, false);
+    addCacheHeaders(reply.headers);
+    reply.headers.append({QByteArray("content-type"), QByteArray(kJson)});
+    return reply;
+}
+
+HttpReply ProtocolHandlers::garbage(const ProtocolRequest &request)
+{
+    const quint64 total = quint64(downloadMebibytes(request.query)) * quint64(kGarbageChunkSize);
+    HttpReply reply;
+    addCacheHeaders(reply.headers);
+    reply.headers.append({QByteArray("content-type"), QByteArray("application/octet-stream")});
+    reply.headers.append({QByteArray("content-encoding"), QByteArray("identity")});
+    reply.stream = std::make_shared<RepeatedChunk>(garbageChunk(), total);
+    return reply;
+}
+
+HttpReply ProtocolHandlers::empty(const ProtocolRequest &)
+{
+    HttpReply reply;
+    addCacheHeaders(reply.headers);
+    return reply;
+}
+
+HttpReply ProtocolHandlers::result(const ProtocolRequest &request)
+{
+    const nlohmann::json body = nlohmann::json::parse(request.body.constData(),
+                                                      request.body.constData() + request.body.size(),
+                                                      nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        return errorReply("invalid json");
+    }
+    QString name;
+    if (auto it = body.find("device_name"); it != body.end() && !it->is_null()) {
+        name = it->is_string() ? QString::fromStdString(it->get<std::string>())
+                               : QString::fromStdString(it->dump());
+    }
+    name = name.trimmed();
+    if (name.isEmpty() || name.size() > kMaxNameLength) {
+        return errorReply("invalid device_name");
+    }
+    TestResultRecord record;
+    record.deviceName = name;
+    double *targets[] = {&record.dlMbps, &record.ulMbps, &record.pingMs, &record.jitterMs};
+    const char *keys[] = {"dl_mbps", "ul_mbps", "ping_ms", "jitter_ms"};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> value = measurement(body, keys[i]);
+        if (!value) {
+            return errorReply(std::string("invalid ") + keys[i]);
+        }
+        *targets[i] = *value;
+    }
+    if (auto it = body.find("client_kind"); it != body.end() && it->is_string()) {
+        const std::string kind = it->get<std::string>();
+        if (kind == "app" || kind == "browser") {
+            record.clientKind = QString::fromStdString(kind);
+        }
+    }
+    record.peerAddress = peerAddress(request);
+    if (onResult) {
+        onResult(record);
+    }
+    return jsonReply(200, {{"success", true}});
+}
+
+} // namespace norvalin

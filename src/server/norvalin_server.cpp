@@ -1,0 +1,135 @@
+#include "server/norvalin_server.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+#include "server/bundle_asset_loader.h"
+
+namespace norvalin {
+
+NorvalinServer::NorvalinServer(ProtocolHandlers handlers, QObject *parent)
+    : QObject(parent)
+    , assetLoader(&bundleAssetLoader)
+    , connectionIp(&NorvalinServer::defaultConnectionIp)
+    , m_handlers(std::move(handlers))
+{
+}
+
+NorvalinServer::~NorvalinServer() = default;
+
+QString NorvalinServer::defaultConnectionIp(const HttpRequestHead &request)
+{
+    return request.remoteAddress.isEmpty() ? QStringLiteral("unknown") : request.remoteAddress;
+}
+
+std::optional<int> NorvalinServer::port() const
+{
+    if (m_httpServer && m_httpServer->isListening()) {
+        return m_httpServer->port();
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<int> NorvalinServer::start()
+{
+    return m_tail.run<int>([this] { return doStart(); });
+}
+
+QCoro::Task<void> NorvalinServer::stop()
+{
+    return m_tail.run<void>([this] { return doStop(); });
+}
+
+QCoro::Task<int> NorvalinServer::doStart()
+{
+    if (auto current = port()) {
+        co_return *current;
+    }
+    QString lastError;
+    for (int candidate = firstPort; candidate <= lastPort; ++candidate) {
+        auto server = std::make_unique<HttpServer>(
+            [this](const HttpRequestHead &head) { return route(head); }, limits);
+        try {
+            server->listen(quint16(candidate));
+        } catch (const Error &e) {
+            if (e.kind() != Error::Kind::Socket) {
+                throw;
+            }
+            lastError = e.toString();
+            continue;
+        }
+        m_httpServer = std::move(server);
+        qCInfo(lcServer) << "NorvalinServer: listening on port" << candidate;
+        co_return candidate;
+    }
+    throw Error::state(QStringLiteral("NorvalinServer: no free port in %1-%2 (%3)")
+                           .arg(firstPort)
+                           .arg(lastPort)
+                           .arg(lastError));
+}
+
+QCoro::Task<void> NorvalinServer::doStop()
+{
+    if (m_httpServer) {
+        m_httpServer->close();
+        m_httpServer.reset();
+    }
+    co_return;
+}
+
+HttpExchange NorvalinServer::route(const HttpRequestHead &head)
+{
+    HttpExchange exchange;
+    const bool guarded = head.path == QStringLiteral("api/garbage")
+                         || (head.path == QStringLiteral("api/empty") && head.method == "POST");
+    ProtocolRequest request{head.method, head.path, head.query, {}, {}};
+
+    if (guarded) {
+        const QString address = connectionIp(head);
+        if (!m_busyGuard.tryAcquire(address)) {
+            exchange.immediate = ProtocolHandlers::busyReply();
+            return exchange;
+        }
+        auto touch = [this, address](size_t) { m_busyGuard.touch(address); };
+        if (head.method == "POST") {
+            exchange.onBodyPiece = touch;
+        }
+        exchange.onReplyPiece = touch;
+        exchange.finish = [this, request](QByteArray) { return m_handlers.route(request); };
+        return exchange;
+    }
+    if (head.path.startsWith(QStringLiteral("api/"))) {
+        request.context.insert(QString::fromLatin1(kClientIpKey), connectionIp(head));
+        if (ProtocolHandlers::readsBody(head.path)) {
+            exchange.keepBody = kMaxResultBody;
+        }
+        exchange.finish = [this, request](QByteArray body) mutable {
+            request.body = std::move(body);
+            return m_handlers.route(request);
+        };
+        return exchange;
+    }
+    exchange.finish = [this, path = head.path](QByteArray) { return staticReply(path); };
+    return exchange;
+}
+
+HttpReply NorvalinServer::staticReply(const QString &path) const
+{
+    QString asset;
+    QByteArray contentType;
+    if (path.isEmpty() || path == QStringLiteral("index.html")) {
+        asset = QStringLiteral("assets/web/index.html");
+        contentType = "text/html; charset=utf-8";
+    } else if (path == QStringLiteral("norvalin-engine.js")) {
+        asset = QStringLiteral("assets/web/norvalin-engine.js");
+        contentType = "application/javascript; charset=utf-8";
+    } else {
+        return HttpReply::text(404, "not found");
+    }
+    const std::optional<QByteArray> bytes = assetLoader ? assetLoader(asset) : std::nullopt;
+    if (!bytes) {
+        return HttpReply::text(404, QByteArray("asset unavailable: ") + asset.toUtf8());
+    }
+    return HttpReply{200, {{"content-type", contentType}, {"cache-control", "no-store"}}, *bytes, {}};
+}
+
+} // namespace norvalin

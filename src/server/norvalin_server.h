@@ -1,0 +1,60 @@
+#pragma once
+// The HTTP server of the server role: the measurement protocol under "api/", the browser
+// test page, and the one-client guard in front of downloads and uploads.
+#include "core/serial_queue.h"
+#include "platform/http_server.h"
+#include "protocol/server_handlers.h"
+#include "server/busy_guard.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace norvalin {
+
+inline constexpr int kFirstServerPort = 52520;
+inline constexpr int kLastServerPort = 52525;
+inline constexpr size_t kMaxResultBody = 64 * 1024;
+
+class NorvalinServer : public QObject {
+    Q_OBJECT
+public:
+    using AssetLoader = std::function<std::optional<QByteArray>(const QString &path)>;
+    using ConnectionIp = std::function<QString(const HttpRequestHead &request)>;
+
+    explicit NorvalinServer(ProtocolHandlers handlers, QObject *parent = nullptr);
+    ~NorvalinServer() override;
+
+    // Listens on the first free port of firstPort..lastPort and gives it; gives the
+    // current port when already listening. Queued behind any earlier start or stop.
+    QCoro::Task<int> start();
+    // Closes the server and every open connection at once. Queued likewise.
+    QCoro::Task<void> stop();
+
+    std::optional<int> port() const;
+    ProtocolHandlers &handlers() { return m_handlers; }
+    // Replaceable, so that tests can give the guard a clock of their own.
+    BusyGuard &busyGuard() { return m_busyGuard; }
+    const BusyGuard &busyGuard() const { return m_busyGuard; }
+
+    AssetLoader assetLoader;
+    ConnectionIp connectionIp;
+    int firstPort = kFirstServerPort;
+    int lastPort = kLastServerPort;
+    HttpServerLimits limits;
+
+    static QString defaultConnectionIp(const HttpRequestHead &request);
+
+private:
+    QCoro::Task<int> doStart();
+    QCoro::Task<void> doStop();
+    HttpExchange route(const HttpRequestHead &head);
+    HttpReply staticReply(const QString &path) const;
+
+    ProtocolHandlers m_handlers;
+    BusyGuard m_busyGuard;
+    std::unique_ptr<HttpServer> m_httpServer; // after the guard: closed before it goes
+    SerialQueue m_tail;
+};
+
+} // namespace norvalin
