@@ -1,0 +1,69 @@
+#pragma once
+// Finds LAN test servers by browsing DNS-SD for "_norvalin._tcp" and keeps them as an
+// ordered list without duplicates.
+#include "core/serial_queue.h"
+#include "platform/dns_sd.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace norvalin {
+
+struct DiscoveredServer {
+    QString name;
+    QString model;
+    QString host;
+    int port = 0;
+
+    QString baseUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
+    QString toString() const
+    {
+        return QStringLiteral("DiscoveredServer(name: %1, model: %2, baseUrl: %3)").arg(name, model, baseUrl());
+    }
+    // Equal when host and port are: the same server seen twice.
+    bool operator==(const DiscoveredServer &other) const { return host == other.host && port == other.port; }
+};
+
+inline size_t qHash(const DiscoveredServer &server, size_t seed = 0)
+{
+    return qHashMulti(seed, server.host, server.port);
+}
+
+class NorvalinDiscovery : public QObject {
+    Q_OBJECT
+public:
+    using StartBrowse = std::function<QCoro::Task<std::unique_ptr<ServiceBrowseHandle>>(QString type)>;
+
+    // By default browses through the Avahi daemon.
+    explicit NorvalinDiscovery(StartBrowse startBrowse = {}, QObject *parent = nullptr);
+    ~NorvalinDiscovery() override;
+
+    QCoro::Task<void> start();
+    QCoro::Task<void> stop();
+    const QList<DiscoveredServer> &servers() const { return m_servers; }
+    bool isBrowsing() const { return m_handle != nullptr; }
+
+    // One browsed service as a server, or nothing when it cannot be reached.
+    static std::optional<DiscoveredServer> mapService(const DnsSdFoundService &service);
+    // Deduplicated by host and port (first one wins), sorted by name by character code.
+    static QList<DiscoveredServer> serversFrom(const QList<DnsSdFoundService> &services);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> doStart();
+    QCoro::Task<void> doStop();
+    void onDiscoveryChanged();
+
+    StartBrowse m_startBrowse;
+    std::unique_ptr<ServiceBrowseHandle> m_handle;
+    QList<DiscoveredServer> m_servers;
+    SerialQueue m_chain;
+};
+
+} // namespace norvalin

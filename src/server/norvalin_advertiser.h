@@ -1,0 +1,48 @@
+#pragma once
+// Announces the running server role as "_norvalin._tcp" over DNS-SD.
+#include "core/multicast_lock.h"
+#include "platform/dns_sd.h"
+
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace norvalin {
+
+inline constexpr auto kNorvalinServiceType = "_norvalin._tcp";
+
+class SerialGate;
+
+class NorvalinAdvertiser {
+public:
+    using Handle = std::shared_ptr<QObject>;
+    using RegisterService = std::function<QCoro::Task<Handle>(DnsSdServiceSpec)>;
+    using UnregisterService = std::function<QCoro::Task<void>(Handle)>;
+
+    // By default: the Avahi daemon, and the lock that does nothing.
+    NorvalinAdvertiser();
+    NorvalinAdvertiser(RegisterService registerService, UnregisterService unregisterService,
+                       std::shared_ptr<MulticastLock> lock);
+
+    // Announces (name, port). Completes at once when an announcement is in place; joins
+    // the one being made when there is one.
+    QCoro::Task<void> start(QString name, int port);
+    // Waits for an announcement being made, then withdraws the one in place.
+    QCoro::Task<void> stop();
+
+    static DnsSdServiceSpec buildService(const QString &name, int port);
+    bool isAnnounced() const { return m_registration != nullptr; }
+
+private:
+    struct Pending;
+    QCoro::Task<void> doStart(QString name, int port, std::shared_ptr<Pending> pending);
+
+    RegisterService m_registerService;
+    UnregisterService m_unregisterService;
+    std::shared_ptr<MulticastLock> m_lock;
+    Handle m_registration;
+    std::shared_ptr<Pending> m_pendingStart;
+};
+
+} // namespace norvalin

@@ -1,0 +1,140 @@
+// mDNS between two lab hosts in network namespaces, each with its own avahi-daemon (see
+// scripts/mdns-lab). The orchestrating test re-runs this executable inside the hosts.
+#include "client/norvalin_discovery.h"
+#include "core/errors.h"
+#include "server/norvalin_advertiser.h"
+#include "support/async.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace norvalin;
+using namespace norvalin::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kLabScript = QStringLiteral(NORVALIN_SOURCE_DIR "/scripts/mdns-lab");
+
+QString childRole() { return qEnvironmentVariable("NORVALIN_MDNS_CHILD"); }
+
+bool labAvailable(std::string *why)
+{
+    if (::geteuid() != 0) {
+        *why = "needs root for network namespaces";
+        return false;
+    }
+    for (const char *tool : {"/usr/sbin/avahi-daemon", "/usr/bin/dbus-daemon"}) {
+        if (!QFile::exists(QString::fromLatin1(tool))) {
+            *why = std::string(tool) + " is not installed";
+            return false;
+        }
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")});
+    if (!probe.waitForFinished(5000) || probe.exitCode() != 0) {
+        *why = "ip netns is not usable here";
+        return false;
+    }
+    return true;
+}
+
+QProcess *startChild(const QString &host, const QString &role, const QString &filter)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NORVALIN_MDNS_CHILD"), role);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(kLabScript, {QStringLiteral("exec"), host, QCoreApplication::applicationFilePath(),
+                                QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    return process;
+}
+
+} // namespace
+
+TEST(MdnsLab, AnnouncementIsFoundFromTheOtherHost)
+{
+    if (!childRole().isEmpty()) GTEST_SKIP() << "inside a lab host";
+    std::string why;
+    if (!labAvailable(&why)) GTEST_SKIP() << why;
+    const QString lab = QStringLiteral("nvm%1").arg(::getpid() % 100000);
+    QProcess up;
+    up.start(kLabScript, {QStringLiteral("up"), lab});
+    ASSERT_TRUE(up.waitForFinished(30000));
+    ASSERT_EQ(up.exitCode(), 0) << up.readAllStandardError().toStdString();
+    struct Down {
+        QString lab;
+        ~Down() { QProcess::execute(kLabScript, {QStringLiteral("down"), lab}); }
+    } down{lab};
+
+    std::unique_ptr<QProcess> announcer(startChild(lab + QStringLiteral("-a"), QStringLiteral("announce"), QStringLiteral("MdnsLabChild.DISABLED_Announce")));
+    std::unique_ptr<QProcess> browser(startChild(lab + QStringLiteral("-b"), QStringLiteral("browse"), QStringLiteral("MdnsLabChild.DISABLED_Browse")));
+    EXPECT_TRUE(waitUntil([&] { return browser->state() == QProcess::NotRunning; }, 40s));
+    const QByteArray browseLog = browser->readAll();
+    EXPECT_EQ(browser->exitCode(), 0) << browseLog.toStdString();
+    EXPECT_TRUE(browseLog.contains("[  PASSED  ] 1 test")) << browseLog.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return announcer->state() == QProcess::NotRunning; }, 40s));
+    const QByteArray announceLog = announcer->readAll();
+    EXPECT_EQ(announcer->exitCode(), 0) << announceLog.toStdString();
+}
+
+// Runs on lab host a (disabled: only the orchestrating test runs it): announces two servers under one name, so the second one must take
+// Avahi's alternative name, and stays on the air until host b has seen them.
+TEST(MdnsLabChild, DISABLED_Announce)
+{
+    if (childRole() != QStringLiteral("announce")) GTEST_SKIP() << "runs only inside the mDNS lab";
+    NorvalinAdvertiser first;
+    NorvalinAdvertiser second;
+    runTask(first.start(QStringLiteral("Lab server"), 52520));
+    runTask(second.start(QStringLiteral("Lab server"), 52521));
+    EXPECT_TRUE(first.isAnnounced());
+    EXPECT_TRUE(second.isAnnounced());
+    runTask(first.start(QStringLiteral("ignored"), 1)); // already announced: nothing happens
+    waitUntil([] { return false; }, 8s);
+    runTask(first.stop());
+    runTask(second.stop());
+    EXPECT_FALSE(first.isAnnounced());
+}
+
+TEST(MdnsLabChild, DISABLED_Browse)
+{
+    if (childRole() != QStringLiteral("browse")) GTEST_SKIP() << "runs only inside the mDNS lab";
+    NorvalinDiscovery discovery;
+    runTask(discovery.start());
+    const bool found = waitUntil([&] { return discovery.servers().size() >= 2; }, 20s);
+    for (const auto &s : discovery.servers()) std::cout << s.toString().toStdString() << "\n";
+    ASSERT_TRUE(found);
+    const QList<DiscoveredServer> servers = discovery.servers();
+    EXPECT_EQ(servers[0].name, QStringLiteral("Lab server"));
+    EXPECT_EQ(servers[0].host, QStringLiteral("192.168.77.1"));
+    EXPECT_EQ(servers[0].port, 52520);
+    EXPECT_EQ(servers[0].model, QStringLiteral("linux"));
+    EXPECT_EQ(servers[0].baseUrl(), QStringLiteral("http://192.168.77.1:52520"));
+    EXPECT_EQ(servers[1].name, QStringLiteral("Lab server #2"));
+    EXPECT_EQ(servers[1].port, 52521);
+    runTask(discovery.stop());
+    EXPECT_TRUE(discovery.servers().isEmpty());
+}
+
+TEST(Mdns, WithoutADaemonDiscoveryFailsClearly)
+{
+    if (!childRole().isEmpty()) GTEST_SKIP() << "inside a lab host";
+    const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/norvalin-test-bus");
+    NorvalinDiscovery discovery;
+    try {
+        runTask(discovery.start());
+        ADD_FAILURE() << "browsing without a daemon should fail";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.toString().startsWith(QStringLiteral("Exception: mDNS is not available ("))) << e.toString().toStdString();
+    }
+    EXPECT_FALSE(discovery.isBrowsing());
+    NorvalinAdvertiser advertiser;
+    EXPECT_THROW(runTask(advertiser.start(QStringLiteral("x"), 1)), Error);
+    EXPECT_FALSE(advertiser.isAnnounced());
+    if (saved.isEmpty()) qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); else qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+}
