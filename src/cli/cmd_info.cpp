@@ -1,12 +1,85 @@
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "core/lan_addresses.h"
+#include "core/link_probe.h"
+#include "core/network_identity.h"
+#include "core/settings_service.h"
 
 namespace norvalin::cli {
 
-QCoro::Task<int> infoCommand(QStringList)
+namespace {
+
+std::string utf8(const QString &text)
 {
-    printError(QStringLiteral("norvalin: 'info' is not available in this build yet"));
-    co_return kExitFailed;
+    return text.toStdString();
+}
+
+void printText(const SettingsService &settings, const QStringList &candidates,
+               const std::optional<QString> &identity, const QString &type, const LinkInfo &link)
+{
+    QStringList addresses = candidates;
+    if (!addresses.isEmpty()) addresses.first() += QStringLiteral(" (best)");
+    const auto row = [](const char *label, const QString &value) {
+        printLine(QStringLiteral("%1 %2").arg(QString::fromLatin1(label).leftJustified(16), value));
+    };
+    row("Device name:", settings.deviceName());
+    row("LAN addresses:", addresses.isEmpty() ? QStringLiteral("none") : addresses.join(QStringLiteral(", ")));
+    row("Network:", identity.value_or(QStringLiteral("none")));
+    row("Network type:", type);
+    row("Link:", link.summary());
+    if (link.note) row("", *link.note);
+    row("Internet test:", settings.internetTestDisclosureAccepted() ? QStringLiteral("agreed")
+                                                                    : QStringLiteral("not agreed"));
+}
+
+} // namespace
+
+QCoro::Task<int> infoCommand(QStringList args)
+{
+    bool json = false;
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--json")) {
+            json = true;
+        } else {
+            printError(QStringLiteral("usage: norvalin info [--json]"));
+            co_return kExitUsage;
+        }
+    }
+
+    SettingsService settings;
+    QStringList candidates;
+    try {
+        co_await settings.load();
+        candidates = co_await detectLanIpv4Candidates();
+    } catch (const std::exception &e) {
+        printError(QStringLiteral("norvalin: ") + QString::fromUtf8(e.what()));
+        co_return kExitFailed;
+    }
+    const std::optional<QString> identity =
+        candidates.isEmpty() ? std::nullopt : networkIdentityForIpv4(candidates.first());
+    QString type = QStringLiteral("unknown");
+    try {
+        type = co_await currentNetworkType();
+    } catch (const std::exception &) {
+        // Not knowing the kind of connection is an answer in itself.
+    }
+    const LinkInfo link = co_await MethodChannelLinkProbe::instance().current();
+
+    if (!json) {
+        printText(settings, candidates, identity, type, link);
+        co_return kExitOk;
+    }
+    nlohmann::ordered_json out;
+    out["device_name"] = utf8(settings.deviceName());
+    out["lan_candidates"] = nlohmann::ordered_json::array();
+    for (const QString &address : candidates) out["lan_candidates"].push_back(utf8(address));
+    out["network_identity"] = identity ? nlohmann::ordered_json(utf8(*identity)) : nlohmann::ordered_json(nullptr);
+    out["network_type"] = utf8(type);
+    out["link"] = link.toJson();
+    out["link_summary"] = utf8(link.summary());
+    out["internet_test_agreed"] = settings.internetTestDisclosureAccepted();
+    printJson(out);
+    co_return kExitOk;
 }
 
 } // namespace norvalin::cli

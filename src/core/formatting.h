@@ -1,0 +1,14 @@
+#pragma once
+// Numbers as the screens show them. Values that cannot be shown give "—".
+#include <QString>
+#include <optional>
+
+namespace norvalin {
+
+// 2 decimals below 1, 1 decimal below 10, none from 10 on (by magnitude, chosen before
+// rounding), then " ms".
+QString formatMs(std::optional<double> value);
+// One decimal, then " Mbps".
+QString formatMbps(std::optional<double> value);
+
+} // namespace norvalin

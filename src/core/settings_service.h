@@ -1,0 +1,58 @@
+#pragma once
+// The user's two persisted settings: this device's name and whether the disclosure of
+// the internet test has been accepted. Every change is written to the preferences store
+// first; the field changes only once the write has succeeded.
+#include "platform/preferences.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace norvalin {
+
+inline constexpr int kMaxNameLength = 64;
+
+// A name as it is kept: trimmed, 1 to 64 characters (UTF-16 code units, as everywhere a
+// name is checked); nothing when it does not qualify.
+std::optional<QString> validatedName(const QString &name);
+
+// "Norvalin on linux".
+QString defaultDeviceName();
+
+class SettingsService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
+    Q_PROPERTY(bool internetTestDisclosureAccepted READ internetTestDisclosureAccepted NOTIFY changed)
+
+public:
+    static inline const QString kDeviceNameKey = QStringLiteral("device_name");
+    static inline const QString kDisclosureKey = QStringLiteral("internet_test_disclosure_ack");
+
+    // The store defaults to the INI file under XDG_CONFIG_HOME.
+    explicit SettingsService(std::unique_ptr<Preferences> store = nullptr, QObject *parent = nullptr);
+    ~SettingsService() override;
+
+    QString deviceName() const { return m_deviceName; }
+    bool internetTestDisclosureAccepted() const { return m_disclosureAccepted; }
+
+    // Reads both keys; does not notify. Throws when the store cannot be read (the fields
+    // keep their defaults).
+    QCoro::Task<void> load();
+    // False (and nothing changes) for a name that is empty or longer than 64 characters
+    // once trimmed. Throws when the write fails; the field keeps its old value.
+    QCoro::Task<bool> setDeviceName(QString name);
+    QCoro::Task<void> acceptInternetTestDisclosure();
+    QCoro::Task<void> revokeInternetTestDisclosure();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::unique_ptr<Preferences> m_store;
+    QString m_deviceName;
+    bool m_disclosureAccepted = false;
+};
+
+} // namespace norvalin

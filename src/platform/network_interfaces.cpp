@@ -1,0 +1,43 @@
+#include "platform/network_interfaces.h"
+
+#include "core/errors.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+namespace norvalin {
+
+QList<InterfaceAddresses> systemIpv4Interfaces()
+{
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        throw Error::fromErrno(QStringLiteral("Failed to list the network interfaces"), errno);
+    }
+    QList<InterfaceAddresses> result;
+    for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        const unsigned flags = entry->ifa_flags;
+        if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK)) continue;
+        const auto *in = reinterpret_cast<const sockaddr_in *>(entry->ifa_addr);
+        const uint32_t host = ntohl(in->sin_addr.s_addr);
+        if ((host >> 16) == 0xA9FE) continue; // 169.254/16
+        char text[INET_ADDRSTRLEN] = {};
+        if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
+
+        const QString name = QString::fromLocal8Bit(entry->ifa_name);
+        auto it = std::find_if(result.begin(), result.end(),
+                               [&](const InterfaceAddresses &i) { return i.name == name; });
+        if (it == result.end()) {
+            result.append({name, {}});
+            it = std::prev(result.end());
+        }
+        it->addresses.append(QString::fromLatin1(text));
+    }
+    freeifaddrs(list);
+    return result;
+}
+
+} // namespace norvalin

@@ -1,0 +1,87 @@
+#include "platform/preferences.h"
+
+#include "core/errors.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace norvalin {
+
+namespace {
+
+QString statusText(QSettings::Status status)
+{
+    return status == QSettings::FormatError ? QStringLiteral("the file is not in INI format")
+                                            : QStringLiteral("the file could not be accessed");
+}
+
+} // namespace
+
+IniPreferences::IniPreferences(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString IniPreferences::defaultPath()
+{
+    // GenericConfigLocation follows XDG_CONFIG_HOME (else ~/.config).
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/norvalin/norvalin.conf");
+}
+
+void IniPreferences::reload()
+{
+    QSettings settings(m_path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        throw Error::generic(QStringLiteral("could not read the settings at %1: %2")
+                                 .arg(m_path, statusText(settings.status())));
+    }
+}
+
+std::optional<QVariant> IniPreferences::value(const QString &key) const
+{
+    QSettings settings(m_path, QSettings::IniFormat);
+    if (!settings.contains(key)) return std::nullopt;
+    return settings.value(key);
+}
+
+void IniPreferences::setValue(const QString &key, const QVariant &value)
+{
+    commit(key, value);
+}
+
+void IniPreferences::remove(const QString &key)
+{
+    commit(key, std::nullopt);
+}
+
+void IniPreferences::commit(const QString &key, const std::optional<QVariant> &newValue)
+{
+    QSettings settings(m_path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        // Never write over a file that could not be read: its other keys would be lost.
+        throw Error::generic(QStringLiteral("could not read the settings at %1: %2")
+                                 .arg(m_path, statusText(settings.status())));
+    }
+    const std::optional<QVariant> oldValue =
+        settings.contains(key) ? std::optional<QVariant>(settings.value(key)) : std::nullopt;
+    if (newValue) {
+        settings.setValue(key, *newValue);
+    } else {
+        settings.remove(key);
+    }
+    settings.sync();
+    if (settings.status() == QSettings::NoError) return;
+
+    // QSettings keeps unwritten changes in a cache shared by every instance for this
+    // file; put the old value back there so no later read or write sees the failed one.
+    if (oldValue) {
+        settings.setValue(key, *oldValue);
+    } else {
+        settings.remove(key);
+    }
+    throw Error::generic(QStringLiteral("could not write the settings at %1: %2")
+                             .arg(m_path, statusText(settings.status())));
+}
+
+} // namespace norvalin
