@@ -13,6 +13,18 @@ namespace norvalin {
 
 namespace {
 
+// Passes on QSocketNotifier::activated as a plain signal that a coroutine can wait for.
+class ReadableRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit ReadableRelay(QSocketNotifier *notifier)
+    {
+        connect(notifier, &QSocketNotifier::activated, this, &ReadableRelay::readable);
+    }
+Q_SIGNALS:
+    void readable();
+};
+
 struct Exchange {
     std::function<void(nl_msg *)> onMessage;
     bool done = false;
@@ -88,11 +100,12 @@ QCoro::Task<void> netlinkExchange(nl_sock *sock, nl_msg *request, std::function<
 
     if (int rc = nl_send_auto(sock, request); rc < 0) throw netlinkError(QStringLiteral("netlink send"), rc);
 
-    QSocketNotifier readable(nl_socket_get_fd(sock), QSocketNotifier::Read);
+    QSocketNotifier notifier(nl_socket_get_fd(sock), QSocketNotifier::Read);
+    ReadableRelay relay(&notifier);
     while (!x.done) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) throw Error::timeout(QStringLiteral("netlink request timed out"));
-        const auto woke = co_await qCoro(&readable, &QSocketNotifier::activated, left);
+        const auto woke = co_await qCoro(&relay, &ReadableRelay::readable, left);
         if (!woke) throw Error::timeout(QStringLiteral("netlink request timed out"));
         const int rc = nl_recvmsgs(sock, cb.get());
         if (rc < 0 && rc != -NLE_AGAIN && !x.done) throw netlinkError(QStringLiteral("netlink receive"), rc);
@@ -103,3 +116,5 @@ QCoro::Task<void> netlinkExchange(nl_sock *sock, nl_msg *request, std::function<
 }
 
 } // namespace norvalin
+
+#include "netlink_exchange.moc"

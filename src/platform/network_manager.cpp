@@ -30,8 +30,11 @@ QCoro::Task<QVariant> property(QDBusConnection bus, QString path, QString interf
     const QDBusPendingCall pending = bus.asyncCall(call, static_cast<int>(limit.count()));
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        qCDebug(lcPlatform).noquote() << "NetworkManager" << path << name << "failed:" << reply.errorName()
-                                      << reply.errorMessage();
+        // Not running is an ordinary answer; anything else is worth a line.
+        if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+            qCDebug(lcPlatform).noquote() << "NetworkManager: reading" << name << "of" << path
+                                          << "failed:" << reply.errorName() << reply.errorMessage();
+        }
         throw Failure{};
     }
     co_return reply.arguments().constFirst().value<QDBusVariant>().variant();

@@ -1,0 +1,54 @@
+#include "core/formatting.h"
+#include "core/relative_time.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace norvalin;
+
+TEST(Formatting, Milliseconds)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::optional<double> value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.456, "0.46 ms"}, {3.27, "3.3 ms"},   {12.6, "13 ms"},     {0.999, "1.00 ms"}, {9.99, "10.0 ms"},
+        {-5, "-5.0 ms"},    {0, "0.00 ms"},     {1, "1.0 ms"},       {10, "10 ms"},      {-0.5, "-0.50 ms"},
+        {-12.4, "-12 ms"},  {1234.5678, "1235 ms"}, {std::nullopt, "\u2014"}, {nan, "\u2014"}, {inf, "\u2014"},
+        {-inf, "\u2014"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(formatMs(c.value).toStdString(), c.text) << c.text;
+    }
+}
+
+TEST(Formatting, Mbps)
+{
+    EXPECT_EQ(formatMbps(941.27), QStringLiteral("941.3 Mbps"));
+    EXPECT_EQ(formatMbps(0.0), QStringLiteral("0.0 Mbps"));
+    EXPECT_EQ(formatMbps(12), QStringLiteral("12.0 Mbps"));
+    EXPECT_EQ(formatMbps(std::nullopt), QStringLiteral("\u2014"));
+    EXPECT_EQ(formatMbps(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("\u2014"));
+}
+
+TEST(Formatting, RelativeTime)
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    struct Case {
+        qint64 agoMs;
+        const char *text;
+    };
+    constexpr qint64 s = 1000, m = 60 * s, h = 60 * m, d = 24 * h;
+    const Case cases[] = {
+        {-5 * m, "just now"},   {0, "just now"},        {59 * s + 999, "just now"}, {60 * s, "1m ago"},
+        {59 * m + 59 * s, "59m ago"}, {h, "1h ago"},     {23 * h + 59 * m, "23h ago"},  {d, "1d ago"},
+        {6 * d + 23 * h, "6d ago"}, {7 * d, "1w ago"},   {34 * d, "4w ago"},         {35 * d, "1mo ago"},
+        {364 * d, "12mo ago"},  {365 * d, "1y ago"},     {3 * 365 * d + 5 * d, "3y ago"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(relativeTime(now.addMSecs(-c.agoMs), now).toStdString(), c.text) << c.agoMs;
+    }
+}

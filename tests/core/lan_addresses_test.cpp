@@ -1,0 +1,127 @@
+#include "core/lan_addresses.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvalin;
+
+namespace {
+QString q(const char *text) { return QString::fromUtf8(text); }
+} // namespace
+
+TEST(LanAddresses, DottedIpv4Validity)
+{
+    struct Case {
+        const char *text;
+        bool valid;
+        bool isPrivate;
+    };
+    const Case cases[] = {
+        {"192.168.1.20", true, true},   {"10.0.0.7", true, true},       {"172.16.0.1", true, true},
+        {"172.31.255.255", true, true}, {"172.15.0.1", true, false},    {"172.32.0.1", true, false},
+        {"127.0.0.1", true, false},     {"169.254.1.1", true, false},   {"100.64.0.1", true, false},
+        {"192.169.0.1", true, false},   {"0.0.0.0", true, false},       {"010.0.0.1", true, true},
+        {"192.168.1", false, false},    {"192.168.1.256", false, false}, {"192.168..1", false, false},
+        {"a.b.c.d", false, false},      {"1.2.3.4.5", false, false},    {"", false, false},
+        {" 10.0.0.1", false, false},    {"10.0.0.-1", false, false},    {"10.0.0.+1", false, false},
+        {"10.0.0.0x1", false, false},   {"10.0.0.99999999999", false, false}, {"10.0.0.0000255", true, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(v4Octets(q(c.text)).has_value(), c.valid) << c.text;
+        EXPECT_EQ(isPrivateV4(q(c.text)), c.isPrivate) << c.text;
+    }
+    EXPECT_EQ(v4Octets(q("10.1.2.3")), (std::array<int, 4>{10, 1, 2, 3}));
+}
+
+TEST(LanAddresses, CandidatesSkipVirtualAdaptersDeduplicateAndSortAsText)
+{
+    struct Case {
+        const char *what;
+        QList<InterfaceAddresses> interfaces;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"virtual adapter skipped, duplicate once",
+         {{q("Ethernet"), {q("192.168.1.20")}},
+          {q("vEthernet (WSL)"), {q("172.20.0.1")}},
+          {q("Wi-Fi"), {q("10.0.0.7"), q("192.168.1.20")}}},
+         {q("192.168.1.20"), q("10.0.0.7")}},
+        {"text order within a rank",
+         {{q("eth0"), {q("192.168.1.9"), q("192.168.1.10"), q("10.0.0.50"), q("10.0.0.5")}}},
+         {q("192.168.1.10"), q("192.168.1.9"), q("10.0.0.5"), q("10.0.0.50")}},
+        {"ranks: 192, then 172, then 10",
+         {{q("eth0"), {q("10.1.1.1"), q("172.16.4.4"), q("192.168.0.2")}}},
+         {q("192.168.0.2"), q("172.16.4.4"), q("10.1.1.1")}},
+        {"only private IPv4 addresses",
+         {{q("eth0"), {q("203.0.113.5"), q("fe80::1"), q("100.64.0.1"), q("not an address")}}},
+         {}},
+        {"every excluded name, in any case",
+         {{q("DOCKER0"), {q("172.17.0.1")}}, {q("tailscale0"), {q("100.100.1.1"), q("10.9.0.1")}},
+          {q("wg0"), {q("10.8.0.1")}}, {q("tun0"), {q("10.7.0.1")}}, {q("virbr0"), {q("192.168.122.1")}},
+          {q("veth12ab"), {q("172.18.0.1")}}, {q("rmnet_data0"), {q("10.6.0.1")}},
+          {q("VMware Network Adapter"), {q("192.168.50.1")}}, {q("lan0"), {q("192.168.77.5")}}},
+         {q("192.168.77.5")}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(lanIpv4Candidates(c.interfaces), c.expected) << c.what;
+    }
+}
+
+TEST(LanAddresses, InterfaceCarryingTheBestAddress)
+{
+    const QList<InterfaceAddresses> interfaces = {
+        {q("docker0"), {q("192.168.1.20")}},
+        {q("wlan0"), {q("10.0.0.7"), q("192.168.1.20")}},
+        {q("eth0"), {q("192.168.1.20")}},
+    };
+    const QStringList candidates = lanIpv4Candidates(interfaces);
+    ASSERT_FALSE(candidates.isEmpty());
+    EXPECT_EQ(interfaceCarrying(interfaces, candidates.first()), q("wlan0"));
+    EXPECT_FALSE(interfaceCarrying(interfaces, q("10.9.9.9")).has_value());
+}
+
+TEST(LanAddresses, LoopbackAndSameHost)
+{
+    struct Case {
+        const char *host;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"[::1]", true},           {"  LOCALHOST ", true},      {"127.5.6.7", true},
+        {"::ffff:127.0.0.1", true}, {"0:0:0:0:0:0:0:1", true},  {"0000:0:00:0:0:0:0:0001", true},
+        {"::1", true},             {"0::1", false},             {"::ffff:192.168.1.5", false},
+        {"0:0:0:0:0:0:0:2", false}, {"1:0:0:0:0:0:0:1", false}, {"0:0:0:0:0:0:0:g1", false},
+        {"0:0:0:0:0:0:1", false},  {"", false},                 {"[]", false},
+        {"128.0.0.1", false},      {"localhost.example", false}, {"[", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isLoopbackHost(q(c.host)), c.loopback) << c.host;
+    }
+
+    const QStringList own = {q("192.168.1.20")};
+    EXPECT_TRUE(isSameHostPeer(q("::ffff:192.168.1.20"), own));
+    EXPECT_TRUE(isSameHostPeer(q(" 192.168.1.20 "), own));
+    EXPECT_TRUE(isSameHostPeer(q("[::1]"), {}));
+    EXPECT_FALSE(isSameHostPeer(q("192.168.1.21"), own));
+    EXPECT_FALSE(isSameHostPeer(q(""), own));
+    EXPECT_FALSE(isSameHostPeer(q("   "), {q("")}));
+    EXPECT_FALSE(isSameHostPeer(std::nullopt, own));
+}
+
+TEST(LanAddresses, CanonicalHost)
+{
+    EXPECT_EQ(canonicalHost(q(" [FE80::1] ")), q("fe80::1"));
+    EXPECT_EQ(canonicalHost(q("::FFFF:10.0.0.1")), q("10.0.0.1"));
+    EXPECT_EQ(canonicalHost(q("::ffff:10.0.0")), q("::ffff:10.0.0"));
+    EXPECT_EQ(canonicalHost(q("[")), q("["));
+}
+
+TEST(LanAddresses, NetworkIdentity)
+{
+    EXPECT_EQ(networkIdentityForIpv4(q("10.1.2.3")), q("10.1.2.0/24"));
+    EXPECT_EQ(networkIdentityForIpv4(q("192.168.77.5")), q("192.168.77.0/24"));
+    // The numbers as they stand in the text.
+    EXPECT_EQ(networkIdentityForIpv4(q("192.168.010.5")), q("192.168.010.0/24"));
+    EXPECT_FALSE(networkIdentityForIpv4(q("203.0.113.5")).has_value());
+    EXPECT_FALSE(networkIdentityForIpv4(q("192.168.1")).has_value());
+    EXPECT_FALSE(networkIdentityForIpv4(std::nullopt).has_value());
+}
