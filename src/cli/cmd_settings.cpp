@@ -17,7 +17,7 @@ QCoro::Task<int> settingsCommand(QStringList args)
         if (!accepted) {
             printError(QStringLiteral("norvalin: the name must be 1 to %1 characters once blanks at both ends "
                                       "are removed")
-                           .arg(kMaxNameLength));
+                           .arg(kMaxDeviceNameLength));
             co_return kExitFailed;
         }
     } catch (const std::exception &e) {

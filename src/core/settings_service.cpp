@@ -7,7 +7,7 @@ namespace norvalin {
 std::optional<QString> validatedName(const QString &name)
 {
     QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > kMaxNameLength) return std::nullopt;
+    if (trimmed.isEmpty() || trimmed.size() > kMaxDeviceNameLength) return std::nullopt;
     return trimmed;
 }
 

@@ -12,7 +12,7 @@
 
 namespace norvalin {
 
-inline constexpr int kMaxNameLength = 64;
+inline constexpr int kMaxDeviceNameLength = 64;
 
 // A name as it is kept: trimmed, 1 to 64 characters (UTF-16 code units, as everywhere a
 // name is checked); nothing when it does not qualify.
