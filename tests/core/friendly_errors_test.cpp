@@ -4,6 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace norvalin;
 
 namespace {
@@ -92,4 +100,80 @@ TEST(FriendlyErrors, FailuresWithoutWordsKeepTheirOwnText)
     for (const Case &c : cases) {
         EXPECT_EQ(friendlyErrorMessage(c.failure).toStdString(), c.text);
     }
+}
+
+// Failures that this machine's own sockets raise over loopback, worded with the system's
+// own error texts.
+namespace {
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+sockaddr_in loopback(uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+uint16_t boundPort(int fd)
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+// A connection whose peer has just reset it.
+std::unique_ptr<Fd> resetConnection()
+{
+    Fd listener(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in any = loopback(0);
+    if (::bind(listener.fd, reinterpret_cast<sockaddr *>(&any), sizeof any) != 0 || ::listen(listener.fd, 1) != 0) return nullptr;
+    auto client = std::make_unique<Fd>(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in to = loopback(boundPort(listener.fd));
+    if (::connect(client->fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) return nullptr;
+    Fd accepted(::accept(listener.fd, nullptr, nullptr));
+    const linger abortive{1, 0};
+    setsockopt(accepted.fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    return client; // `accepted` closes here and sends a reset
+}
+
+} // namespace
+
+TEST(FriendlyErrors, RealLoopbackSocketFailures)
+{
+    // Refused: a port that was just free and that nothing listens on.
+    int refused = 0;
+    {
+        Fd probe(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in any = loopback(0);
+        ASSERT_EQ(::bind(probe.fd, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+        const uint16_t port = boundPort(probe.fd);
+        ::close(probe.fd);
+        probe.fd = -1;
+        Fd client(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in to = loopback(port);
+        ASSERT_NE(::connect(client.fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+        refused = errno;
+    }
+    EXPECT_EQ(friendlyErrorMessage(Error::fromErrno(QStringLiteral("Connection failed"), refused)).toStdString(), kB);
+
+    // Reset by the peer, then a write into the dead connection.
+    auto client = resetConnection();
+    ASSERT_TRUE(client);
+    char byte = 0;
+    ASSERT_LT(::recv(client->fd, &byte, 1, 0), 0);
+    const int reset = errno;
+    EXPECT_EQ(friendlyErrorMessage(Error::fromErrno(QStringLiteral("Receive failed"), reset)).toStdString(), kE)
+        << std::strerror(reset);
+    ASSERT_LT(::send(client->fd, &byte, 1, MSG_NOSIGNAL), 0);
+    const int pipe = errno;
+    EXPECT_EQ(friendlyErrorMessage(Error::fromErrno(QStringLiteral("Send failed"), pipe)).toStdString(), kE)
+        << std::strerror(pipe);
 }

@@ -85,6 +85,9 @@ TEST(SettingsService, DeviceNameIsTrimmedCheckedStoredAndNotified)
         {QString(65, u'y'), false, QStringLiteral("Kitchen laptop")},
         {QStringLiteral(" ") + sixtyFour + QStringLiteral(" "), true, sixtyFour},
         {QString(), false, sixtyFour},
+        // Characters that mean something in an INI file come back as they were.
+        {QStringLiteral("Mia's PC, upstairs; #1 = \"best\" [k\u00fcche]"), true,
+         QStringLiteral("Mia's PC, upstairs; #1 = \"best\" [k\u00fcche]")},
     };
     Fixture f;
     auto settings = f.open();
@@ -98,7 +101,7 @@ TEST(SettingsService, DeviceNameIsTrimmedCheckedStoredAndNotified)
         EXPECT_EQ(f.file().value(QStringLiteral("device_name")).toString(), c.stored);
     }
     // A later start reads the stored name.
-    EXPECT_EQ(f.open()->deviceName(), sixtyFour);
+    EXPECT_EQ(f.open()->deviceName(), cases[std::size(cases) - 1].stored);
 }
 
 TEST(SettingsService, SameNameAgainWritesButDoesNotNotify)
