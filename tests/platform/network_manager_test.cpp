@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 using norvalin::test::runTask;
 using K = ConnectionKind;
 
+namespace nmfake {
+
 class FakeNmRoot : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.NetworkManager")
@@ -51,6 +53,10 @@ public:
     QString introspect(const QString &) const override { return {}; }
     bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
+
+} // namespace nmfake
+
+using namespace nmfake;
 
 namespace {
 
