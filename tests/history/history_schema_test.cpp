@@ -71,8 +71,14 @@ void buildOldDatabase(const QString &path, int v)
                           "network_type, created_at";
     std::string values = "'received', 'Desk', 'browser', 'server', 941.5, 938.25, 0.75, 0.125, 'ethernet', "
                          "1700000000123";
-    if (v >= 2) columns += ", network_id", values += ", '192.168.1.0/24'";
-    if (v >= 4) columns += ", same_host", values += ", 1";
+    if (v >= 2) {
+        columns += ", network_id";
+        values += ", '192.168.1.0/24'";
+    }
+    if (v >= 4) {
+        columns += ", same_host";
+        values += ", 1";
+    }
     if (v >= 5) {
         columns += ", link_kind, link_wifi_standard, link_band_mhz, link_rate_mbps, peer_link_kind, "
                    "peer_link_rate_mbps";
