@@ -1,37 +1,17 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/errors.h"
+#include "core/settings_service.h"
+#include "history/history_store.h"
 #include "platform/termination_signals.h"
-#include "server/norvalin_server.h"
+#include "server/foreground_keeper.h"
+#include "server/server_controller.h"
 
-#include <QHostAddress>
-#include <QNetworkInterface>
 #include <qcoro/qcorosignal.h>
 
 namespace norvalin::cli {
 
 namespace {
-
-QString bestPrivateIpv4()
-{
-    QStringList found;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback()) continue;
-        const quint32 v = address.toIPv4Address();
-        const bool isPrivate = (v >> 24) == 10 || (v >> 20) == (172u << 4 | 1) || (v >> 16) == (192u << 8 | 168);
-        if (isPrivate) found << address.toString();
-    }
-    std::sort(found.begin(), found.end());
-    return found.isEmpty() ? QStringLiteral("127.0.0.1") : found.first();
-}
-
-bool isOwnAddress(const std::optional<QString> &host)
-{
-    if (!host || host->isEmpty()) return false;
-    const QHostAddress address(*host);
-    if (address.isLoopback()) return true;
-    return QNetworkInterface::allAddresses().contains(address);
-}
 
 QString figures(const TestResultRecord &r)
 {
@@ -42,18 +22,23 @@ QString figures(const TestResultRecord &r)
         .arg(r.jitterMs, 0, 'f', 2);
 }
 
+nlohmann::ordered_json optionalText(const std::optional<QString> &text)
+{
+    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
+}
+
 } // namespace
 
 QCoro::Task<int> serveCommand(QStringList args)
 {
-    QString name = QStringLiteral("Norvalin on linux");
+    std::optional<QString> name;
     bool json = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--json")) {
             json = true;
         } else if (args[i] == QStringLiteral("--name") && i + 1 < args.size()) {
-            name = args[++i].trimmed();
-            if (name.isEmpty() || name.size() > 64) {
+            name = validatedName(args[++i]);
+            if (!name) {
                 printError(QStringLiteral("norvalin serve: the name must be 1 to 64 characters"));
                 co_return kExitUsage;
             }
@@ -63,48 +48,79 @@ QCoro::Task<int> serveCommand(QStringList args)
         }
     }
 
-    ProtocolHandlers handlers;
-    const ServerIdentity identity{name, QStringLiteral("linux"), QStringLiteral("unknown"), LinkInfo::unknownLink()};
-    handlers.identitySource = [identity] { return identity; };
-    handlers.isSameHost = &isOwnAddress;
-    handlers.onResult = [json](const TestResultRecord &record) {
-        const QString peer = record.peerAddress.value_or(QStringLiteral("unknown"));
+    SettingsService settings;
+    if (!name) {
+        try {
+            co_await settings.load();
+        } catch (const std::exception &e) {
+            printError(QStringLiteral("norvalin serve: settings could not be read (%1); using the default name")
+                           .arg(QString::fromUtf8(e.what())));
+        }
+    }
+    HistoryStore history;
+    ServerController::Collaborators deps;
+    deps.deviceNameSource = [&settings, name] { return name.value_or(settings.deviceName()); };
+    deps.history = &history;
+    if (const QByteArray first = qgetenv("NORVALIN_SERVER_FIRST_PORT"); !first.isEmpty()) {
+        // Lets tests and the lab run several servers side by side on one machine.
+        deps.serverFactory = [firstPort = first.toInt()](ProtocolHandlers handlers) {
+            auto server = std::make_unique<NorvalinServer>(std::move(handlers));
+            server->firstPort = firstPort;
+            server->lastPort = firstPort + (kLastServerPort - kFirstServerPort);
+            return server;
+        };
+    }
+    ServerController controller(std::move(deps));
+    TerminationSignals signals;
+
+    QObject::connect(&controller, &ServerController::resultReceived, &controller, [json](const TestResultRecord &record) {
         if (json) {
             nlohmann::ordered_json event;
             event["event"] = "result";
             const nlohmann::ordered_json wire = record.toJson();
             for (const auto &[key, value] : wire.items()) event[key] = value;
-            event["peer_address"] = record.peerAddress ? nlohmann::ordered_json(record.peerAddress->toStdString())
-                                                       : nlohmann::ordered_json(nullptr);
+            event["peer_address"] = optionalText(record.peerAddress);
             printJson(event);
         } else {
             printLine(QStringLiteral("Result from %1: %2 (%3): %4")
-                          .arg(peer, record.deviceName, record.clientKind, figures(record)));
+                          .arg(record.peerAddress.value_or(QStringLiteral("unknown")), record.deviceName,
+                               record.clientKind, figures(record)));
         }
-    };
+    });
+    auto tester = std::make_shared<std::optional<QString>>();
+    QObject::connect(&controller, &ServerController::changed, &controller, [&controller, json, tester] {
+        if (controller.state() != ServerController::State::running) return;
+        const std::optional<QString> owner = controller.busyOwnerIp();
+        if (owner == *tester) return;
+        *tester = owner;
+        if (json) {
+            printJson({{"event", "testing"}, {"address", optionalText(owner)}});
+        } else if (owner) {
+            printLine(QStringLiteral("Testing now: %1").arg(*owner));
+        } else {
+            printLine(QStringLiteral("Testing finished"));
+        }
+    });
 
-    NorvalinServer server(std::move(handlers));
-    if (const QByteArray first = qgetenv("NORVALIN_SERVER_FIRST_PORT"); !first.isEmpty()) {
-        // Lets tests and the lab run several servers side by side on one machine.
-        server.firstPort = first.toInt();
-        server.lastPort = server.firstPort + (kLastServerPort - kFirstServerPort);
-    }
-    TerminationSignals signals;
-    int port = 0;
-    try {
-        port = co_await server.start();
-    } catch (const Error &e) {
-        printError(e.toString());
+    co_await controller.start();
+    if (controller.state() != ServerController::State::running) {
+        printError(controller.errorMessage().value_or(QStringLiteral("the server could not start")));
         co_return kExitFailed;
     }
-    const QString url = QStringLiteral("http://%1:%2").arg(bestPrivateIpv4()).arg(port);
+    RealForegroundKeeper keeper(ForegroundReason::server);
+    co_await keeper.engage();
+
+    const QString url = controller.serverUrl().value_or(QStringLiteral("http://127.0.0.1:%1").arg(*controller.port()));
     if (json) {
-        printJson({{"event", "listening"}, {"url", url.toStdString()}, {"port", port}});
+        printJson({{"event", "listening"}, {"url", url.toStdString()}, {"port", *controller.port()}});
     } else {
         printLine(QStringLiteral("Serving on %1").arg(url));
     }
     co_await qCoro(&signals, &TerminationSignals::received);
-    co_await server.stop();
+    controller.dispose();
+    co_await controller.stop();
+    co_await keeper.disengage();
+    history.close();
     co_return kExitOk;
 }
 

@@ -2,6 +2,7 @@
 #include "support/curl_runner.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -13,15 +14,18 @@ namespace {
 
 int portBase()
 {
-    static const int base = 54000 + int(::getpid() % 1500) * 6;
+    static const int base = 22000 + int(::getpid() % 1000) * 6; // below the ephemeral range
     return base;
 }
 
 struct ServeProcess {
+    QTemporaryDir home;
     QProcess process;
     explicit ServeProcess(QStringList args)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(portBase()));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(NORVALIN_BINARY), QStringList{QStringLiteral("serve")} + args);

@@ -22,7 +22,7 @@ namespace {
 // A port range of this process's own, so that test executables can run side by side.
 int portBase()
 {
-    static const int base = 30000 + int(::getpid() % 4000) * 6;
+    static const int base = 10000 + int(::getpid() % 1000) * 6; // below the ephemeral range
     return base;
 }
 
