@@ -19,7 +19,10 @@
     windowMs: 12000,
     pingCount: 10,
     stallTimeoutMs: 5000,
-    downloadChunkMiB: 4,         // ckSize of one download request
+    // ckSize of one download request. A browser pays far more per request than the app's
+    // client (each one crosses several processes), so it asks for longer bodies; one that
+    // outlasts the phase is simply cut at its end.
+    downloadChunkMiB: 32,
     uploadMinBytes: 1 * MiB,     // first upload body of each stream
     uploadMaxBytes: 16 * MiB,    // upload bodies grow up to this while requests end quickly
     uploadTargetMs: 400,         // an upload body that ends sooner than this is doubled

@@ -30,10 +30,10 @@ export function missingTools() {
   return null;
 }
 
-export async function launchChromium() {
+export async function launchChromium(executablePath = chromiumPath) {
   const require = createRequire(join(here, "package.json"));
   const { chromium } = require("playwright-core");
-  return chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs, timeout: 60000 });
+  return chromium.launch({ executablePath, headless: true, args: chromiumArgs, timeout: 60000 });
 }
 
 // Starts `norvalin serve --json` (optionally inside a network namespace) and waits for its
