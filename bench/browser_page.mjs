@@ -15,7 +15,7 @@
 // Binaries: NORVALIN_BINARY (default build/release, else build/asan) serves; the client
 // command comes from NORVALIN_TEST_BINARY when set, else the same binary.
 import { execFileSync, spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -88,15 +88,31 @@ function appTest(port) {
   }
 }
 
+// Proportional set size of every process in the client namespace (Chromium's browser,
+// renderer, network and helper processes), in MiB.
+function chromiumPssMiB() {
+  let kib = 0;
+  const pids = execFileSync("ip", ["netns", "pids", cli], { encoding: "utf8" }).split(/\s+/).filter(Boolean);
+  for (const pid of pids) {
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+      if (m) kib += Number(m[1]);
+    } catch { /* exited */ }
+  }
+  return kib / 1024;
+}
+
 async function pageTest(serve, browser, n) {
   const context = await browser.newContext({ viewport: { width: 440, height: 1000 } });
   const page = await context.newPage();
   await page.goto(`http://${srvIp}:${serve.port}/`);
-  const shown = await runPage(page, { deviceName: `Bench browser ${n}`, limitMs: 120000 });
-  const heapMiB = await page.evaluate(() => (performance.memory ? performance.memory.usedJSHeapSize / 1048576 : null));
+  const before = chromiumPssMiB();
+  let peak = before;
+  const sampler = setInterval(() => { peak = Math.max(peak, chromiumPssMiB()); }, 250);
+  const shown = await runPage(page, { deviceName: `Bench browser ${n}`, limitMs: 120000 }).finally(() => clearInterval(sampler));
   await context.close();
   if (shown.state !== "done") throw new Error(`page ended in ${shown.state}: ${JSON.stringify(shown.notice)}`);
-  return { ...(await serve.nextResult(n)), heapMiB };
+  return { ...(await serve.nextResult(n)), before, peak };
 }
 
 let goal = { dl: rateMbit, ul: rateMbit };
@@ -141,7 +157,7 @@ apps.forEach((a, i) => {
   else row(`norvalin test #${i + 1}`, a.download_mbps, a.upload_mbps, `ping ${a.ping_ms.toFixed(2)} ms, jitter ${a.jitter_ms.toFixed(2)} ms`);
 });
 pages.forEach((p, i) => row(`browser page #${i + 1}`, p.dl_mbps, p.ul_mbps,
-  `ping ${p.ping_ms.toFixed(2)} ms, jitter ${p.jitter_ms.toFixed(2)} ms${p.heapMiB ? `, JS heap ${p.heapMiB.toFixed(1)} MiB` : ""}`));
+  `ping ${p.ping_ms.toFixed(2)} ms, jitter ${p.jitter_ms.toFixed(2)} ms, Chromium PSS ${p.before.toFixed(0)} -> peak ${p.peak.toFixed(0)} MiB`));
 const worst = Math.max(...pages.flatMap((p) => [Math.abs(p.dl_mbps / goal.dl - 1), Math.abs(p.ul_mbps / goal.ul - 1)]));
 console.log(`\nbrowser page: largest deviation from ${rateMbit > 0 ? "the shaped rate" : "iperf3"} ${(worst * 100).toFixed(1)} % (goal: within 10 %)`);
 process.exitCode = worst <= 0.1 ? 0 : 1;

@@ -136,14 +136,38 @@
   }
 
   // One upload body source for the whole run: 1 MiB of random bytes, filled in 64 KiB
-  // pieces, and one Blob made of views of it. Every upload request sends a slice of that
-  // Blob, so nothing is generated or copied per request.
+  // pieces, held once by a Blob; the long body is a Blob that repeats that Blob (parts
+  // that are Blobs are referenced, not copied). Every upload request sends a slice of it,
+  // so nothing is generated or copied per request.
   function makeUploadBlob(maxBytes) {
     const buffer = new Uint8Array(MiB);
     for (let p = 0; p < buffer.length; p += 65536) crypto.getRandomValues(buffer.subarray(p, p + 65536));
+    const piece = new Blob([buffer]);
     const parts = [];
-    for (let n = 0; n < maxBytes; n += MiB) parts.push(buffer);
+    for (let n = 0; n < maxBytes; n += MiB) parts.push(piece);
     return new Blob(parts, { type: "application/octet-stream" });
+  }
+
+  // Reads a response body piece by piece into one reused buffer where the browser offers
+  // byte readers, so a fast download leaves no garbage behind; else with a plain reader.
+  // A read takes the buffer over and gives it back with the piece; a read that is cut off
+  // keeps it, and the next body starts with a fresh one.
+  function bodyReader(response, scratch) {
+    let reader;
+    try {
+      reader = response.body.getReader({ mode: "byob" });
+    } catch (e) {
+      reader = response.body.getReader();
+      return { async read() { const piece = await reader.read(); return piece.done ? -1 : piece.value.byteLength; } };
+    }
+    return {
+      async read() {
+        if (!scratch.buffer || scratch.buffer.byteLength === 0) scratch.buffer = new ArrayBuffer(256 * 1024);
+        const piece = await reader.read(new Uint8Array(scratch.buffer));
+        if (piece.value) scratch.buffer = piece.value.buffer;
+        return piece.done ? -1 : piece.value.byteLength;
+      },
+    };
   }
 
   class NorvalinEngine {
@@ -335,6 +359,7 @@
     async downloadWorker() {
       const s = this.settings;
       const url = this.engine.url(`api/garbage?ckSize=${s.downloadChunkMiB}`);
+      const scratch = {}; // this stream's read buffer, handed from request to request
       while (!this.over()) {
         const controller = new AbortController();
         let timer = null;
@@ -355,12 +380,12 @@
             throw new EngineError(response.status === 409 ? "busy" : "http",
                                   `Exception: download returned HTTP ${response.status}`, { status: response.status });
           }
-          const reader = response.body.getReader();
+          const reader = bodyReader(response, scratch);
           for (;;) {
             arm();
-            const piece = await reader.read();
-            if (piece.done) break;
-            this.progress(piece.value.byteLength);
+            const n = await reader.read();
+            if (n < 0) break;
+            this.progress(n);
             if (this.over()) { controller.abort(); break; } // abandon the rest of the body
           }
           this.completed++;

@@ -20,6 +20,7 @@ if (missing) {
 }
 
 const shots = process.env.NORVALIN_SCREENSHOT_DIR || join(process.cwd(), "screenshots");
+mkdirSync(shots, { recursive: true });
 // Clear of the ranges the C++ tests use, and different per run so parallel runs do not meet.
 const portBase = 47000 + (process.pid % 300) * 20;
 const FULL_RUN_MS = 150000; // 28 s of measuring, with room for a sanitizer build of the server
@@ -76,7 +77,6 @@ describe("browser test page", () => {
                        [result.dl_mbps.toFixed(1), result.ul_mbps.toFixed(1), ms(result.ping_ms), ms(result.jitter_ms)]);
       assert.deepEqual(problems, []);
 
-      mkdirSync(shots, { recursive: true });
       await page.screenshot({ path: join(shots, "page-done.png"), fullPage: true });
       await page.setViewportSize({ width: 390, height: 844 });
       await page.screenshot({ path: join(shots, "page-done-phone.png"), fullPage: true });
@@ -105,6 +105,7 @@ describe("browser test page", () => {
       assert.match(shown.notice.text, /busy with another test.*try again/);
       assert.equal(await page.textContent("#start"), "Try Again");
       assert.equal(await page.isVisible("#start"), true);
+      await page.screenshot({ path: join(shots, "page-busy.png"), fullPage: true });
 
       // Trying again runs a new attempt, which meets the same busy server.
       const again = await runPage(page, { limitMs: 30000 });
@@ -133,6 +134,7 @@ describe("browser test page", () => {
       assert.match(await page.textContent("#notice-text"), /connection|stopped/i);
       assert.match(await page.textContent("#notice-detail"), /^Failed during: download\. /);
       assert.equal(await page.textContent("#start"), "Try Again");
+      await page.screenshot({ path: join(shots, "page-failed.png"), fullPage: true });
     } finally {
       await context.close();
       await serve.stop();
