@@ -29,6 +29,13 @@ let browser;
 before(async () => { browser = await launchChromium(); });
 after(async () => { await browser?.close(); });
 
+// The server must end cleanly: exit code 0 and no sanitizer report (CI runs a sanitizer build).
+async function stopClean(serve) {
+  const exit = await serve.stop();
+  assert.equal(exit.code, 0, `norvalin serve exited with ${JSON.stringify(exit)}\n${serve.stderr}`);
+  assert.doesNotMatch(serve.stderr, /Sanitizer|runtime error:/);
+}
+
 async function openPage(serve, viewport = { width: 440, height: 1000 }) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
@@ -77,6 +84,9 @@ describe("browser test page", () => {
                        [result.dl_mbps.toFixed(1), result.ul_mbps.toFixed(1), ms(result.ping_ms), ms(result.jitter_ms)]);
       assert.deepEqual(problems, []);
 
+      // The gauge settles on the download figure once its animation ends.
+      await page.waitForFunction(() => document.getElementById("figure-value").textContent
+                                       === document.getElementById("dl").textContent, null, { timeout: 5000 });
       await page.screenshot({ path: join(shots, "page-done.png"), fullPage: true });
       await page.setViewportSize({ width: 390, height: 844 });
       await page.screenshot({ path: join(shots, "page-done-phone.png"), fullPage: true });
@@ -85,6 +95,7 @@ describe("browser test page", () => {
       await page.reload();
       assert.equal(await page.inputValue("#device-name"), "Lab browser");
       assert.equal(serve.results.length, 1);
+      await stopClean(serve);
     } finally {
       await context.close();
       await serve.stop();
@@ -112,6 +123,8 @@ describe("browser test page", () => {
       assert.equal(again.state, "busy");
       assert.deepEqual(problems, []);
       assert.equal(serve.results.length, 0);
+      other.kill("SIGKILL");
+      await stopClean(serve);
     } finally {
       other.kill("SIGKILL");
       await context.close();
@@ -127,7 +140,7 @@ describe("browser test page", () => {
       await page.waitForFunction(() => document.getElementById("phase").textContent === "Download"
                                        && parseFloat(document.getElementById("figure-value").textContent) > 0,
                                  null, { timeout: 60000 });
-      await serve.stop();
+      await stopClean(serve);
       await page.waitForFunction(() => document.body.dataset.state !== "running", null, { timeout: 30000 });
       assert.equal(await page.getAttribute("body", "data-state"), "failed");
       assert.equal(await page.textContent("#notice-title"), "Test failed");
