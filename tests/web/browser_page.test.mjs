@@ -21,8 +21,8 @@ if (missing) {
 
 const shots = process.env.NORVALIN_SCREENSHOT_DIR || join(process.cwd(), "screenshots");
 mkdirSync(shots, { recursive: true });
-// Clear of the ranges the C++ tests use, and different per run so parallel runs do not meet.
-const portBase = 47000 + (process.pid % 300) * 20;
+// Below the ephemeral range, clear of the ranges the C++ tests use, and different per run.
+const portBase = 28500 + (process.pid % 200) * 20;
 const FULL_RUN_MS = 150000; // 28 s of measuring, with room for a sanitizer build of the server
 
 let browser;

@@ -44,7 +44,10 @@ export async function startServe(binary, { name = "Lab server", firstPort, netns
   const command = netns ? "ip" : binary;
   const argv = netns ? ["netns", "exec", netns, binary, ...args] : args;
   const child = spawn(command, argv, {
+    // No system bus: the server cannot reach an mDNS daemon, so nothing is announced on the
+    // machine's real interfaces.
     env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CONFIG_HOME: join(home, "config"),
+           DBUS_SYSTEM_BUS_ADDRESS: `unix:path=${join(home, "no-system-bus")}`,
            ...(firstPort ? { NORVALIN_SERVER_FIRST_PORT: String(firstPort) } : {}), ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
