@@ -26,6 +26,8 @@ struct ServeProcess {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        // Never announce on the machine's real interfaces from a test.
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/norvalin-test-bus"));
         env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(portBase()));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(NORVALIN_BINARY), QStringList{QStringLiteral("serve")} + args);
