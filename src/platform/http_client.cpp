@@ -116,6 +116,7 @@ HttpResponse GetOperation::await_resume()
     response.status = m_transfer->status();
     response.headers = m_transfer->headers();
     response.body = m_transfer->takeAll();
+    response.completedAt = m_transfer->finishedAt();
     return response;
 }
 

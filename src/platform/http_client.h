@@ -69,6 +69,8 @@ struct HttpResponse {
     int status = 0;
     HttpHeaderList headers;
     QByteArray body;
+    // When the last byte was in (before the waiting coroutine was resumed).
+    std::chrono::steady_clock::time_point completedAt;
     QByteArray header(QByteArrayView name) const { return findHeader(headers, name); }
 };
 

@@ -124,6 +124,7 @@ void HttpTransfer::finish(std::optional<Error> error)
         return;
     }
     m_finished = true;
+    m_finishedAt = std::chrono::steady_clock::now();
     m_error = std::move(error);
     if (m_request.abortTrigger) {
         m_request.abortTrigger->setHandler({});

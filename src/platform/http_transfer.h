@@ -27,6 +27,7 @@ public:
 
     bool headersDone() const { return m_headersDone; }
     bool finished() const { return m_finished; }
+    std::chrono::steady_clock::time_point finishedAt() const { return m_finishedAt; }
     int status() const { return m_status; }
     const HttpHeaderList &headers() const { return m_headers; }
     const std::optional<Error> &error() const { return m_error; }
@@ -65,6 +66,7 @@ private:
     qint64 m_headerBytes = 0;
     bool m_headersDone = false;
     bool m_finished = false;
+    std::chrono::steady_clock::time_point m_finishedAt;
     std::optional<Error> m_error;
     std::optional<Error> m_localError; // our own reason for failing a callback
 
