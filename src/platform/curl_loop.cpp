@@ -1,6 +1,7 @@
 #include "platform/curl_loop.h"
 
 #include "core/logging.h"
+#include "platform/wait_point.h"
 
 #include <QSocketNotifier>
 #include <mutex>
@@ -16,14 +17,59 @@ void ensureCurlInitialised()
 
 namespace {
 
+constexpr size_t kKeptHandles = 8;
+
+} // namespace
+
+EasyHandleCache::~EasyHandleCache() { close(); }
+
+CURL *EasyHandleCache::take()
+{
+    if (!m_free.empty()) {
+        CURL *easy = m_free.back();
+        m_free.pop_back();
+        return easy;
+    }
+    return curl_easy_init();
+}
+
+void EasyHandleCache::giveBack(CURL *easy)
+{
+    if (m_closed || m_free.size() >= kKeptHandles) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    curl_easy_reset(easy); // options back to defaults; buffers stay allocated
+    m_free.push_back(easy);
+}
+
+void EasyHandleCache::close()
+{
+    m_closed = true;
+    for (CURL *easy : m_free) {
+        curl_easy_cleanup(easy);
+    }
+    m_free.clear();
+}
+
+namespace {
+
 // Disables a notifier at once and deletes it once the loop is back at the top, since
 // curl may drop a socket from inside that notifier's own signal.
+void retire(QObject *object)
+{
+    if (auto *notifier = qobject_cast<QSocketNotifier *>(object)) {
+        notifier->setEnabled(false);
+    }
+    QObject::disconnect(object, nullptr, nullptr, nullptr);
+    object->setParent(nullptr); // not deleted with the pool, but on the next loop turn
+    object->deleteLater();
+}
+
 void retire(QSocketNotifier *&notifier)
 {
     if (notifier) {
-        notifier->setEnabled(false);
-        QObject::disconnect(notifier, nullptr, nullptr, nullptr);
-        notifier->deleteLater();
+        retire(static_cast<QObject *>(notifier));
         notifier = nullptr;
     }
 }
@@ -40,15 +86,17 @@ CurlMulti::CurlMulti()
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
     // One request per connection at a time: no pipelining, no HTTP/2 multiplexing.
     curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, long(CURLPIPE_NOTHING));
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
 }
 
 CurlMulti::~CurlMulti()
 {
     m_closing = true;
-    m_timer.stop();
+    m_timer->stop();
+    retire(m_timer);
     // Copy first: poolClosed() detaches, which edits the set.
     const std::vector<CurlTransferBase *> attached(m_attached.begin(), m_attached.end());
     for (CurlTransferBase *transfer : attached) {
@@ -56,6 +104,7 @@ CurlMulti::~CurlMulti()
         m_attached.erase(transfer);
         transfer->poolClosed();
     }
+    m_handles->close();
     curl_multi_cleanup(m_multi); // closes the pooled connections
     for (auto &[fd, watch] : m_watches) {
         retire(watch.read);
@@ -110,10 +159,10 @@ int CurlMulti::timerCallback(CURLM *, long timeoutMs, void *userp)
         return 0;
     }
     if (timeoutMs < 0) {
-        self->m_timer.stop();
+        self->m_timer->stop();
     } else {
         // Also 0: curl wants a call soon, but never from inside this callback.
-        self->m_timer.start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+        self->m_timer->start(int(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
     }
     return 0;
 }
@@ -154,6 +203,9 @@ void CurlMulti::forgetSocket(curl_socket_t fd)
 
 void CurlMulti::drive(curl_socket_t fd, int events)
 {
+    // Waiters woken by this round resume when it is over, straight from here. One of them
+    // may close this pool: nothing below touches `this` after the batch ends.
+    WaitPoint::Batch batch;
     int running = 0;
     ++m_depth;
     const CURLMcode rc = curl_multi_socket_action(m_multi, fd, events, &running);

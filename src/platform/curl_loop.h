@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -25,6 +26,21 @@ public:
     virtual void poolClosed() = 0;
 };
 
+// Easy handles kept for reuse, so that curl's receive and send buffers are allocated
+// once per connection's worth of requests rather than once per request. Shared between
+// a pool and its transfers, since a transfer may end after its pool.
+class EasyHandleCache {
+public:
+    ~EasyHandleCache();
+    CURL *take();              // a fresh or reset handle
+    void giveBack(CURL *easy); // after it has been taken off its multi handle
+    void close();              // later returns are cleaned up instead of kept
+
+private:
+    std::vector<CURL *> m_free;
+    bool m_closed = false;
+};
+
 class CurlMulti : public QObject {
 public:
     CurlMulti();
@@ -35,6 +51,7 @@ public:
     // Takes a transfer off; a transfer in mid-flight has its connection closed by curl.
     void detach(CurlTransferBase *transfer);
     bool isAttached(const CurlTransferBase *transfer) const;
+    const std::shared_ptr<EasyHandleCache> &handles() const { return m_handles; }
     // True while curl is running one of our callbacks (write/read/header), where the
     // multi handle must not be changed.
     bool insideCurl() const { return m_depth > 0; }
@@ -53,7 +70,8 @@ private:
     void collectDone();
 
     CURLM *m_multi = nullptr;
-    QTimer m_timer;
+    std::shared_ptr<EasyHandleCache> m_handles = std::make_shared<EasyHandleCache>();
+    QTimer *m_timer = nullptr; // released with deleteLater: the pool may go from inside it
     std::unordered_map<curl_socket_t, Watch> m_watches;
     std::unordered_set<CurlTransferBase *> m_attached;
     int m_depth = 0;

@@ -9,7 +9,10 @@ namespace norvalin {
 
 namespace {
 
-constexpr long kReceiveBuffer = 512 * 1024;      // curl's largest read buffer
+// curl allocates its receive buffer for each request and frees it at the end. At 128 KiB
+// the allocator recycles it; larger ones come back as fresh pages every request, and the
+// page faults that recv() then takes cost more than the bigger reads save.
+constexpr long kReceiveBuffer = 128 * 1024;
 constexpr long kUploadBuffer = 1024 * 1024;      // one send per MiB of upload body
 constexpr qsizetype kPauseAbove = 4 * 1024 * 1024; // a kept body waits for its reader here
 constexpr qint64 kMaxHeaderBytes = 256 * 1024;
@@ -29,7 +32,11 @@ HttpTransfer::~HttpTransfer()
         m_pool->detach(this);
     }
     if (m_easy) {
-        curl_easy_cleanup(m_easy);
+        if (m_handles) {
+            m_handles->giveBack(m_easy);
+        } else {
+            curl_easy_cleanup(m_easy);
+        }
     }
     curl_slist_free_all(m_headerList);
 }
@@ -43,7 +50,8 @@ void HttpTransfer::start(CurlMulti *pool)
                      QStringLiteral("Invalid URL: '%1'").arg(m_request.url.toDisplayString())));
         return;
     }
-    m_easy = curl_easy_init();
+    m_handles = pool->handles();
+    m_easy = m_handles->take();
     if (!m_easy) {
         finish(Error(Error::Kind::HttpClient, QStringLiteral("out of memory")));
         return;

@@ -59,6 +59,7 @@ private:
     CURL *m_easy = nullptr;
     curl_slist *m_headerList = nullptr;
     CurlMulti *m_pool = nullptr; // set while attached
+    std::shared_ptr<EasyHandleCache> m_handles;
     char m_errorText[CURL_ERROR_SIZE] = {};
 
     int m_status = 0;

@@ -4,8 +4,34 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace norvalin {
+
+namespace {
+
+// All on the one event-loop thread.
+int g_batchDepth = 0;
+std::vector<std::weak_ptr<WaitPoint *>> g_batched;
+
+} // namespace
+
+WaitPoint::Batch::Batch() { ++g_batchDepth; }
+
+WaitPoint::Batch::~Batch()
+{
+    if (--g_batchDepth > 0) {
+        return;
+    }
+    // A resumed coroutine may notify again (or destroy points): take the list first.
+    std::vector<std::weak_ptr<WaitPoint *>> points;
+    points.swap(g_batched);
+    for (const auto &weak : points) {
+        if (auto alive = weak.lock()) {
+            (*alive)->check();
+        }
+    }
+}
 
 WaitPoint::WaitPoint() : m_self(std::make_shared<WaitPoint *>(this)) {}
 
@@ -25,6 +51,10 @@ void WaitPoint::notify()
         return;
     }
     m_checkPosted = true;
+    if (g_batchDepth > 0) {
+        g_batched.push_back(m_self);
+        return;
+    }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self = std::weak_ptr<WaitPoint *>(m_self)] {

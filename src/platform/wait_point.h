@@ -30,6 +30,17 @@ public:
         bool m_timedOut = false;
     };
 
+    // While a Batch lives, notify() only records the point; the Batch checks the recorded
+    // points when it ends, without a trip through the event queue. For a caller that
+    // is at the top of a loop callback (not inside a library) and produces many wake-ups.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
     WaitPoint();
     ~WaitPoint();
     WaitPoint(const WaitPoint &) = delete;
