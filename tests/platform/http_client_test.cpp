@@ -1,7 +1,9 @@
 // The HTTP client against small local servers: whole replies, streamed bodies that are
 // abandoned, chunked uploads pulled at the connection's pace, abort triggers, time
 // limits, and the error texts of failed connections.
+#include "core/friendly_errors.h"
 #include "platform/http_client.h"
+#include "platform/http_errors.h"
 #include "support/async.h"
 #include "support/fake_http_server.h"
 
@@ -190,6 +192,7 @@ TEST(HttpClient, TimeLimitsNameTheLimitAndCloseTheConnection)
     const Error noReply = failureOf([&]() -> QCoro::Task<void> { co_await client.get(at(server, "/silent"), 150ms); });
     EXPECT_EQ(noReply.kind(), Error::Kind::Timeout);
     EXPECT_EQ(noReply.toString(), QStringLiteral("TimeoutException: no complete response within 150 ms"));
+    EXPECT_TRUE(friendlyErrorMessage(noReply).startsWith(QStringLiteral("The other device stopped responding.")));
 
     const Error noData = failureOf([&]() -> QCoro::Task<void> {
         HttpRequest request;
@@ -216,6 +219,53 @@ TEST(HttpClient, ConnectionFailuresCarryTheirOsErrors)
     EXPECT_EQ(refused.osErrorCode(), 111);
     EXPECT_TRUE(refused.toString().contains(QStringLiteral("Connection refused"))) << refused.toString().toStdString();
     EXPECT_TRUE(refused.toString().contains(QStringLiteral("errno = 111")));
+    EXPECT_TRUE(friendlyErrorMessage(refused).startsWith(QStringLiteral("Nothing answered at that address.")));
+}
+
+// Failures curl reports that a loopback test cannot provoke safely, and how the user
+// will read them.
+TEST(HttpClient, CurlFailuresMapToTheErrorFamily)
+{
+    const QUrl url(QStringLiteral("http://printer.local:52520/api/info"));
+    struct Case {
+        CURLcode code;
+        const char *detail;
+        long osErrno;
+        Error::Kind kind;
+        const char *text;
+        const char *sentenceStart;
+    };
+    const Case cases[] = {
+        {CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: printer.local", 0, Error::Kind::Socket,
+         "SocketException: Failed host lookup: 'printer.local'", "That name could not be looked up."},
+        {CURLE_COULDNT_CONNECT, "Failed to connect", 113, Error::Kind::Socket,
+         "SocketException: Connection failed (address = printer.local, port = 52520) (OS Error: No route to host, errno = 113)",
+         "That address is not reachable"},
+        {CURLE_RECV_ERROR, "Recv failure: Connection reset by peer", 104, Error::Kind::Socket,
+         "SocketException: Receive failed (address = printer.local, port = 52520) (OS Error: Connection reset by peer, errno = 104)",
+         "The connection dropped part-way through."},
+        {CURLE_SEND_ERROR, "Send failure: Broken pipe", 32, Error::Kind::Socket,
+         "SocketException: Send failed (address = printer.local, port = 52520) (OS Error: Broken pipe, errno = 32)",
+         "The connection dropped part-way through."},
+        {CURLE_PARTIAL_FILE, "transfer closed with 10 bytes remaining to read", 0, Error::Kind::HttpClient,
+         "ClientException: Connection closed while receiving data", "The connection dropped part-way through."},
+        {CURLE_GOT_NOTHING, "Empty reply from server", 0, Error::Kind::HttpClient,
+         "ClientException: Connection closed before full header was received", "The connection dropped part-way through."},
+        {CURLE_OPERATION_TIMEDOUT, "Connection timed out after 5000 milliseconds", 0, Error::Kind::Timeout,
+         "TimeoutException: Connection timed out after 5000 milliseconds", "The other device stopped responding."},
+        {CURLE_PEER_FAILED_VERIFICATION, "SSL certificate problem: self-signed certificate", 0, Error::Kind::Tls,
+         "HandshakeException: SSL certificate problem: self-signed certificate", "The secure connection could not be established."},
+        {CURLE_WEIRD_SERVER_REPLY, "", 0, Error::Kind::HttpProtocol,
+         "HttpException: Invalid response: Weird server reply", "The connection failed."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Error e = curlError(c.code, QByteArrayView(c.detail), c.osErrno, url);
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(e.toString(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(friendlyErrorMessage(e).startsWith(QString::fromUtf8(c.sentenceStart)))
+            << friendlyErrorMessage(e).toStdString();
+    }
 }
 
 TEST(HttpClient, ADropInTheMiddleOfABodyIsAClosedConnection)
@@ -238,6 +288,7 @@ TEST(HttpClient, ADropInTheMiddleOfABodyIsAClosedConnection)
     const QString text = error.toString();
     EXPECT_TRUE(text.contains(QStringLiteral("Connection closed")) || text.contains(QStringLiteral("Connection reset")))
         << text.toStdString();
+    EXPECT_TRUE(friendlyErrorMessage(error).startsWith(QStringLiteral("The connection dropped part-way through.")));
 }
 
 TEST(HttpClient, GarbageInsteadOfHttpOrTlsIsAProtocolOrHandshakeFailure)
@@ -262,6 +313,8 @@ TEST(HttpClient, GarbageInsteadOfHttpOrTlsIsAProtocolOrHandshakeFailure)
     });
     EXPECT_EQ(tls.kind(), Error::Kind::Tls) << tls.toString().toStdString();
     EXPECT_TRUE(tls.toString().startsWith(QStringLiteral("HandshakeException: ")));
+    EXPECT_TRUE(friendlyErrorMessage(tls).startsWith(QStringLiteral("The secure connection could not be established.")));
+    EXPECT_TRUE(friendlyErrorMessage(plain).startsWith(QStringLiteral("The connection failed.")));
 }
 
 TEST(HttpClient, OversizedBodyIsRefused)
