@@ -70,6 +70,15 @@ FakeHttpServer::~FakeHttpServer()
         delete c->socket;
         delete c;
     }
+    purge();
+}
+
+void FakeHttpServer::purge()
+{
+    for (Connection *c : std::exchange(m_dead, {})) {
+        delete c->socket;
+        delete c;
+    }
 }
 
 QString FakeHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
@@ -286,8 +295,9 @@ void FakeHttpServer::drop(Connection *c)
     m_live.erase(it);
     c->dead = true;
     c->socket->disconnect(this);
-    c->socket->deleteLater();
-    QTimer::singleShot(0, [c] { delete c; });
+    // Called from the socket's own signals: deleted once the loop is back at the top.
+    m_dead.push_back(c);
+    QTimer::singleShot(0, this, [this] { purge(); });
 }
 
 } // namespace norvalin::test

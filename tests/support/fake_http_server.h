@@ -75,10 +75,12 @@ private:
     void pump(Connection *c);
     void finishExchange(Connection *c);
     void drop(Connection *c);
+    void purge();
 
     QTcpServer m_server;
     Handler m_handler;
     std::vector<Connection *> m_live;
+    std::vector<Connection *> m_dead;
     QHash<QByteArray, int> m_requestCounts;
     int m_connections = 0;
     qint64 m_bodyBytes = 0;
