@@ -7,7 +7,11 @@
 #include "support/async.h"
 #include "support/fake_http_server.h"
 
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -315,6 +319,39 @@ TEST(HttpClient, GarbageInsteadOfHttpOrTlsIsAProtocolOrHandshakeFailure)
     EXPECT_TRUE(tls.toString().startsWith(QStringLiteral("HandshakeException: ")));
     EXPECT_TRUE(friendlyErrorMessage(tls).startsWith(QStringLiteral("The secure connection could not be established.")));
     EXPECT_TRUE(friendlyErrorMessage(plain).startsWith(QStringLiteral("The connection failed.")));
+}
+
+TEST(HttpClient, HttpsRefusesACertificateNoTrustedAuthoritySigned)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    }
+    QFile keyFile(key), certFile(cert);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+
+    // The client checks the certificate against the system's authorities: a self-made
+    // one is turned away.
+    HttpClient client;
+    const Error error = failureOf([&]() -> QCoro::Task<void> {
+        co_await client.get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())), 5s);
+    });
+    EXPECT_EQ(error.kind(), Error::Kind::Tls) << error.toString().toStdString();
+    EXPECT_TRUE(error.toString().contains(QStringLiteral("certificate"))) << error.toString().toStdString();
 }
 
 TEST(HttpClient, OversizedBodyIsRefused)
