@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Config and data of the commands go to a directory of this test process.
+QProcessEnvironment isolated()
+{
+    static QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    return env;
+}
+
 struct Finished {
     int exitCode = -1;
     QByteArray out;
@@ -23,6 +34,7 @@ struct Finished {
 Finished runNorvalin(const QStringList &args, std::chrono::milliseconds limit = 20s)
 {
     QProcess process;
+    process.setProcessEnvironment(isolated());
     process.start(QStringLiteral(NORVALIN_BINARY), args);
     process.closeWriteChannel();
     waitUntil([&] { return process.state() == QProcess::NotRunning; }, limit);
@@ -40,7 +52,7 @@ struct Server {
     int port = 0;
     Server()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = isolated();
         env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(47000 + int(::getpid() % 2500) * 6));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("serve"), QStringLiteral("--json")});
@@ -129,6 +141,7 @@ TEST(TestCommand, CtrlCCancelsCleanly)
     Server server;
     ASSERT_GT(server.port, 0);
     QProcess test;
+    test.setProcessEnvironment(isolated());
     test.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("test"), server.target()});
     waitUntil([] { return false; }, 2500ms); // into the download phase
     ::kill(pid_t(test.processId()), SIGINT);
