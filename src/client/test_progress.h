@@ -1,0 +1,24 @@
+#pragma once
+// The progress records of a LAN speed test run.
+#include <QString>
+#include <optional>
+
+namespace norvalin {
+
+enum class TestPhase { ping, download, upload, done, error };
+
+// The phase's name as shown to people and in JSON: "ping", "download", ...
+QString testPhaseName(TestPhase phase);
+
+struct TestProgress {
+    TestPhase phase = TestPhase::ping;
+    double downloadMbps = 0.0;
+    double uploadMbps = 0.0;
+    double pingMs = 0.0;
+    double jitterMs = 0.0;
+    double fraction = 0.0; // of the whole test, 0 to 1
+    std::optional<QString> error;          // only in an error report
+    std::optional<TestPhase> failedPhase;  // only in an error report
+};
+
+} // namespace norvalin

@@ -1,0 +1,126 @@
+#include "client/test_runner.h"
+
+#include "core/errors.h"
+#include "platform/http_client.h"
+
+#include <QUrl>
+
+namespace norvalin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TestProgress pingReport(const PingStats &ping, double fraction)
+{
+    TestProgress p;
+    p.phase = TestPhase::ping;
+    p.pingMs = ping.pingMs();
+    p.jitterMs = ping.jitterMs();
+    p.fraction = fraction;
+    return p;
+}
+
+QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCount, std::shared_ptr<RunState> state)
+{
+    state->cancelled = false;
+    state->ping = PingStats{};
+    TestProgress last;          // the last report passed on
+    TestPhase current = TestPhase::ping;
+    std::optional<QString> failure;
+    double downloadResult = 0.0;
+    double uploadResult = 0.0;
+
+    try {
+        // Latency: one warm-up probe opens the connection the recorded probes reuse.
+        {
+            HttpClient client;
+            const QUrl url(settings.baseUrl + QStringLiteral("/api/empty"));
+            for (int i = 0; i <= pingCount && !state->cancelled; ++i) {
+                const auto started = Clock::now();
+                const HttpResponse reply = co_await client.get(url, settings.stallTimeout);
+                const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(reply.completedAt - started);
+                if (reply.status != 200) {
+                    throw Error::generic(QStringLiteral("ping returned HTTP %1").arg(reply.status));
+                }
+                if (i == 0) {
+                    continue;
+                }
+                state->ping.samples.push_back(double(micros.count()) / 1000.0);
+                last = pingReport(state->ping, 0.1 * i / pingCount);
+                co_yield last;
+            }
+        }
+        if (state->cancelled) {
+            co_return;
+        }
+
+        current = TestPhase::download;
+        {
+            auto phase = throughputPhase(settings, state, true, 0.0);
+            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
+                last = *it;
+                downloadResult = last.downloadMbps;
+                co_yield last;
+            }
+        }
+        if (state->cancelled) {
+            co_return;
+        }
+
+        current = TestPhase::upload;
+        {
+            auto phase = throughputPhase(settings, state, false, downloadResult);
+            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
+                last = *it;
+                uploadResult = last.uploadMbps;
+                co_yield last;
+            }
+        }
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+
+    if (failure) {
+        TestProgress error = last;
+        error.phase = TestPhase::error;
+        error.pingMs = state->ping.pingMs();
+        error.jitterMs = state->ping.jitterMs();
+        error.error = failure;
+        error.failedPhase = current;
+        co_yield error;
+        co_return;
+    }
+    if (state->cancelled) {
+        co_return;
+    }
+    TestProgress done;
+    done.phase = TestPhase::done;
+    done.downloadMbps = downloadResult;
+    done.uploadMbps = uploadResult;
+    done.pingMs = state->ping.pingMs();
+    done.jitterMs = state->ping.jitterMs();
+    done.fraction = 1.0;
+    co_yield done;
+}
+
+} // namespace
+
+SpeedTestRunner::SpeedTestRunner(QString baseUrl, int streams, std::chrono::milliseconds window,
+                                 std::chrono::milliseconds grace, int pingCount,
+                                 std::chrono::milliseconds stallTimeout)
+    : m_pingCount(pingCount), m_state(std::make_shared<RunState>())
+{
+    m_settings.baseUrl = std::move(baseUrl);
+    m_settings.streams = streams;
+    m_settings.window = window;
+    m_settings.grace = grace;
+    m_settings.stallTimeout = stallTimeout;
+}
+
+QCoro::AsyncGenerator<TestProgress> SpeedTestRunner::run()
+{
+    return runTest(m_settings, m_pingCount, m_state);
+}
+
+} // namespace norvalin

@@ -1,0 +1,44 @@
+#pragma once
+// The LAN speed test engine: idle latency and jitter, then download and then upload
+// throughput against one server of the measurement protocol, as a sequence of progress
+// reports that ends with a `done` report, an `error` report, or (after cancel) neither.
+#include "client/test_progress.h"
+#include "client/throughput_phase.h"
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <qcoro/qcoroasyncgenerator.h>
+
+namespace norvalin {
+
+class SpeedTestRunner {
+public:
+    // baseUrl: "http://{host}:{port}" without a trailing slash.
+    explicit SpeedTestRunner(QString baseUrl, int streams = 4,
+                             std::chrono::milliseconds window = std::chrono::seconds(12),
+                             std::chrono::milliseconds grace = std::chrono::milliseconds(1500),
+                             int pingCount = 10,
+                             std::chrono::milliseconds stallTimeout = std::chrono::seconds(5));
+
+    // Starts the test once the sequence is first listened to. One run per object. The
+    // sequence may outlive the runner; destroying it stops the phase in progress.
+    QCoro::AsyncGenerator<TestProgress> run();
+
+    // Asks the run to wind down; returns at once. A cancel before the run starts is
+    // forgotten, one after its end has no effect.
+    void cancel() { m_state->cancelled = true; }
+    bool isCancelled() const { return m_state->cancelled; }
+
+    // True while workers of an ended or stopped phase are still closing their requests.
+    bool hasActiveWork() const { return m_state->activeTasks > 0; }
+
+    const QString &baseUrl() const { return m_settings.baseUrl; }
+
+private:
+    PhaseSettings m_settings;
+    int m_pingCount;
+    std::shared_ptr<RunState> m_state;
+};
+
+} // namespace norvalin

@@ -1,0 +1,350 @@
+#include "client/throughput_phase.h"
+
+#include "client/metered_upload_request.h"
+#include "client/throughput_meter.h"
+#include "core/logging.h"
+#include "platform/http_client.h"
+#include "platform/wait_point.h"
+
+#include <QTimer>
+#include <deque>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include <random>
+#include <vector>
+
+namespace norvalin {
+
+namespace {
+
+using Clock = ThroughputMeter::Clock;
+using namespace std::chrono_literals;
+
+constexpr qsizetype kUploadBufferBytes = 1024 * 1024;
+constexpr qsizetype kUploadChunkBytes = 64 * 1024;
+constexpr int kDownloadMiB = 4;
+constexpr auto kRetryPause = 50ms;
+constexpr auto kTickInterval = 100ms;
+
+QByteArray randomBuffer()
+{
+    QByteArray bytes(kUploadBufferBytes, Qt::Uninitialized);
+    std::mt19937 generator{std::random_device{}()};
+    for (char &b : bytes) {
+        b = char(generator() & 0xff);
+    }
+    return bytes;
+}
+
+struct PhaseState {
+    PhaseSettings settings;
+    std::shared_ptr<RunState> run;
+    bool isDownload;
+    double downloadResult;
+
+    ThroughputMeter meter;
+    Clock::time_point deadline;
+    Clock::time_point phaseStart;
+    Clock::time_point lastProgress;
+    bool stopped = false;
+    int completed = 0;
+    bool sawNon200 = false;
+    bool longBody = false;
+    std::optional<QString> lastError;
+    std::chrono::microseconds halfPhase;
+    std::vector<std::shared_ptr<AbortTrigger>> inFlight; // every request now running
+    QByteArray uploadBuffer;
+
+    // Between the workers, the tick and the phase's listener.
+    int activeWorkers = 0;
+    std::deque<TestProgress> reports;
+    std::optional<Error> failure;
+    WaitPoint listener;
+    QTimer *tick = nullptr;
+
+    PhaseState(PhaseSettings s, std::shared_ptr<RunState> r, bool download, double dl)
+        : settings(std::move(s)), run(std::move(r)), isDownload(download), downloadResult(dl),
+          meter(settings.grace)
+    {
+        const auto now = Clock::now();
+        deadline = now + settings.grace + settings.window;
+        phaseStart = now;
+        lastProgress = now;
+        halfPhase = std::chrono::microseconds((settings.grace + settings.window) / 2);
+        if (!isDownload) {
+            uploadBuffer = randomBuffer();
+        }
+    }
+
+    ~PhaseState()
+    {
+        if (tick) {
+            tick->stop();
+            QObject::disconnect(tick, nullptr, nullptr, nullptr);
+            tick->deleteLater();
+        }
+    }
+
+    bool shouldStop(Clock::time_point now) const { return now >= deadline || stopped || run->cancelled; }
+
+    // Ends the phase early: every request in flight is aborted, so workers end promptly.
+    void stop()
+    {
+        stopped = true;
+        const auto triggers = inFlight; // firing edits nothing here, but stay safe
+        for (const auto &trigger : triggers) {
+            trigger->fire();
+        }
+        if (tick) {
+            tick->stop();
+        }
+    }
+
+    void forget(const std::shared_ptr<AbortTrigger> &trigger)
+    {
+        std::erase(inFlight, trigger);
+    }
+
+    TestProgress report(double mbps, double f) const
+    {
+        TestProgress p;
+        p.pingMs = run->ping.pingMs();
+        p.jitterMs = run->ping.jitterMs();
+        if (isDownload) {
+            p.phase = TestPhase::download;
+            p.downloadMbps = mbps;
+            p.fraction = 0.1 + 0.45 * f;
+        } else {
+            p.phase = TestPhase::upload;
+            p.downloadMbps = downloadResult;
+            p.uploadMbps = mbps;
+            p.fraction = 0.55 + 0.45 * f;
+        }
+        return p;
+    }
+
+    void onTick()
+    {
+        const auto now = Clock::now();
+        if (run->cancelled) {
+            stop();
+            return;
+        }
+        const bool watchStall = isDownload || now < deadline;
+        if (watchStall && now - lastProgress > settings.stallTimeout) {
+            stop();
+            failure = Error::timeout(QStringLiteral("stalled"));
+            listener.notify();
+            return;
+        }
+        const auto total = std::chrono::duration_cast<std::chrono::milliseconds>(settings.grace + settings.window).count();
+        double f = 1.0;
+        if (total > 0) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - phaseStart).count();
+            f = std::clamp(double(elapsed) / double(total), 0.0, 1.0);
+        }
+        reports.push_back(report(meter.mbpsAt(now), f));
+        listener.notify();
+    }
+
+    void startTick()
+    {
+        tick = new QTimer();
+        tick->setTimerType(Qt::PreciseTimer);
+        QObject::connect(tick, &QTimer::timeout, [this] { onTick(); });
+        tick->start(kTickInterval);
+    }
+};
+
+// Keeps the counts of running workers right on every way out of a worker.
+struct WorkerScope {
+    std::shared_ptr<PhaseState> st;
+    explicit WorkerScope(std::shared_ptr<PhaseState> s) : st(std::move(s))
+    {
+        ++st->activeWorkers;
+        ++st->run->activeTasks;
+    }
+    ~WorkerScope()
+    {
+        --st->activeWorkers;
+        --st->run->activeTasks;
+        st->listener.notify();
+    }
+};
+
+// The body of one upload: 64 KiB views into the phase's buffer, produced only when the
+// connection asks for more; each is counted as it is handed over.
+class UploadBody {
+public:
+    explicit UploadBody(std::shared_ptr<PhaseState> st) : m_st(std::move(st)), m_start(Clock::now()) {}
+
+    std::optional<QByteArrayView> operator()()
+    {
+        PhaseState &st = *m_st;
+        const auto now = Clock::now();
+        if (now < st.deadline && !st.stopped && !st.run->cancelled) {
+            if (m_position + kUploadChunkBytes > st.uploadBuffer.size()) {
+                m_position = 0;
+            }
+            const QByteArrayView chunk = QByteArrayView(st.uploadBuffer).sliced(m_position, kUploadChunkBytes);
+            st.meter.addBytesAt(kUploadChunkBytes, now);
+            st.lastProgress = now;
+            m_position += kUploadChunkBytes;
+            return chunk;
+        }
+        if (!st.stopped && !st.run->cancelled && now - m_start >= st.halfPhase) {
+            st.longBody = true;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<PhaseState> m_st;
+    Clock::time_point m_start;
+    qsizetype m_position = 0;
+};
+
+QUrl endpoint(const PhaseState &st, const QString &pathAndQuery)
+{
+    return QUrl(st.settings.baseUrl + pathAndQuery);
+}
+
+QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
+{
+    WorkerScope scope(st);
+    HttpClient client;
+    const QUrl url = endpoint(*st, QStringLiteral("/api/garbage?ckSize=%1").arg(kDownloadMiB));
+    const auto limit = st->settings.stallTimeout;
+    while (!st->shouldStop(Clock::now())) {
+        auto trigger = std::make_shared<AbortTrigger>();
+        st->inFlight.push_back(trigger);
+        bool failed = false;
+        try {
+            HttpRequest request;
+            request.url = url;
+            request.keepBody = false;
+            request.abortTrigger = trigger;
+            HttpResponseStream stream = co_await client.send(std::move(request), limit);
+            if (stream.status() != 200) {
+                co_await stream.readAll(limit);
+                throw Error::generic(QStringLiteral("download returned HTTP %1").arg(stream.status()));
+            }
+            while (auto piece = co_await stream.read(limit)) {
+                const auto now = Clock::now();
+                st->meter.addBytesAt(piece->size, now);
+                st->lastProgress = now;
+                if (st->shouldStop(now)) {
+                    stream.abandon();
+                    break;
+                }
+            }
+            ++st->completed;
+        } catch (...) {
+            st->lastError = describeException(std::current_exception());
+            failed = true;
+        }
+        st->forget(trigger);
+        if (failed && !st->shouldStop(Clock::now())) {
+            qCDebug(lcClient) << "SpeedTestRunner: download request failed:" << *st->lastError;
+            co_await QCoro::sleepFor(kRetryPause);
+        }
+    }
+    client.close();
+}
+
+QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
+{
+    WorkerScope scope(st);
+    HttpClient client;
+    const QUrl url = endpoint(*st, QStringLiteral("/api/empty"));
+    const auto limit = st->settings.stallTimeout;
+    while (!st->shouldStop(Clock::now())) {
+        auto trigger = std::make_shared<AbortTrigger>();
+        st->inFlight.push_back(trigger);
+        // Bounds the wait for the reply, which has no limit of its own.
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [trigger] { trigger->fire(); });
+        const auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(st->deadline - Clock::now());
+        safety.start(std::max(untilDeadline, 0ms) + limit);
+        bool failed = false;
+        try {
+            MeteredUploadRequest request(url, UploadBody(st), trigger);
+            HttpResponseStream stream = co_await client.send(request.finalize(), std::nullopt);
+            const int status = stream.status();
+            if (status != 200) {
+                st->sawNon200 = true;
+            }
+            try {
+                co_await stream.readAll(limit);
+            } catch (const Error &) {
+                // The reply's body is not needed: give up on it at its first failure.
+            }
+            if (status != 200) {
+                throw Error::generic(QStringLiteral("upload returned HTTP %1").arg(status));
+            }
+        } catch (...) {
+            st->lastError = describeException(std::current_exception());
+            failed = true;
+        }
+        safety.stop();
+        st->forget(trigger);
+        if (!failed) {
+            ++st->completed;
+        } else if (!st->shouldStop(Clock::now())) {
+            qCDebug(lcClient) << "SpeedTestRunner: upload request failed:" << *st->lastError;
+            co_await QCoro::sleepFor(kRetryPause);
+        }
+    }
+    client.close();
+}
+
+// Stops the phase whichever way its sequence ends (also when it is destroyed mid-way).
+struct StopOnExit {
+    std::shared_ptr<PhaseState> st;
+    ~StopOnExit() { st->stop(); }
+};
+
+} // namespace
+
+QCoro::AsyncGenerator<TestProgress> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
+                                                    bool isDownload, double downloadResult)
+{
+    auto st = std::make_shared<PhaseState>(std::move(settings), std::move(run), isDownload, downloadResult);
+    StopOnExit guard{st};
+    for (int i = 0; i < st->settings.streams; ++i) {
+        // Each worker runs on by itself; it ends on its own and keeps the state alive.
+        auto worker = isDownload ? downloadWorker(st) : uploadWorker(st);
+        Q_UNUSED(worker);
+    }
+    st->phaseStart = Clock::now();
+    st->startTick();
+
+    for (;;) {
+        co_await st->listener.until([&st] { return !st->reports.empty() || st->failure || st->activeWorkers == 0; });
+        while (!st->reports.empty()) {
+            TestProgress report = st->reports.front();
+            st->reports.pop_front();
+            co_yield report;
+        }
+        if (st->failure) {
+            throw *st->failure;
+        }
+        if (st->activeWorkers == 0) {
+            break;
+        }
+    }
+
+    // Completion: every worker has ended.
+    if (st->tick) {
+        st->tick->stop();
+    }
+    if (!st->isDownload && st->completed == 0 && st->lastError && !st->stopped && !st->run->cancelled
+        && (st->sawNon200 || !st->longBody)) {
+        throw Error::generic(QStringLiteral("upload failed: %1").arg(*st->lastError));
+    }
+    TestProgress last = st->report(st->meter.mbps(), 1.0);
+    co_yield last;
+}
+
+} // namespace norvalin

@@ -1,0 +1,38 @@
+#pragma once
+// One throughput phase of a LAN test (download or upload): parallel workers, each with
+// a connection of its own, a 100 ms tick that reports progress and watches for stalls,
+// and the completion step that gives the phase's rate. Used by SpeedTestRunner.
+#include "client/ping_stats.h"
+#include "client/test_progress.h"
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <qcoro/qcoroasyncgenerator.h>
+
+namespace norvalin {
+
+// The state of one run that its phases and workers share. Workers hold it too, so it
+// stays valid while they wind down after the runner or its listener went away.
+struct RunState {
+    bool cancelled = false;
+    PingStats ping;
+    int activeTasks = 0; // workers of any phase that have not ended yet
+};
+
+struct PhaseSettings {
+    QString baseUrl;
+    int streams = 4;
+    std::chrono::milliseconds window{12000};
+    std::chrono::milliseconds grace{1500};
+    std::chrono::milliseconds stallTimeout{5000};
+};
+
+// The reports of one phase, ending with the one at phase fraction 1; a stall or a failed
+// upload phase ends the sequence with an Error instead. Destroying the sequence stops
+// the phase: its requests are aborted and its workers end at their next step.
+// downloadResult is the rate that upload reports carry as their download figure.
+QCoro::AsyncGenerator<TestProgress> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
+                                                    bool isDownload, double downloadResult);
+
+} // namespace norvalin

@@ -1,0 +1,122 @@
+#include "platform/wait_point.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace norvalin {
+
+namespace {
+
+// All on the one event-loop thread.
+int g_batchDepth = 0;
+std::vector<std::weak_ptr<WaitPoint *>> g_batched;
+
+} // namespace
+
+WaitPoint::Batch::Batch() { ++g_batchDepth; }
+
+WaitPoint::Batch::~Batch()
+{
+    if (--g_batchDepth > 0) {
+        return;
+    }
+    // A resumed coroutine may notify again (or destroy points): take the list first.
+    std::vector<std::weak_ptr<WaitPoint *>> points;
+    points.swap(g_batched);
+    for (const auto &weak : points) {
+        if (auto alive = weak.lock()) {
+            (*alive)->check();
+        }
+    }
+}
+
+WaitPoint::WaitPoint() : m_self(std::make_shared<WaitPoint *>(this)) {}
+
+WaitPoint::~WaitPoint()
+{
+    if (m_timer) {
+        // The point may be going away from inside its own timer's signal.
+        m_timer->stop();
+        QObject::disconnect(m_timer, nullptr, nullptr, nullptr);
+        m_timer->deleteLater();
+    }
+}
+
+void WaitPoint::notify()
+{
+    if (!m_waiter || m_checkPosted) {
+        return;
+    }
+    m_checkPosted = true;
+    if (g_batchDepth > 0) {
+        g_batched.push_back(m_self);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self = std::weak_ptr<WaitPoint *>(m_self)] {
+            if (auto alive = self.lock()) {
+                (*alive)->check();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void WaitPoint::suspend(Waiter *waiter, std::optional<std::chrono::milliseconds> limit)
+{
+    Q_ASSERT(!m_waiter);
+    m_waiter = waiter;
+    waiter->m_timedOut = false;
+    if (limit) {
+        if (!m_timer) {
+            m_timer = new QTimer();
+            m_timer->setSingleShot(true);
+            m_timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(m_timer, &QTimer::timeout, [this] { timeOut(); });
+        }
+        m_timer->start(int(std::clamp<qint64>(limit->count(), 0, std::numeric_limits<int>::max())));
+    }
+}
+
+void WaitPoint::forget(Waiter *waiter)
+{
+    if (m_waiter == waiter) {
+        m_waiter = nullptr;
+        if (m_timer) {
+            m_timer->stop();
+        }
+    }
+}
+
+void WaitPoint::check()
+{
+    m_checkPosted = false;
+    if (m_waiter && m_waiter->ready()) {
+        resume(false);
+    }
+}
+
+void WaitPoint::timeOut()
+{
+    if (!m_waiter) {
+        return;
+    }
+    // A condition that became true in the same turn wins over the limit.
+    resume(!m_waiter->ready());
+}
+
+void WaitPoint::resume(bool timedOut)
+{
+    Waiter *waiter = m_waiter;
+    m_waiter = nullptr;
+    if (m_timer) {
+        m_timer->stop();
+    }
+    waiter->m_timedOut = timedOut;
+    waiter->m_handle.resume();
+}
+
+} // namespace norvalin

@@ -1,0 +1,153 @@
+// `norvalin test` as a user runs it: wrong usage, a server that is not there, a whole
+// test with the default settings against `norvalin serve`, and Ctrl-C.
+#include "support/async.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+using namespace norvalin::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Config and data of the commands go to a directory of this test process.
+QProcessEnvironment isolated()
+{
+    static QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    return env;
+}
+
+struct Finished {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Finished runNorvalin(const QStringList &args, std::chrono::milliseconds limit = 20s)
+{
+    QProcess process;
+    process.setProcessEnvironment(isolated());
+    process.start(QStringLiteral(NORVALIN_BINARY), args);
+    process.closeWriteChannel();
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, limit);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "norvalin " << args.join(QLatin1Char(' ')).toStdString() << " did not finish";
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// `norvalin serve --json` on ports of this test process; gives the port it listens on.
+struct Server {
+    QProcess process;
+    int port = 0;
+    Server()
+    {
+        QProcessEnvironment env = isolated();
+        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(47000 + int(::getpid() % 2500) * 6));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("serve"), QStringLiteral("--json")});
+        waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 15s);
+        const auto event = nlohmann::json::parse(process.readLine().toStdString(), nullptr, false);
+        if (event.is_object() && event.value("event", "") == "listening") port = event["port"];
+    }
+    ~Server()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+};
+
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort(); // closed again when probe goes
+}
+
+} // namespace
+
+TEST(TestCommand, WrongUsageExitsWithTwo)
+{
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("--fast"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("127.0.0.1:0")},
+        {QStringLiteral("127.0.0.1:65536")},
+        {QStringLiteral("127.0.0.1:")},
+        {QStringLiteral("127.0.0.1:http")},
+        {QStringLiteral("[::1")},
+        {QStringLiteral("[::1]x")},
+        {QStringLiteral("bad host")},
+        {QStringLiteral("host/path")},
+    };
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Finished f = runNorvalin(QStringList{QStringLiteral("test")} + args);
+        EXPECT_EQ(f.exitCode, 2);
+        EXPECT_TRUE(f.out.isEmpty());
+        EXPECT_TRUE(f.err.contains("usage: norvalin test HOST[:PORT] [--json]")) << f.err.toStdString();
+    }
+}
+
+TEST(TestCommand, NothingListeningIsAnErrorInThePingPhase)
+{
+    const int port = closedPort();
+    const Finished f = runNorvalin({QStringLiteral("test"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--json")});
+    EXPECT_EQ(f.exitCode, 1);
+    const auto out = nlohmann::ordered_json::parse(f.out.toStdString());
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out.begin().key(), "error");
+    EXPECT_EQ(out["failed_phase"], "ping");
+    const std::string error = out["error"];
+    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+    EXPECT_NE(error.find("errno = 111"), std::string::npos) << error;
+    EXPECT_TRUE(f.err.contains("errno = 111")) << f.err.toStdString();
+}
+
+// The engine's real settings, end to end: 11 probes, 1.5 s + 12 s each way.
+TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
+{
+    Server server;
+    ASSERT_GT(server.port, 0);
+    const Finished f = runNorvalin({QStringLiteral("test"), server.target(), QStringLiteral("--json")}, 90s);
+    ASSERT_EQ(f.exitCode, 0) << f.err.toStdString();
+    const auto out = nlohmann::ordered_json::parse(f.out.toStdString());
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : out.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"download_mbps", "upload_mbps", "ping_ms", "jitter_ms", "server"}));
+    // Loopback on this machine carries gigabits even in a sanitizer build.
+    EXPECT_GT(out["download_mbps"].get<double>(), 500.0);
+    EXPECT_GT(out["upload_mbps"].get<double>(), 500.0);
+    EXPECT_GT(out["ping_ms"].get<double>(), 0.0);
+    EXPECT_LT(out["ping_ms"].get<double>(), 50.0);
+    EXPECT_GE(out["jitter_ms"].get<double>(), 0.0);
+    EXPECT_EQ(out["server"], (nlohmann::ordered_json{{"host", "127.0.0.1"}, {"port", server.port}}));
+}
+
+TEST(TestCommand, CtrlCCancelsCleanly)
+{
+    Server server;
+    ASSERT_GT(server.port, 0);
+    QProcess test;
+    test.setProcessEnvironment(isolated());
+    test.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("test"), server.target()});
+    waitUntil([] { return false; }, 2500ms); // into the download phase
+    ::kill(pid_t(test.processId()), SIGINT);
+    ASSERT_TRUE(waitUntil([&] { return test.state() == QProcess::NotRunning; }, 10s));
+    EXPECT_EQ(test.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(test.exitCode(), 1);
+    EXPECT_TRUE(test.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(test.readAllStandardError().contains("norvalin test: cancelled"));
+}
