@@ -23,6 +23,7 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("settings"), settingsCommand},
         {QStringLiteral("history"), historyCommand},
         {QStringLiteral("export"), exportCommand},
+        {QStringLiteral("discover"), discoverCommand},
     };
     return table;
 }
@@ -34,7 +35,8 @@ QString usage()
         "Without a command the application window opens.\n"
         "Commands:\n"
         "  serve [--name NAME] [--json]     run the LAN test server\n"
-        "  test HOST[:PORT] [--json]        measure a LAN test server\n"
+        "  test [HOST[:PORT]] [--json]      measure a LAN test server (the only one found, without HOST)\n"
+        "  discover [--timeout S] [--json]  list the LAN test servers on this network\n"
         "  info [--json]                    this device's network facts\n"
         "  settings name NEW_NAME           set this device's name\n"
         "  history [--json]                 stored results\n"

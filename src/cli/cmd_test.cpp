@@ -1,8 +1,12 @@
-// `norvalin test HOST[:PORT] [--json]`: one LAN test against a measurement server with
-// the engine's default settings. Measures only; nothing is stored or posted.
+// `norvalin test [HOST[:PORT]] [--json]`: one LAN test with the client role's controller,
+// against the given server or the only one found on the network. Like the application it
+// stores the result in the history and posts it to the server.
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "client/client_controller.h"
 #include "client/test_runner.h"
+#include "core/settings_service.h"
+#include "history/history_store.h"
 #include "platform/termination_signals.h"
 
 #include <QUrl>
@@ -21,7 +25,9 @@ struct Target {
     QString baseUrl;
 };
 
-QString usageText() { return QStringLiteral("usage: norvalin test HOST[:PORT] [--json]"); }
+QString usageText() { return QStringLiteral("usage: norvalin test [HOST[:PORT]] [--json]"); }
+
+constexpr auto kBrowseTime = std::chrono::seconds(3);
 
 // "host", "host:port", "[v6]", "[v6]:port" or a bare IPv6 address.
 std::optional<Target> parseTarget(const QString &text)
@@ -101,68 +107,111 @@ QCoro::Task<int> testCommand(QStringList args)
             }
         }
     }
-    if (!target) {
-        printError(usageText());
-        co_return kExitUsage;
+
+    SettingsService settings;
+    try {
+        co_await settings.load();
+    } catch (const std::exception &e) {
+        printError(QStringLiteral("norvalin test: settings could not be read (%1); using the default name")
+                       .arg(QString::fromUtf8(e.what())));
     }
+    HistoryStore history;
+    NorvalinDiscovery discovery;
+    ClientController::Collaborators deps;
+    deps.deviceNameSource = [&settings] { return settings.deviceName(); };
+    deps.discovery = &discovery;
+    deps.history = &history;
+    ClientController controller(std::move(deps));
 
-    SpeedTestRunner runner(target->baseUrl);
-    TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::received, &signals, [&runner] { runner.cancel(); });
-
-    std::optional<TestProgress> final;
-    TestPhase lastPhase = TestPhase::ping;
-    {
-        auto sequence = runner.run();
-        for (auto it = co_await sequence.begin(); it != sequence.end(); co_await ++it) {
-            const TestProgress &p = *it;
-            if (p.phase == TestPhase::done || p.phase == TestPhase::error) {
-                final = p;
-                break;
-            }
-            lastPhase = p.phase;
-            if (!runner.isCancelled()) {
-                printLiveLine(liveLine(p));
-            }
+    if (target) {
+        if (!co_await controller.addManualServer(target->host, target->port)) {
+            // The test's own identity check says what is wrong with the address.
+            controller.select(DiscoveredServer{QString(), QString(), target->host, target->port});
         }
+    } else {
+        try {
+            co_await controller.startBrowsing();
+        } catch (const std::exception &e) {
+            printError(QStringLiteral("norvalin test: cannot look for servers: %1").arg(QString::fromUtf8(e.what())));
+            co_return kExitFailed;
+        }
+        co_await QCoro::sleepFor(kBrowseTime);
+        const QList<DiscoveredServer> found = discovery.servers();
+        co_await controller.stopBrowsing();
+        if (found.isEmpty()) {
+            printError(QStringLiteral("norvalin test: no Norvalin server found on this network; give its address"));
+            co_return kExitFailed;
+        }
+        if (found.size() > 1) {
+            printError(QStringLiteral("norvalin test: %1 servers found; choose one:").arg(found.size()));
+            for (const DiscoveredServer &server : found) {
+                printError(QStringLiteral("  %1:%2  %3").arg(server.host).arg(server.port).arg(server.name));
+            }
+            co_return kExitUsage;
+        }
+        controller.select(found.first());
+        target = Target{found.first().host, found.first().port, found.first().baseUrl()};
     }
+
+    TerminationSignals signals;
+    bool cancelled = false;
+    QObject::connect(&signals, &TerminationSignals::received, &signals, [&] {
+        cancelled = true;
+        controller.cancelTest();
+    });
+    QObject::connect(&controller, &ClientController::changed, &controller, [&] {
+        if (controller.phase() != ClientController::Phase::testing || cancelled) return;
+        TestProgress p;
+        p.phase = controller.reportPhase();
+        p.downloadMbps = controller.download();
+        p.uploadMbps = controller.upload();
+        p.fraction = controller.progress();
+        printLiveLine(liveLine(p));
+    });
+    TestPhase lastPhase = TestPhase::ping;
+    QObject::connect(&controller, &ClientController::changed, &controller, [&] {
+        if (controller.phase() == ClientController::Phase::testing) lastPhase = controller.reportPhase();
+    });
+
+    co_await controller.runTest();
     clearLiveLine();
-    // Let the workers of a stopped phase close their connections before the process ends.
-    for (auto waited = std::chrono::milliseconds(0); runner.hasActiveWork() && waited < kWindDownLimit;
+    for (auto waited = std::chrono::milliseconds(0); controller.pendingHistoryWrites() > 0 && waited < kWindDownLimit;
          waited += std::chrono::milliseconds(20)) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     }
+    history.close();
 
-    if (!final) {
-        // Cancelled (Ctrl-C): the sequence ended without a result.
+    if (cancelled || controller.phase() == ClientController::Phase::browsing) {
         if (json) {
             printJson({{"error", "cancelled"}, {"failed_phase", testPhaseName(lastPhase).toStdString()}});
         }
         printError(QStringLiteral("norvalin test: cancelled"));
         co_return kExitFailed;
     }
-    if (final->phase == TestPhase::error) {
-        const QString text = final->error.value_or(QStringLiteral("unknown failure"));
-        const QString phase = testPhaseName(final->failedPhase.value_or(TestPhase::ping));
+    if (controller.phase() == ClientController::Phase::error) {
+        const QString text = controller.errorMessage().value_or(QStringLiteral("unknown failure"));
+        const std::optional<TestProgress> &report = controller.finalReport();
+        const QString phase = testPhaseName(report && report->failedPhase ? *report->failedPhase : TestPhase::ping);
         if (json) {
             printJson({{"error", text.toStdString()}, {"failed_phase", phase.toStdString()}});
         }
         printError(text);
         co_return kExitFailed;
     }
+    const TestProgress final = *controller.finalReport();
     if (json) {
         nlohmann::ordered_json out;
-        out["download_mbps"] = final->downloadMbps;
-        out["upload_mbps"] = final->uploadMbps;
-        out["ping_ms"] = final->pingMs;
-        out["jitter_ms"] = final->jitterMs;
+        out["download_mbps"] = final.downloadMbps;
+        out["upload_mbps"] = final.uploadMbps;
+        out["ping_ms"] = final.pingMs;
+        out["jitter_ms"] = final.jitterMs;
         out["server"] = {{"host", target->host.toStdString()}, {"port", target->port}};
         printJson(out);
     } else {
-        printLine(QStringLiteral("Download  %1 Mbit/s").arg(final->downloadMbps, 0, 'f', 1));
-        printLine(QStringLiteral("Upload    %1 Mbit/s").arg(final->uploadMbps, 0, 'f', 1));
-        printLine(QStringLiteral("Ping      %1 ms").arg(final->pingMs, 0, 'f', 2));
-        printLine(QStringLiteral("Jitter    %1 ms").arg(final->jitterMs, 0, 'f', 2));
+        printLine(QStringLiteral("Download  %1 Mbit/s").arg(final.downloadMbps, 0, 'f', 1));
+        printLine(QStringLiteral("Upload    %1 Mbit/s").arg(final.uploadMbps, 0, 'f', 1));
+        printLine(QStringLiteral("Ping      %1 ms").arg(final.pingMs, 0, 'f', 2));
+        printLine(QStringLiteral("Jitter    %1 ms").arg(final.jitterMs, 0, 'f', 2));
     }
     co_return kExitOk;
 }

@@ -16,5 +16,6 @@ QCoro::Task<int> infoCommand(QStringList args);
 QCoro::Task<int> settingsCommand(QStringList args);
 QCoro::Task<int> historyCommand(QStringList args);
 QCoro::Task<int> exportCommand(QStringList args);
+QCoro::Task<int> discoverCommand(QStringList args);
 
 } // namespace norvalin::cli

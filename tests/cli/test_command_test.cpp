@@ -22,6 +22,8 @@ QProcessEnvironment isolated()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    // Never browse or announce over the machine's real mDNS from a test.
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/norvalin-test-bus"));
     return env;
 }
 
@@ -53,7 +55,7 @@ struct Server {
     Server()
     {
         QProcessEnvironment env = isolated();
-        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(47000 + int(::getpid() % 2500) * 6));
+        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(4000 + int(::getpid() % 1000) * 6) /* below the ephemeral range */);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("serve"), QStringLiteral("--json")});
         waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 15s);
@@ -80,7 +82,6 @@ int closedPort()
 TEST(TestCommand, WrongUsageExitsWithTwo)
 {
     const QStringList cases[] = {
-        {},
         {QStringLiteral("a"), QStringLiteral("b")},
         {QStringLiteral("--fast"), QStringLiteral("127.0.0.1")},
         {QStringLiteral("127.0.0.1:0")},
@@ -97,7 +98,7 @@ TEST(TestCommand, WrongUsageExitsWithTwo)
         const Finished f = runNorvalin(QStringList{QStringLiteral("test")} + args);
         EXPECT_EQ(f.exitCode, 2);
         EXPECT_TRUE(f.out.isEmpty());
-        EXPECT_TRUE(f.err.contains("usage: norvalin test HOST[:PORT] [--json]")) << f.err.toStdString();
+        EXPECT_TRUE(f.err.contains("usage: norvalin test [HOST[:PORT]] [--json]")) << f.err.toStdString();
     }
 }
 
@@ -110,10 +111,17 @@ TEST(TestCommand, NothingListeningIsAnErrorInThePingPhase)
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out.begin().key(), "error");
     EXPECT_EQ(out["failed_phase"], "ping");
-    const std::string error = out["error"];
-    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
-    EXPECT_NE(error.find("errno = 111"), std::string::npos) << error;
-    EXPECT_TRUE(f.err.contains("errno = 111")) << f.err.toStdString();
+    // The server's identity check fails first, and says so in the user's words.
+    EXPECT_EQ(out["error"], "Nothing answered at that address. Check the other device is still on its Start Server "
+                            "screen, and that both devices are on the same Wi-Fi.");
+    EXPECT_TRUE(f.err.contains("Nothing answered at that address.")) << f.err.toStdString();
+}
+
+TEST(TestCommand, WithoutAHostItNeedsDiscovery)
+{
+    const Finished f = runNorvalin({QStringLiteral("test")});
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_TRUE(f.err.contains("cannot look for servers")) << f.err.toStdString();
 }
 
 // The engine's real settings, end to end: 11 probes, 1.5 s + 12 s each way.
@@ -134,6 +142,17 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
     EXPECT_LT(out["ping_ms"].get<double>(), 50.0);
     EXPECT_GE(out["jitter_ms"].get<double>(), 0.0);
     EXPECT_EQ(out["server"], (nlohmann::ordered_json{{"host", "127.0.0.1"}, {"port", server.port}}));
+
+    // Both sides stored it: the client's "sent" row and the server's "received" one (they
+    // share one data directory here), and the server printed the posted result.
+    const Finished history = runNorvalin({QStringLiteral("history"), QStringLiteral("--json")});
+    ASSERT_EQ(history.exitCode, 0) << history.err.toStdString();
+    const auto stored = nlohmann::json::parse(history.out.toStdString());
+    ASSERT_EQ(stored["peers"].size(), 1u);
+    EXPECT_EQ(stored["peers"][0]["test_count"], 2);
+    waitUntil([&] { return server.process.canReadLine(); }, 5s);
+    const auto event = nlohmann::json::parse(server.process.readLine().toStdString(), nullptr, false);
+    EXPECT_EQ(event.value("event", ""), "testing");
 }
 
 TEST(TestCommand, CtrlCCancelsCleanly)

@@ -1,0 +1,292 @@
+#include "client/client_controller.h"
+
+#include "client/test_runner.h"
+#include "core/errors.h"
+#include "core/friendly_errors.h"
+#include "core/lan_addresses.h"
+#include "core/logging.h"
+#include "core/network_identity.h"
+#include "history/history_store.h"
+#include "platform/http_client.h"
+
+#include <QPointer>
+
+namespace norvalin {
+
+ClientController::ClientController(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(collaborators))
+    , m_http(std::make_unique<HttpClient>())
+{
+    if (!m_deps.deviceNameSource) m_deps.deviceNameSource = [] { return QStringLiteral("Norvalin on linux"); };
+    if (!m_deps.runnerFactory) {
+        m_deps.runnerFactory = [](QString baseUrl) { return std::make_unique<SpeedTestRunner>(std::move(baseUrl)); };
+    }
+    if (!m_deps.networkIdentity) m_deps.networkIdentity = &currentNetworkIdentity;
+    if (!m_deps.lanCandidates) m_deps.lanCandidates = &detectLanIpv4Candidates;
+    if (!m_deps.linkProbe) m_deps.linkProbe = &MethodChannelLinkProbe::instance();
+    connect(m_deps.discovery, &NorvalinDiscovery::changed, this, &ClientController::onDiscoveryChanged);
+    maybeAutoSelect();
+}
+
+ClientController::~ClientController()
+{
+    dispose();
+}
+
+QCoro::Task<void> ClientController::startBrowsing() { return m_deps.discovery->start(); }
+QCoro::Task<void> ClientController::stopBrowsing() { return m_deps.discovery->stop(); }
+
+QList<DiscoveredServer> ClientController::knownServers() const
+{
+    QList<DiscoveredServer> all = m_deps.discovery->servers();
+    for (const DiscoveredServer &server : m_manual) {
+        if (!all.contains(server)) all.append(server);
+    }
+    return all;
+}
+
+void ClientController::select(const DiscoveredServer &server)
+{
+    m_selected = server;
+    notify();
+}
+
+void ClientController::maybeAutoSelect()
+{
+    if (m_selected) return;
+    const QList<DiscoveredServer> known = knownServers();
+    if (known.size() == 1) m_selected = known.first();
+}
+
+void ClientController::onDiscoveryChanged()
+{
+    maybeAutoSelect();
+    notify();
+}
+
+std::optional<ServerIdentity> ClientController::parseIdentity(const QByteArray &body)
+{
+    const nlohmann::json info = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (info.is_discarded() || !info.is_object()) return std::nullopt;
+    return ServerIdentity::fromInfoJson(info);
+}
+
+QCoro::Task<bool> ClientController::addManualServer(QString host, int port)
+{
+    DiscoveredServer server{QString(), QString(), host, port};
+    QPointer<ClientController> self(this);
+    try {
+        const HttpResponse reply = co_await m_http->get(QUrl(server.baseUrl() + QStringLiteral("/api/info")), kInfoLimit);
+        if (!self || reply.status != 200) co_return false;
+        const std::optional<ServerIdentity> identity = parseIdentity(reply.body);
+        if (!identity) co_return false;
+        server.name = identity->name;
+        server.model = identity->model;
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    if (!m_manual.contains(server)) m_manual.append(server);
+    m_selected = server;
+    notify();
+    co_return true;
+}
+
+QCoro::Task<void> ClientController::runTest()
+{
+    if (!m_selected || m_phase == Phase::testing) co_return;
+    const DiscoveredServer server = *m_selected;
+    const quint64 token = ++m_runToken;
+    const QString deviceName = m_deps.deviceNameSource();
+    if (m_runner) m_runner->cancel();
+
+    m_phase = Phase::testing;
+    m_download = m_upload = m_progress = 0;
+    m_reportPhase = TestPhase::ping;
+    m_finalReport.reset();
+    m_errorMessage.reset();
+    m_serverIdentity.reset();
+    m_sameHost = false;
+    m_ownLink = LinkInfo::unknownLink();
+    notify();
+
+    QPointer<ClientController> self(this);
+    auto current = [&] { return self && !m_disposed && m_runToken == token; };
+
+    m_ownLink = co_await m_deps.linkProbe->current();
+    if (!current()) co_return;
+
+    std::exception_ptr infoFailure;
+    try {
+        const HttpResponse reply = co_await m_http->get(QUrl(server.baseUrl() + QStringLiteral("/api/info")), kInfoLimit);
+        if (!current()) co_return;
+        if (reply.status != 200) {
+            throw Error::generic(QStringLiteral("Server responded %1").arg(reply.status));
+        }
+        m_serverIdentity = parseIdentity(reply.body);
+        if (!m_serverIdentity) {
+            throw Error::generic(QStringLiteral("the server's info reply is not a JSON object"));
+        }
+        notify();
+    } catch (...) {
+        infoFailure = std::current_exception();
+    }
+    if (infoFailure) {
+        if (!current()) co_return;
+        m_phase = Phase::error;
+        m_errorMessage = friendlyErrorMessage(infoFailure);
+        notify();
+        co_return;
+    }
+
+    QStringList own;
+    try {
+        own = co_await m_deps.lanCandidates();
+    } catch (const std::exception &e) {
+        qCInfo(lcClient).noquote() << "ClientController: own-address lookup failed:" << e.what();
+    }
+    if (!current()) co_return;
+    const bool sameHost = isSameHostPeer(server.host, own);
+
+    std::shared_ptr<SpeedTestRunner> runner = m_deps.runnerFactory(server.baseUrl());
+    m_runner = runner;
+    {
+        auto sequence = runner->run();
+        for (auto it = co_await sequence.begin(); it != sequence.end(); co_await ++it) {
+            if (!current()) break; // leaving the sequence stops the engine
+            const TestProgress report = *it;
+            m_download = report.downloadMbps;
+            m_upload = report.uploadMbps;
+            m_progress = report.fraction;
+            m_reportPhase = report.phase;
+            if (report.phase == TestPhase::done) {
+                m_finalReport = report;
+                m_phase = Phase::result;
+                m_sameHost = sameHost;
+                notify();
+                writeHistory(m_serverIdentity, report, sameHost, m_ownLink); // runs on by itself
+                co_await postResult(server, report, deviceName);
+                if (!self) co_return;
+            } else if (report.phase == TestPhase::error) {
+                m_finalReport = report;
+                m_phase = Phase::error;
+                m_errorMessage = report.error.value_or(QStringLiteral("unknown failure"));
+                notify();
+            } else {
+                notify();
+            }
+        }
+    }
+    if (self && m_runToken == token && m_runner == runner) m_runner.reset();
+}
+
+QCoro::Task<void> ClientController::writeHistory(const std::optional<ServerIdentity> &identityArg,
+                                                 const TestProgress &reportArg, bool sameHost, const LinkInfo &ownLinkArg)
+{
+    const std::optional<ServerIdentity> identity = identityArg;
+    const TestProgress report = reportArg;
+    const LinkInfo ownLink = ownLinkArg;
+    QPointer<HistoryStore> history(m_deps.history);
+    if (!history) co_return;
+    QPointer<ClientController> self(this);
+    ++m_pendingWrites;
+    struct Done {
+        QPointer<ClientController> self;
+        ~Done() { if (self) --self->m_pendingWrites; }
+    } done{self};
+    std::optional<QString> networkId;
+    try {
+        networkId = co_await m_deps.networkIdentity();
+    } catch (const std::exception &e) {
+        qCInfo(lcClient).noquote() << "ClientController: network identity lookup failed:" << e.what();
+    }
+    if (!history) co_return;
+    LanResultExtras extras;
+    extras.sameHost = sameHost;
+    extras.link = ownLink;
+    // Plain locals: GCC 12 destroys the operands of a conditional inside an awaited call twice.
+    QString peerName = QStringLiteral("Unknown server");
+    QString networkType = QStringLiteral("unknown");
+    if (identity) {
+        extras.peerLink = identity->link;
+        peerName = identity->name;
+        networkType = identity->networkType;
+    }
+    try {
+        co_await history->insert(QStringLiteral("sent"), peerName, QStringLiteral("app"), QStringLiteral("client"),
+                                 networkType, networkId,
+                                 report.downloadMbps, report.uploadMbps, report.pingMs, report.jitterMs, extras);
+    } catch (const std::exception &e) {
+        qCWarning(lcClient).noquote() << "ClientController: history write failed:" << e.what();
+    }
+}
+
+QCoro::Task<void> ClientController::postResult(const DiscoveredServer &serverArg, const TestProgress &reportArg,
+                                               const QString &deviceName)
+{
+    const DiscoveredServer server = serverArg;
+    const TestProgress report = reportArg;
+    TestResultRecord record;
+    record.deviceName = deviceName;
+    record.dlMbps = report.downloadMbps;
+    record.ulMbps = report.uploadMbps;
+    record.pingMs = report.pingMs;
+    record.jitterMs = report.jitterMs;
+    record.clientKind = QStringLiteral("app");
+    HttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = QUrl(server.baseUrl() + QStringLiteral("/api/result"));
+    request.headers.emplace_back(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json"));
+    request.body = QByteArray::fromStdString(record.toJson().dump());
+    try {
+        HttpResponseStream reply = co_await m_http->send(std::move(request), kInfoLimit);
+        co_await reply.readAll(kInfoLimit);
+    } catch (const std::exception &) {
+        // The server keeps its own copy; a lost post changes nothing here.
+    }
+}
+
+void ClientController::cancelTest()
+{
+    if (m_phase == Phase::testing) resetToBrowsing();
+}
+
+void ClientController::backToBrowsing()
+{
+    resetToBrowsing();
+}
+
+void ClientController::resetToBrowsing()
+{
+    ++m_runToken;
+    if (m_runner) {
+        m_runner->cancel();
+        m_runner.reset();
+    }
+    m_phase = Phase::browsing;
+    m_download = m_upload = m_progress = 0;
+    m_reportPhase = TestPhase::ping;
+    m_finalReport.reset();
+    m_errorMessage.reset();
+    m_serverIdentity.reset();
+    m_sameHost = false;
+    m_ownLink = LinkInfo::unknownLink();
+    notify();
+}
+
+void ClientController::dispose()
+{
+    if (m_disposed) return;
+    m_disposed = true;
+    ++m_runToken;
+    if (m_deps.discovery) disconnect(m_deps.discovery, nullptr, this, nullptr);
+    if (m_runner) m_runner->cancel();
+    m_http->close();
+}
+
+void ClientController::notify()
+{
+    if (!m_disposed) Q_EMIT changed();
+}
+
+} // namespace norvalin

@@ -1,0 +1,107 @@
+#pragma once
+// The client role: the servers that can be tested (found or typed in), the selected one,
+// and the one LAN test that may be running, from the server's identity check through the
+// measurement to the stored and posted result.
+#include "client/norvalin_discovery.h"
+#include "client/test_progress.h"
+#include "core/link_info.h"
+#include "core/link_probe.h"
+#include "protocol/measurement.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace norvalin {
+
+class HistoryStore;
+class HttpClient;
+class SpeedTestRunner;
+
+class ClientController : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { browsing, testing, result, error };
+    Q_ENUM(Phase)
+
+    static constexpr std::chrono::milliseconds kInfoLimit{3000};
+
+    struct Collaborators {
+        std::function<QString()> deviceNameSource;
+        NorvalinDiscovery *discovery = nullptr; // required
+        HistoryStore *history = nullptr;
+        std::function<std::unique_ptr<SpeedTestRunner>(QString baseUrl)> runnerFactory;
+        std::function<QCoro::Task<std::optional<QString>>()> networkIdentity;
+        std::function<QCoro::Task<QStringList>()> lanCandidates;
+        const LinkProbe *linkProbe = nullptr;
+    };
+
+    explicit ClientController(Collaborators collaborators, QObject *parent = nullptr);
+    ~ClientController() override;
+
+    QCoro::Task<void> startBrowsing();
+    QCoro::Task<void> stopBrowsing();
+    void select(const DiscoveredServer &server);
+    QCoro::Task<bool> addManualServer(QString host, int port);
+    QCoro::Task<void> runTest();
+    void cancelTest();
+    void backToBrowsing();
+    void dispose();
+
+    // Discovery's servers and the manual ones, without duplicates.
+    QList<DiscoveredServer> knownServers() const;
+    const QList<DiscoveredServer> &manualServers() const { return m_manual; }
+    const std::optional<DiscoveredServer> &selected() const { return m_selected; }
+    Phase phase() const { return m_phase; }
+    double download() const { return m_download; }
+    double upload() const { return m_upload; }
+    double progress() const { return m_progress; }
+    // The phase of the latest report of the running test.
+    TestPhase reportPhase() const { return m_reportPhase; }
+    const std::optional<TestProgress> &finalReport() const { return m_finalReport; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const std::optional<ServerIdentity> &serverIdentity() const { return m_serverIdentity; }
+    const LinkInfo &ownLink() const { return m_ownLink; }
+    bool sameHost() const { return m_sameHost; }
+    // History writes still under way (a headless caller waits for them before it exits).
+    int pendingHistoryWrites() const { return m_pendingWrites; }
+
+    // An info reply as the server's identity; nothing when the body is not a JSON object.
+    static std::optional<ServerIdentity> parseIdentity(const QByteArray &body);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void maybeAutoSelect();
+    void onDiscoveryChanged();
+    void resetToBrowsing();
+    // Both copy their arguments before their first wait (GCC 12 mishandles by-value
+    // class parameters of coroutines here).
+    QCoro::Task<void> writeHistory(const std::optional<ServerIdentity> &identityArg, const TestProgress &reportArg,
+                                   bool sameHost, const LinkInfo &ownLinkArg);
+    QCoro::Task<void> postResult(const DiscoveredServer &serverArg, const TestProgress &reportArg, const QString &deviceName);
+    void notify();
+
+    Collaborators m_deps;
+    std::unique_ptr<HttpClient> m_http;
+    QList<DiscoveredServer> m_manual;
+    std::optional<DiscoveredServer> m_selected;
+    Phase m_phase = Phase::browsing;
+    double m_download = 0;
+    double m_upload = 0;
+    double m_progress = 0;
+    TestPhase m_reportPhase = TestPhase::ping;
+    std::optional<TestProgress> m_finalReport;
+    std::optional<QString> m_errorMessage;
+    std::optional<ServerIdentity> m_serverIdentity;
+    LinkInfo m_ownLink;
+    bool m_sameHost = false;
+    quint64 m_runToken = 0;
+    std::shared_ptr<SpeedTestRunner> m_runner;
+    bool m_disposed = false;
+    int m_pendingWrites = 0;
+};
+
+} // namespace norvalin
