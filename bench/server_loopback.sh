@@ -35,7 +35,9 @@ one=$(curl -s -o /dev/null -w '%{speed_download}' "$url")
 # Four parallel streams (1 GiB each); rate = total bytes / wall time.
 echo "+ 4 x curl -s -o /dev/null $url (in parallel)" >&2
 start=$(date +%s.%N)
-for i in 1 2 3 4; do curl -s -o /dev/null "$url" & done; wait
+pids=()
+for _ in 1 2 3 4; do curl -s -o /dev/null "$url" & pids+=($!); done
+wait "${pids[@]}"
 end=$(date +%s.%N)
 four=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.0f", 4 * 1073741824 / (e - s) }')
 
