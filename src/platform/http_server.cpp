@@ -121,7 +121,7 @@ struct HttpServerCallbacks {
             head.path = QString::fromUtf8(rawPath);
             MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &collectArgument, &head.query);
             head.remoteAddress = remoteAddressOf(connection);
-            state = new RequestState{server->m_handler(head)};
+            state = new RequestState{server->m_handler(head), {}, false, 0};
             *slot = state;
             ++server->m_activeRequests;
             if (state->exchange.immediate) {
