@@ -21,7 +21,9 @@ iperf_seconds="${IPERF_SECONDS:-12}"
 lab="nvhead$$"
 work="$(mktemp -d)"
 cleanup() {
-  [ -n "${serve_pid:-}" ] && kill "$serve_pid" 2>/dev/null
+  if [ -n "${serve_pid:-}" ] && ! kill "$serve_pid" 2>/dev/null; then
+    wait "$serve_pid"; echo "norvalin serve had ended early (status $?):" >&2; tail -20 "$work/serve.err" >&2
+  fi
   "$netlab" down "$lab" || true
   rm -rf "$work"
 }
@@ -35,7 +37,7 @@ hz=$(getconf CLK_TCK)
 
 link_bytes() { # rx + tx on the client's lan0
   "$netlab" exec "$lab" b cat /sys/class/net/lan0/statistics/rx_bytes /sys/class/net/lan0/statistics/tx_bytes \
-    | awk '{ s += $1 } END { print s }'
+    | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 proc_cpu() { local s; read -r s <"/proc/$1/stat"; set -- ${s##*) }; echo $(( ${12} + ${13} )); }
 timed() { # FILE CMD...: run CMD under /usr/bin/time -v, report "cpu_s max_rss_kb"
