@@ -90,12 +90,12 @@ ScreenPage {
                 LinkChip {
                     objectName: "ownLinkChip"
                     label: "This device"
-                    link: page.controller ? page.controller.ownLink : page.noLink
+                    link: page.controller && page.controller.ownLink ? page.controller.ownLink : page.noLink
                 }
                 LinkChip {
                     objectName: "serverLinkChip"
                     label: page.controller ? page.controller.serverName : ""
-                    link: page.controller ? page.controller.serverLink : page.noLink
+                    link: page.controller && page.controller.serverLink ? page.controller.serverLink : page.noLink
                 }
             }
             GridLayout {
