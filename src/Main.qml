@@ -1,20 +1,79 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Norvalin
 
+// The application window: one stack of pages with the home page at the bottom.
 ApplicationWindow {
     id: window
     title: "Norvalin"
-    width: 480
-    height: 820
-    minimumWidth: 360
-    minimumHeight: 600
+    width: 960
+    height: 760
+    minimumWidth: 420
+    minimumHeight: 560
     visible: true
-    Material.theme: Material.Dark
+    color: NorvalinTheme.background
 
-    Label {
-        anchors.centerIn: parent
-        text: "Norvalin"
-        font.pixelSize: 28
+    Material.theme: Material.Dark
+    Material.primary: NorvalinTheme.primary
+    Material.accent: NorvalinTheme.primary
+    Material.background: NorvalinTheme.background
+    Material.foreground: NorvalinTheme.onSurface
+
+    readonly property alias stack: stack
+
+    // Screens available from the home page, by tool name.
+    readonly property var toolScreens: ({})
+
+    function push(component, properties) {
+        return stack.push(component, properties || {})
+    }
+    function replace(component, properties) {
+        return stack.replace(stack.currentItem, component, properties || {})
+    }
+    function popToFirst() {
+        stack.pop(null)
+    }
+    function back() {
+        if (stack.depth > 1) stack.pop()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: stack.depth > 1 && !window.Overlay.overlay.children.length
+        onActivated: window.back()
+    }
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+        focus: true
+        initialItem: ServerLifecycleGate {
+            controller: NorvalinApp.serverController
+            HomeScreen {
+                id: home
+                anchors.fill: parent
+                availableTools: Object.keys(window.toolScreens)
+                onOpenDiscovery: {}
+                onOpenServer: window.push(serverScreen)
+                onOpenTool: (name) => window.push(window.toolScreens[name])
+            }
+        }
+    }
+
+    Component {
+        id: serverScreen
+        ServerScreen {
+            onBackRequested: window.back()
+        }
+    }
+
+    // Whenever a page above the home page closes, the home page is shown again.
+    Connections {
+        target: stack
+        function onDepthChanged() {
+            if (stack.depth === 1) home.refreshPreview()
+        }
     }
 }

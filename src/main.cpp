@@ -1,9 +1,14 @@
 #include "cli/cli.h"
+#include "core/norvalin_app.h"
+#include "core/settings_service.h"
+#include "history/history_store.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
+#include <qcoro/qcorotask.h>
 
 Q_IMPORT_QML_PLUGIN(NorvalinPlugin)
 
@@ -15,7 +20,19 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("norvalin"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norvalin"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/norvalin.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    // The settings are loaded before anything is shown; stored values that cannot be read
+    // leave the defaults in place.
+    norvalin::SettingsService settings;
+    try {
+        QCoro::waitFor(settings.load());
+    } catch (const std::exception &e) {
+        qWarning("settings could not be read, using the defaults: %s", e.what());
+    }
+    norvalin::HistoryStore history; // opens its database at the first request
+    norvalin::NorvalinApp root(&settings, &history);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -5,6 +5,7 @@
 #include "platform/preferences.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ QString defaultDeviceName();
 
 class SettingsService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("shared by the application root")
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
     Q_PROPERTY(bool internetTestDisclosureAccepted READ internetTestDisclosureAccepted NOTIFY changed)
 

@@ -10,6 +10,7 @@
 #include "server/norvalin_server.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -22,6 +23,8 @@ class HistoryStore;
 
 class ServerController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("shared by the application root")
     Q_PROPERTY(int state READ stateValue NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
     Q_PROPERTY(QString serverUrlText READ serverUrlText NOTIFY changed)

@@ -1,22 +1,70 @@
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
-#include <QQuickStyle>
-#include <gtest/gtest.h>
+// The window as the program shows it: title, sizes, the home page with its six tiles,
+// the stack of pages and the keyboard.
+#include "app_fixture.h"
+#include "support/async.h"
 
-// Loads the application's main window as the program does; any QML warning fails.
-TEST(MainWindow, LoadsWithoutWarnings)
+#include <QQuickItem>
+#include <QTest>
+
+using namespace norvalin;
+
+namespace {
+
+class MainWindowTest : public norvalin::test::AppFixture {};
+
+} // namespace
+
+TEST_F(MainWindowTest, LoadsWithoutWarnings)
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QQmlApplicationEngine engine;
-    QStringList warnings;
-    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
-        for (const QQmlError &e : list) warnings << e.toString();
-    });
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/Main.qml")));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QQuickWindow *window = loadMain();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title(), QStringLiteral("Norvalin"));
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(window->minimumWidth(), 360);
+    EXPECT_GE(window->width(), window->minimumWidth());
+    EXPECT_GE(window->height(), window->minimumHeight());
+    ASSERT_NE(findItem(window, "homeScreen"), nullptr);
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+TEST_F(MainWindowTest, HomeShowsSixToolsInOrderWithLaterOnesDisabled)
+{
+    QQuickWindow *window = loadMain();
+    ASSERT_NE(window, nullptr);
+    const char *tiles[] = {"tile_internet", "tile_devices", "tile_ping", "tile_monitor", "tile_history", "tile_settings"};
+    qreal lastY = -1, lastX = -1;
+    for (const char *name : tiles) {
+        QQuickItem *tile = findItem(window, name);
+        ASSERT_NE(tile, nullptr) << name;
+        EXPECT_EQ(tile->height(), 118) << name;
+        EXPECT_LE(tile->width(), 200) << name;
+        // Reading order: left to right, then down.
+        EXPECT_TRUE(tile->y() > lastY || (tile->y() == lastY && tile->x() > lastX)) << name;
+        lastY = tile->y();
+        lastX = tile->x();
+        EXPECT_FALSE(tile->isEnabled()) << name << " has no screen yet";
+    }
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+// Escape and the back arrow both call back(); the first page always stays.
+TEST_F(MainWindowTest, BackClosesTheTopPageAndFirstPageStays)
+{
+    QQuickWindow *window = loadMain();
+    ASSERT_NE(window, nullptr);
+    QQuickItem *stack = findItem(window, "pageStack");
+    ASSERT_NE(stack, nullptr);
+
+    QQmlComponent page(&m_engine);
+    page.setData("import Norvalin\nScreenPage { title: \"Other\" }", QUrl());
+    for (int i = 0; i < 2; ++i) {
+        QMetaObject::invokeMethod(window, "push", Q_ARG(QVariant, QVariant::fromValue(&page)), Q_ARG(QVariant, QVariant()));
+    }
+    EXPECT_EQ(stack->property("depth").toInt(), 3);
+    QMetaObject::invokeMethod(window, "back");
+    EXPECT_TRUE(norvalin::test::waitUntil([&] { return stack->property("depth").toInt() == 2; }));
+    QMetaObject::invokeMethod(window, "popToFirst");
+    EXPECT_TRUE(norvalin::test::waitUntil([&] { return stack->property("depth").toInt() == 1; }));
+    QMetaObject::invokeMethod(window, "back");
+    EXPECT_EQ(stack->property("depth").toInt(), 1);
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }

@@ -1,0 +1,194 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// The first page: the LAN test, the server role, the newest result and the tools.
+ScreenPage {
+    id: home
+    title: "Norvalin"
+    objectName: "homeScreen"
+
+    signal openDiscovery()
+    signal openServer()
+    signal openTool(string name)
+
+    property alias previewText: preview.text
+
+    HistoryPreview { id: preview }
+    Component.onCompleted: preview.refresh()
+    // Back on the home page after another page closed: the newest result may have changed.
+    function refreshPreview() { preview.refresh() }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 40
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: column
+            y: 8
+            width: Math.min(flick.width - 40, 880)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 14
+
+            NvCard {
+                id: primaryAction
+                objectName: "primaryAction"
+                Layout.fillWidth: true
+                padding: 20
+                onClicked: home.openDiscovery()
+                contentItem: ColumnLayout {
+                    spacing: 16
+                    RowLayout {
+                        spacing: 16
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Label {
+                                text: "DEVICE TO DEVICE"
+                                font.pixelSize: 12
+                                font.letterSpacing: 1.5
+                                font.weight: Font.DemiBold
+                                color: NorvalinTheme.primary
+                            }
+                            Label {
+                                text: "Test Speed"
+                                font.pixelSize: 26
+                                font.weight: Font.Bold
+                                color: NorvalinTheme.onSurface
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: "The real speed between two devices on your own network — no internet involved."
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: 14
+                                color: NorvalinTheme.muted
+                            }
+                        }
+                        Image {
+                            cache: false
+                            Layout.alignment: Qt.AlignTop
+                            source: "qrc:/assets/icons/speedometer.svg"
+                            sourceSize: Qt.size(56, 56)
+                        }
+                    }
+                    NvButton {
+                        objectName: "startTestButton"
+                        Layout.fillWidth: true
+                        text: "Start Test"
+                        icon.source: "qrc:/assets/icons/play.svg"
+                        onClicked: home.openDiscovery()
+                    }
+                }
+            }
+
+            NvCard {
+                objectName: "serverAction"
+                Layout.fillWidth: true
+                onClicked: home.openServer()
+                contentItem: RowLayout {
+                    spacing: 16
+                    Image {
+                        cache: false
+                        source: "qrc:/assets/icons/antenna.svg"
+                        sourceSize: Qt.size(36, 36)
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            text: "Start Server"
+                            font.pixelSize: 17
+                            font.weight: Font.DemiBold
+                            color: NorvalinTheme.onSurface
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Make this device the one another device tests against."
+                            wrapMode: Text.WordWrap
+                            font.pixelSize: 13
+                            color: NorvalinTheme.muted
+                        }
+                    }
+                    Image {
+                        cache: false
+                        source: "qrc:/assets/icons/chevron.svg"
+                        sourceSize: Qt.size(22, 22)
+                    }
+                }
+            }
+
+            Label {
+                objectName: "historyPreview"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: preview.text
+                elide: Text.ElideRight
+                font.pixelSize: 13
+                color: NorvalinTheme.muted
+                leftPadding: 4
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                spacing: 12
+                Label {
+                    text: "MORE TOOLS"
+                    font.pixelSize: 12
+                    font.letterSpacing: 1.5
+                    font.weight: Font.DemiBold
+                    color: NorvalinTheme.muted
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 1
+                    color: NorvalinTheme.outline
+                }
+            }
+
+            // As many columns as fit cells of at most 200 wide, 118 high, 10 apart.
+            Item {
+                id: grid
+                objectName: "toolGrid"
+                readonly property int columns: Math.max(1, Math.ceil((width + 10) / 210))
+                readonly property real cellWidth: (width - 10 * (columns - 1)) / columns
+                readonly property int rows: Math.ceil(tiles.count / columns)
+                Layout.fillWidth: true
+                Layout.preferredHeight: rows * 118 + (rows - 1) * 10
+                Repeater {
+                    id: tiles
+                    model: [
+                        { name: "internet", icon: "globe", title: "Internet Speed", subtitle: "Your connection to the wider internet" },
+                        { name: "devices", icon: "devices", title: "Devices", subtitle: "What's on this network right now" },
+                        { name: "ping", icon: "heart_monitor", title: "Ping Monitor", subtitle: "Watch for drops, not just slowness" },
+                        { name: "monitor", icon: "clock", title: "Monitoring", subtitle: "Scheduled re-tests that spot regressions" },
+                        { name: "history", icon: "history", title: "History", subtitle: "Past results on this device" },
+                        { name: "settings", icon: "gear", title: "Settings", subtitle: "Device name and app info" }
+                    ]
+                    delegate: ToolTile {
+                        required property var modelData
+                        required property int index
+                        x: (index % grid.columns) * (grid.cellWidth + 10)
+                        y: Math.floor(index / grid.columns) * (118 + 10)
+                        width: grid.cellWidth
+                        height: 118
+                        objectName: "tile_" + modelData.name
+                        iconSource: "qrc:/assets/icons/" + modelData.icon + ".svg"
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        // Tools whose screens are not part of the application yet.
+                        enabled: home.availableTools.indexOf(modelData.name) >= 0
+                        onClicked: home.openTool(modelData.name)
+                    }
+                }
+            }
+        }
+    }
+
+    property var availableTools: []
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Norvalin
+
+// One tool on the home page: icon, title on one line, subtitle on up to two.
+NvCard {
+    id: tile
+    property url iconSource
+    property string title
+    property string subtitle
+    padding: 14
+    radius: 14
+    contentItem: ColumnLayout {
+        spacing: 6
+        Image {
+            cache: false
+            source: tile.iconSource
+            sourceSize: Qt.size(26, 26)
+            opacity: tile.enabled ? 1 : 0.5
+        }
+        Item { Layout.fillHeight: true }
+        Label {
+            Layout.fillWidth: true
+            text: tile.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: tile.enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
+        }
+        Label {
+            Layout.fillWidth: true
+            text: tile.subtitle
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            color: NorvalinTheme.muted
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The round throughput dial: a 240° arc from lower left to lower right on a logarithmic
+// scale, a violet-to-cyan value arc with a glow, a needle and a hub. A new value is
+// approached over 400 ms with an ease-out curve.
+#include <QPointF>
+#include <QQuickPaintedItem>
+#include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
+
+namespace norvalin {
+
+inline constexpr double kGaugeStartDeg = 135;
+inline constexpr double kGaugeSweepDeg = 240;
+
+// ln(v + 1) / ln(max + 1) with v limited to 0..max, limited to 0..1; 0 when it cannot be
+// computed.
+double gaugeFraction(double value, double max);
+
+struct GaugeGeometry {
+    QPointF centre;
+    double radius = 0;
+    bool drawable = false;
+};
+// The centre of the box and half its smaller side less 14, at least 16.
+GaugeGeometry gaugeGeometry(double width, double height);
+// The point on the circle at an angle measured clockwise from +x, y pointing down.
+QPointF gaugePoint(const GaugeGeometry &g, double degrees);
+
+class RadialGauge : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(double max READ max WRITE setMax NOTIFY maxChanged)
+    Q_PROPERTY(double shownValue READ shownValue NOTIFY shownValueChanged)
+
+public:
+    explicit RadialGauge(QQuickItem *parent = nullptr);
+
+    double value() const { return m_value; }
+    void setValue(double value);
+    double max() const { return m_max; }
+    void setMax(double max);
+    double shownValue() const { return m_shown; }
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void valueChanged();
+    void maxChanged();
+    void shownValueChanged();
+
+private:
+    void show(double value);
+
+    double m_value = 0;
+    double m_max = 1000;
+    double m_shown = 0;
+    bool m_hasValue = false;
+    QVariantAnimation m_animation;
+};
+
+} // namespace norvalin

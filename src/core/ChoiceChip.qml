@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import Norvalin
+
+// A choice chip: the selected one is drawn in the accent colour with a check.
+AbstractButton {
+    id: chip
+    property bool selected: false
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 34
+    implicitWidth: row.implicitWidth + 28
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.RadioButton
+    Accessible.checked: selected
+
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            Image {
+                cache: false
+                visible: chip.selected
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/assets/icons/check.svg"
+                sourceSize: Qt.size(16, 16)
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.text
+                font.pixelSize: 13
+                font.weight: chip.selected ? Font.DemiBold : Font.Normal
+                color: chip.selected ? NorvalinTheme.background : NorvalinTheme.onSurface
+            }
+        }
+    }
+    background: Rectangle {
+        radius: 10
+        color: chip.selected ? NorvalinTheme.primary : chip.hovered ? NorvalinTheme.outline : "transparent"
+        border.width: chip.visualFocus ? 2 : 1
+        border.color: chip.visualFocus ? NorvalinTheme.onSurface : chip.selected ? NorvalinTheme.primary : NorvalinTheme.muted
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Norvalin
+
+// A card that explains a situation: an icon beside a title and a paragraph.
+Pane {
+    id: card
+    property url icon
+    property string title
+    property string body
+    padding: 16
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + ". " + body
+    background: Rectangle {
+        radius: 16
+        color: NorvalinTheme.surface
+        border.width: 1
+        border.color: NorvalinTheme.outline
+    }
+    contentItem: RowLayout {
+        spacing: 14
+        Image {
+            cache: false
+            Layout.alignment: Qt.AlignTop
+            visible: card.icon.toString() !== ""
+            source: card.icon
+            sourceSize: Qt.size(22, 22)
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Label {
+                Layout.fillWidth: true
+                text: card.title
+                wrapMode: Text.WordWrap
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: NorvalinTheme.onSurface
+            }
+            Label {
+                Layout.fillWidth: true
+                text: card.body
+                wrapMode: Text.WordWrap
+                font.pixelSize: 13
+                lineHeight: 1.4
+                color: NorvalinTheme.muted
+            }
+        }
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Norvalin
+
+// A tappable card on the surface colour; Enter or Space activates it when focused.
+ItemDelegate {
+    id: card
+    property int radius: 16
+    padding: 18
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
+    background: Rectangle {
+        radius: card.radius
+        color: card.down ? Qt.lighter(NorvalinTheme.surface, 1.25)
+                         : card.hovered ? Qt.lighter(NorvalinTheme.surface, 1.12) : NorvalinTheme.surface
+        border.width: card.visualFocus ? 2 : 1
+        border.color: card.visualFocus ? NorvalinTheme.primary : NorvalinTheme.outline
+        opacity: card.enabled ? 1 : 0.45
+    }
+}

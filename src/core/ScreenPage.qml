@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// A page with the application's bar: a back arrow (except on the first page) and a title.
+Page {
+    id: page
+    property bool showBack: StackView.index > 0
+    signal backRequested()
+
+    background: Rectangle { color: NorvalinTheme.background }
+
+    header: ToolBar {
+        Material.background: NorvalinTheme.background
+        Material.foreground: NorvalinTheme.onSurface
+        Material.elevation: 0
+        height: 56
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: page.showBack ? 4 : 20
+            anchors.rightMargin: 12
+            spacing: 4
+            ToolButton {
+                visible: page.showBack
+                icon.source: "qrc:/assets/icons/back.svg"
+                icon.color: NorvalinTheme.onSurface
+                Accessible.name: "Back"
+                onClicked: page.backRequested()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: page.title
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                color: NorvalinTheme.onSurface
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

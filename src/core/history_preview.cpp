@@ -1,0 +1,52 @@
+#include "core/history_preview.h"
+
+#include "core/logging.h"
+#include "core/norvalin_app.h"
+#include "core/relative_time.h"
+#include "history/history_store.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace norvalin {
+
+QString historyPreviewLine(const HistoryEntry &entry, const QDateTime &now)
+{
+    const auto whole = [](double v) { return QString::number(std::isfinite(v) ? std::llround(v) : 0); };
+    return QStringLiteral("Last test: %1/%2 Mbps with %3 • %4")
+        .arg(whole(entry.dlMbps), whole(entry.ulMbps), entry.peerName, relativeTime(entry.createdAt, now));
+}
+
+HistoryPreview::HistoryPreview(QObject *parent) : QObject(parent) {}
+
+void HistoryPreview::refresh()
+{
+    reload(); // runs on by itself; the generation check drops answers that come too late
+}
+
+QCoro::Task<void> HistoryPreview::reload()
+{
+    HistoryStore *store = m_store;
+    if (!store && NorvalinApp::instance()) store = NorvalinApp::instance()->history();
+    if (!store) co_return;
+    QPointer<HistoryPreview> self = this;
+    const quint64 generation = ++m_generation;
+    QList<HistoryEntry> entries;
+    try {
+        entries = co_await store->allEntries(1);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "history preview:" << e.what(); // the line stays empty
+        entries.clear();
+    }
+    if (!self || generation != self->m_generation) co_return;
+    self->setText(entries.isEmpty() ? QString() : historyPreviewLine(entries.first()));
+}
+
+void HistoryPreview::setText(const QString &text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    Q_EMIT textChanged();
+}
+
+} // namespace norvalin

@@ -1,0 +1,51 @@
+#include "core/norvalin_app.h"
+
+#include "core/settings_service.h"
+#include "history/history_store.h"
+#include "server/server_controller.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace norvalin {
+
+namespace {
+QPointer<NorvalinApp> s_instance;
+}
+
+NorvalinApp::NorvalinApp(SettingsService *settings, HistoryStore *history, QObject *parent)
+    : QObject(parent), m_settings(settings), m_history(history)
+{
+    s_instance = this;
+}
+
+NorvalinApp::~NorvalinApp()
+{
+    if (m_server) m_server->dispose();
+    if (m_history) m_history->close();
+}
+
+NorvalinApp *NorvalinApp::instance() { return s_instance.data(); }
+
+NorvalinApp *NorvalinApp::create(QQmlEngine *, QJSEngine *)
+{
+    NorvalinApp *app = s_instance.data();
+    // The root belongs to whoever made it, never to the engine.
+    if (app) QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+    return app;
+}
+
+ServerController *NorvalinApp::serverController()
+{
+    if (!m_server) {
+        ServerController::Collaborators deps;
+        QPointer<SettingsService> settings = m_settings;
+        deps.deviceNameSource = [settings] { return settings ? settings->deviceName() : defaultDeviceName(); };
+        deps.history = m_history;
+        m_server = std::make_unique<ServerController>(std::move(deps));
+        QJSEngine::setObjectOwnership(m_server.get(), QJSEngine::CppOwnership);
+    }
+    return m_server.get();
+}
+
+} // namespace norvalin
