@@ -43,9 +43,9 @@ four=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.0f", 4 * 1073741824 / (e
 
 # Memory through a long download and a long chunked upload.
 rss_start=$(rss)
-urls=(); for _ in $(seq "$gb_total"); do urls+=("$url"); done
-echo "+ curl -s -o /dev/null ${gb_total} x $url (one connection)" >&2
-curl -s -o /dev/null "${urls[@]}"
+urls=(); for _ in $(seq "$gb_total"); do urls+=(-o /dev/null "$url"); done
+echo "+ curl -s ${gb_total} x (-o /dev/null $url) (one connection)" >&2
+curl -s "${urls[@]}"
 rss_after_download=$(rss)
 echo "+ head -c ${gb_total}G /dev/zero | curl -s -T - -X POST -H 'Transfer-Encoding: chunked' http://127.0.0.1:$port/api/empty" >&2
 up=$(head -c "${gb_total}G" /dev/zero | curl -s -o /dev/null -w '%{speed_upload}' -T - -X POST \
