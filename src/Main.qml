@@ -34,8 +34,9 @@ ApplicationWindow {
     function popToFirst() {
         stack.pop(null)
     }
+    // The top page's own way back (a running test is cancelled first).
     function back() {
-        if (stack.depth > 1) stack.pop()
+        if (stack.depth > 1) stack.currentItem.goBack()
     }
 
     Shortcut {
@@ -55,17 +56,44 @@ ApplicationWindow {
                 id: home
                 anchors.fill: parent
                 availableTools: Object.keys(window.toolScreens)
-                onOpenDiscovery: {}
+                onOpenDiscovery: window.push(discoveryScreen)
                 onOpenServer: window.push(serverScreen)
                 onOpenTool: (name) => window.push(window.toolScreens[name])
             }
         }
     }
 
+    // The client role as every client page sees it.
+    ClientScreenState {
+        id: clientState
+        controller: NorvalinApp.clientController
+    }
+
     Component {
         id: serverScreen
-        ServerScreen {
-            onBackRequested: window.back()
+        ServerScreen {}
+    }
+    Component {
+        id: discoveryScreen
+        DiscoveryScreen {
+            controller: clientState
+            onStartTest: window.push(liveTestScreen)
+        }
+    }
+    Component {
+        id: liveTestScreen
+        LiveTestScreen {
+            controller: clientState
+            onShowResult: window.replace(resultScreen)
+            onCloseRequested: stack.pop()
+        }
+    }
+    Component {
+        id: resultScreen
+        ResultScreen {
+            controller: clientState
+            onTestAgain: window.replace(liveTestScreen)
+            onDone: window.popToFirst()
         }
     }
 

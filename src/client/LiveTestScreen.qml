@@ -13,6 +13,7 @@ ScreenPage {
     objectName: "liveTestScreen"
 
     property var controller
+    handlesBack: true
     property bool movedOn: false
     signal showResult()
     signal closeRequested()

@@ -13,6 +13,7 @@ ScreenPage {
     objectName: "resultScreen"
 
     property var controller
+    handlesBack: true
     property linkView noLink
     signal testAgain()
     signal done()

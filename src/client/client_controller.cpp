@@ -100,15 +100,7 @@ QCoro::Task<void> ClientController::runTest()
     const QString deviceName = m_deps.deviceNameSource();
     if (m_runner) m_runner->cancel();
 
-    m_phase = Phase::testing;
-    m_download = m_upload = m_progress = 0;
-    m_reportPhase = TestPhase::ping;
-    m_finalReport.reset();
-    m_errorMessage.reset();
-    m_serverIdentity.reset();
-    m_sameHost = false;
-    m_ownLink = LinkInfo::unknownLink();
-    notify();
+    clearRun(Phase::testing);
 
     QPointer<ClientController> self(this);
     auto current = [&] { return self && !m_disposed && m_runToken == token; };
@@ -263,7 +255,12 @@ void ClientController::resetToBrowsing()
         m_runner->cancel();
         m_runner.reset();
     }
-    m_phase = Phase::browsing;
+    clearRun(Phase::browsing);
+}
+
+void ClientController::clearRun(Phase phase)
+{
+    m_phase = phase;
     m_download = m_upload = m_progress = 0;
     m_reportPhase = TestPhase::ping;
     m_finalReport.reset();

@@ -9,6 +9,7 @@
 #include "protocol/measurement.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class SpeedTestRunner;
 
 class ClientController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("shared by the application root")
 public:
     enum class Phase { browsing, testing, result, error };
     Q_ENUM(Phase)
@@ -77,6 +80,8 @@ private:
     void maybeAutoSelect();
     void onDiscoveryChanged();
     void resetToBrowsing();
+    // Forgets everything of the last test and enters the given phase.
+    void clearRun(Phase phase);
     // Both copy their arguments before their first wait (GCC 12 mishandles by-value
     // class parameters of coroutines here).
     QCoro::Task<void> writeHistory(const std::optional<ServerIdentity> &identityArg, const TestProgress &reportArg,

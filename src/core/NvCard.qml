@@ -7,6 +7,8 @@ import Norvalin
 ItemDelegate {
     id: card
     property int radius: 16
+    // Drawn with an accent border and tint, as the chosen one of a list.
+    property bool selected: false
     padding: 18
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: if (enabled) clicked()
@@ -14,9 +16,11 @@ ItemDelegate {
     background: Rectangle {
         radius: card.radius
         color: card.down ? Qt.lighter(NorvalinTheme.surface, 1.25)
-                         : card.hovered ? Qt.lighter(NorvalinTheme.surface, 1.12) : NorvalinTheme.surface
-        border.width: card.visualFocus ? 2 : 1
-        border.color: card.visualFocus ? NorvalinTheme.primary : NorvalinTheme.outline
+                         : card.hovered ? Qt.lighter(NorvalinTheme.surface, 1.12)
+                         : card.selected ? Qt.tint(NorvalinTheme.surface, Qt.rgba(0.13, 0.83, 0.93, 0.08))
+                         : NorvalinTheme.surface
+        border.width: card.visualFocus || card.selected ? 2 : 1
+        border.color: card.visualFocus || card.selected ? NorvalinTheme.primary : NorvalinTheme.outline
         opacity: card.enabled ? 1 : 0.45
     }
 }

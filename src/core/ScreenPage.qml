@@ -5,10 +5,18 @@ import QtQuick.Layouts
 import Norvalin
 
 // A page with the application's bar: a back arrow (except on the first page) and a title.
+// Going back (the arrow, Escape) closes the page, unless it sets `handlesBack` and decides
+// itself on `backRequested`.
 Page {
     id: page
     property bool showBack: StackView.index > 0
+    property bool handlesBack: false
     signal backRequested()
+
+    function goBack() {
+        if (handlesBack) backRequested()
+        else if (StackView.view && StackView.index > 0) StackView.view.pop()
+    }
 
     background: Rectangle { color: NorvalinTheme.background }
 
@@ -27,7 +35,7 @@ Page {
                 icon.source: "qrc:/assets/icons/back.svg"
                 icon.color: NorvalinTheme.onSurface
                 Accessible.name: "Back"
-                onClicked: page.backRequested()
+                onClicked: page.goBack()
             }
             Label {
                 Layout.fillWidth: true

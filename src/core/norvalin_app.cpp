@@ -21,6 +21,7 @@ NorvalinApp::NorvalinApp(SettingsService *settings, HistoryStore *history, QObje
 
 NorvalinApp::~NorvalinApp()
 {
+    if (m_client) m_client->dispose();
     if (m_server) m_server->dispose();
     if (m_history) m_history->close();
 }
@@ -39,13 +40,34 @@ ServerController *NorvalinApp::serverController()
 {
     if (!m_server) {
         ServerController::Collaborators deps;
-        QPointer<SettingsService> settings = m_settings;
-        deps.deviceNameSource = [settings] { return settings ? settings->deviceName() : defaultDeviceName(); };
+        deps.deviceNameSource = deviceNameSource();
         deps.history = m_history;
         m_server = std::make_unique<ServerController>(std::move(deps));
         QJSEngine::setObjectOwnership(m_server.get(), QJSEngine::CppOwnership);
     }
     return m_server.get();
+}
+
+ClientController *NorvalinApp::clientController()
+{
+    if (!m_client) {
+        m_discovery = std::make_unique<NorvalinDiscovery>();
+        ClientController::Collaborators deps;
+        deps.deviceNameSource = deviceNameSource();
+        deps.discovery = m_discovery.get();
+        deps.history = m_history;
+        if (m_adjustClient) m_adjustClient(deps);
+        m_client = std::make_unique<ClientController>(std::move(deps));
+        QJSEngine::setObjectOwnership(m_client.get(), QJSEngine::CppOwnership);
+    }
+    return m_client.get();
+}
+
+// Reads the setting each time it is asked, so a renamed device shows on the next test.
+std::function<QString()> NorvalinApp::deviceNameSource() const
+{
+    QPointer<SettingsService> settings = m_settings;
+    return [settings] { return settings ? settings->deviceName() : defaultDeviceName(); };
 }
 
 } // namespace norvalin

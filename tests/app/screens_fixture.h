@@ -25,6 +25,17 @@ QtObject {
     property string serverNetworkType: ""
     property var ownLink
     property var serverLink
+    property var servers: []
+    property bool hasSelection: false
+    property int browsingStarts: 0
+    property int browsingStops: 0
+    property var selections: []
+    property var checks: []
+    signal manualServerChecked(string host, int port, bool reachable)
+    function startBrowsing() { browsingStarts++ }
+    function stopBrowsing() { browsingStops++ }
+    function select(host, port) { selections = selections.concat([host + ":" + port]) }
+    function addManualServer(host, port) { checks = checks.concat([host + ":" + port]) }
     property int cancels: 0
     property int runs: 0
     property int backs: 0

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// Where the client role begins: the servers that can be tested, an address typed in, and
+// the start of the test. `controller`: servers, hasSelection, startBrowsing(),
+// stopBrowsing(), select(host, port), addManualServer(host, port), runTest().
+ScreenPage {
+    id: page
+    title: "Find a Server"
+    objectName: "discoveryScreen"
+
+    property var controller
+    property bool browsingStarted: false
+    signal startTest()
+
+    readonly property var servers: controller ? controller.servers : []
+
+    // Browsing runs while this page exists; the live test page on top of it keeps it going.
+    onControllerChanged: {
+        if (controller && !browsingStarted) {
+            browsingStarted = true
+            controller.startBrowsing()
+        }
+    }
+    Component.onCompleted: controllerChanged()
+    Component.onDestruction: if (controller && browsingStarted) controller.stopBrowsing()
+
+    function openManualDialog() {
+        manualDialog.open()
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 40
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: body
+            y: 8
+            width: Math.min(flick.width - 40, 640)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+
+            Repeater {
+                model: page.servers
+                delegate: NvCard {
+                    id: card
+                    required property var modelData
+                    objectName: "serverCard"
+                    Layout.fillWidth: true
+                    padding: 16
+                    selected: modelData.selected
+                    Accessible.name: modelData.title + ", " + modelData.subtitle
+                    onClicked: page.controller.select(modelData.host, modelData.port)
+                    contentItem: RowLayout {
+                        spacing: 14
+                        Image {
+                            objectName: "serverIcon"
+                            cache: false
+                            source: card.modelData.selected ? "qrc:/assets/icons/check_circle.svg"
+                                                            : "qrc:/assets/icons/server.svg"
+                            sourceSize: Qt.size(30, 30)
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 3
+                            Label {
+                                objectName: "serverTitle"
+                                Layout.fillWidth: true
+                                text: card.modelData.title
+                                elide: Text.ElideRight
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                color: NorvalinTheme.onSurface
+                            }
+                            Label {
+                                objectName: "serverSubtitle"
+                                Layout.fillWidth: true
+                                text: card.modelData.subtitle
+                                elide: Text.ElideRight
+                                font.pixelSize: 13
+                                color: NorvalinTheme.muted
+                            }
+                        }
+                    }
+                }
+            }
+
+            SurfaceCard {
+                objectName: "emptyState"
+                visible: page.servers.length === 0
+                Layout.fillWidth: true
+                padding: 22
+                contentItem: ColumnLayout {
+                    spacing: 12
+                    Image {
+                        cache: false
+                        Layout.alignment: Qt.AlignHCenter
+                        source: "qrc:/assets/icons/wifi_search.svg"
+                        sourceSize: Qt.size(44, 44)
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: "No Norvalin server found yet"
+                        font.pixelSize: 18
+                        font.weight: Font.DemiBold
+                        color: NorvalinTheme.onSurface
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: "Open Norvalin on a second device on the same Wi-Fi and tap Start Server. It shows up here within a few seconds — or scan its QR code below."
+                        font.pixelSize: 14
+                        lineHeight: 1.3
+                        color: NorvalinTheme.muted
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        Layout.bottomMargin: 4
+                        height: 1
+                        color: NorvalinTheme.outline
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: "Only have this device? Go back and tap Start Server here, then open the address it shows in this device’s own web browser. The test runs between the browser and the app, on the same device."
+                        font.pixelSize: 13
+                        lineHeight: 1.3
+                        color: NorvalinTheme.muted
+                    }
+                }
+            }
+
+            NvButton {
+                objectName: "manualButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                quiet: true
+                text: "Enter IP manually"
+                onClicked: page.openManualDialog()
+            }
+            NvButton {
+                objectName: "startTestButton"
+                Layout.fillWidth: true
+                enabled: page.controller ? page.controller.hasSelection : false
+                text: "Start Test"
+                icon.source: "qrc:/assets/icons/play.svg"
+                onClicked: {
+                    page.controller.runTest()
+                    page.startTest()
+                }
+            }
+        }
+    }
+
+    ManualIpDialog {
+        id: manualDialog
+        objectName: "manualDialog"
+        controller: page.controller
+    }
+}
