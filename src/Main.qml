@@ -66,6 +66,7 @@ ApplicationWindow {
     // The client role as every client page sees it.
     ClientScreenState {
         id: clientState
+        objectName: "clientState"
         controller: NorvalinApp.clientController
     }
 

@@ -1,0 +1,166 @@
+// The window end to end: a LAN test started from the home page against `norvalin serve`
+// runs through the live page to the result and back home to the preview; and the keyboard
+// gets around the pages (Enter on the focused action, Escape for back).
+#include "app_fixture.h"
+#include "client/client_screen_state.h"
+#include "client/result_screen.h"
+#include "client/test_runner.h"
+#include "support/async.h"
+
+#include <QProcess>
+#include <QTest>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <unistd.h>
+
+using namespace norvalin;
+using namespace norvalin::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// `norvalin serve --json` with data and settings of its own; gives the port it listens on.
+struct ServeProcess {
+    QTemporaryDir home;
+    QProcess process;
+    int port = 0;
+    ServeProcess()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/norvalin-test-bus"));
+        // Below the ephemeral range, apart from the other tests' ports.
+        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(4000 + int(::getpid() % 1000) * 6));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("serve"), QStringLiteral("--json")});
+        waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 15s);
+        const auto event = nlohmann::json::parse(process.readLine().toStdString(), nullptr, false);
+        if (event.is_object() && event.value("event", "") == "listening") port = event["port"];
+    }
+    // The next event of that name that the server prints.
+    nlohmann::json next(const char *name)
+    {
+        nlohmann::json found;
+        waitUntil([&] {
+            while (process.canReadLine()) {
+                auto event = nlohmann::json::parse(process.readLine().toStdString(), nullptr, false);
+                if (event.is_object() && event.value("event", "") == name) {
+                    found = event;
+                    return true;
+                }
+            }
+            return false;
+        }, 10s);
+        return found;
+    }
+    ~ServeProcess()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+class WindowFlow : public AppFixture {
+protected:
+    WindowFlow()
+    {
+        // A short measurement: the pages are what is under test here, not the engine.
+        m_app.adjustClient([](ClientController::Collaborators &deps) {
+            deps.runnerFactory = [](QString baseUrl) {
+                return std::make_unique<SpeedTestRunner>(std::move(baseUrl), 2, 1200ms, 300ms);
+            };
+        });
+    }
+    QQuickItem *currentPage() const { return qvariant_cast<QQuickItem *>(m_stack->property("currentItem")); }
+    QString pageName() const { return currentPage() ? currentPage()->objectName() : QString(); }
+    bool onPage(const char *name) const { return pageName() == QLatin1String(name); }
+    QQuickItem *onCurrent(const char *name) const { return findItem(currentPage(), QString::fromLatin1(name)); }
+    QString textOf(const char *name) const { return onCurrent(name) ? onCurrent(name)->property("text").toString() : QString(); }
+    bool load()
+    {
+        m_window = loadMain();
+        if (!m_window) return false;
+        m_stack = findItem(m_window, "pageStack");
+        m_state = m_window->findChild<ClientScreenState *>(QStringLiteral("clientState"));
+        return m_stack && m_state;
+    }
+
+    QQuickWindow *m_window = nullptr;
+    QQuickItem *m_stack = nullptr;
+    ClientScreenState *m_state = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
+{
+    ServeProcess serve;
+    ASSERT_GT(serve.port, 0) << serve.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(load());
+    QQuickItem *home = findItem(m_window, "homeScreen");
+    EXPECT_FALSE(findItem(home, QStringLiteral("historyPreview"))->isVisible());
+
+    QMetaObject::invokeMethod(findItem(home, QStringLiteral("primaryAction")), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return onPage("discoveryScreen"); }));
+    EXPECT_FALSE(onCurrent("startTestButton")->isEnabled());
+    m_state->addManualServer(QStringLiteral("127.0.0.1"), serve.port);
+    ASSERT_TRUE(waitUntil([&] { return m_state->hasSelection(); }));
+    ASSERT_TRUE(waitUntil([&] { return onCurrent("startTestButton")->isEnabled(); }));
+    QMetaObject::invokeMethod(onCurrent("startTestButton"), "clicked");
+
+    // The live page names each phase as the test goes through it.
+    std::set<QString> labels;
+    ASSERT_TRUE(waitUntil([&] {
+        if (onPage("liveTestScreen")) labels.insert(textOf("phaseLabel"));
+        return onPage("resultScreen");
+    }, 30s)) << "on " << pageName().toStdString() << ": " << textOf("errorMessage").toStdString();
+    EXPECT_TRUE(labels.count(QStringLiteral("Download")));
+    EXPECT_TRUE(labels.count(QStringLiteral("Upload")));
+    EXPECT_EQ(m_stack->property("depth").toInt(), 3) << "the result replaces the live page";
+
+    // Reached as 127.0.0.1, both ends are this machine.
+    EXPECT_EQ(textOf("verdict"), resultVerdict(m_state->report().value(QStringLiteral("download")).toDouble(), true));
+    EXPECT_EQ(textOf("verdict"), QStringLiteral("Both ends of this test were this device"));
+    EXPECT_TRUE(onCurrent("sameHostNote")->isVisible());
+    EXPECT_TRUE(onCurrent("linkChips")->isVisible());
+    EXPECT_EQ(onCurrent("ownLinkChip")->property("label").toString(), QStringLiteral("This device"));
+    EXPECT_EQ(onCurrent("serverLinkChip")->property("label").toString(), QStringLiteral("Norvalin on linux"));
+    EXPECT_EQ(textOf("peerLine").left(21), QStringLiteral("to Norvalin on linux "));
+
+    // The server got the result (and the client's post has its answer).
+    const nlohmann::json received = serve.next("result");
+    EXPECT_EQ(received.value("client_kind", ""), "app");
+    ASSERT_TRUE(waitUntil([&] { return m_app.clientController()->pendingHistoryWrites() == 0; }));
+    QMetaObject::invokeMethod(onCurrent("doneButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return m_stack->property("depth").toInt() == 1; }));
+    EXPECT_EQ(m_state->phase(), QStringLiteral("browsing"));
+    QQuickItem *preview = findItem(home, QStringLiteral("historyPreview"));
+    ASSERT_TRUE(waitUntil([&] { return preview->isVisible(); }));
+    EXPECT_TRUE(preview->property("text").toString().startsWith(QStringLiteral("Last test: ")));
+    EXPECT_TRUE(preview->property("text").toString().contains(QStringLiteral(" Mbps with Norvalin on linux • ")));
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+TEST_F(WindowFlow, KeyboardEnterOpensAndEscapeGoesBack)
+{
+    ASSERT_TRUE(load());
+    m_window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+
+    QQuickItem *start = findItem(m_window, "startTestButton");
+    start->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return start->hasActiveFocus(); }));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return onPage("discoveryScreen"); }));
+
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return m_stack->property("depth").toInt() == 1; }));
+
+    // The server page closes the same way (leaving it stops the server role).
+    QMetaObject::invokeMethod(findItem(m_window, "serverAction"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return onPage("serverScreen"); }));
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return m_stack->property("depth").toInt() == 1; }));
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
