@@ -53,13 +53,20 @@ ScreenPage {
             font.weight: Font.DemiBold
             color: NorvalinTheme.muted
         }
-        RadialGauge {
-            objectName: "gauge"
+        // The dial takes 260 x 190 in the column; its glow may reach past that.
+        Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 260
             Layout.preferredHeight: 190
-            max: 1000
-            value: page.figureValue
+            RadialGauge {
+                objectName: "gauge"
+                anchors.centerIn: parent
+                bleed: 44
+                width: parent.width + 2 * bleed
+                height: parent.height + 2 * bleed
+                max: 1000
+                value: page.figureValue
+            }
         }
         Label {
             objectName: "figure"

@@ -9,7 +9,7 @@ Dialog {
     id: dialog
     title: "Enter IP manually"
     modal: true
-    parent: Overlay.overlay
+    // Centred on the page that opens it; shown above everything in the window's overlay.
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     width: Math.min(parent ? parent.width - 40 : 400, 420)
@@ -23,8 +23,27 @@ Dialog {
     property string pendingHost: ""
     property int pendingPort: 0
 
+    Material.theme: Material.Dark
     Material.background: NorvalinTheme.surface
     Material.accent: NorvalinTheme.primary
+    Material.foreground: NorvalinTheme.onSurface
+
+    background: Rectangle {
+        radius: 18
+        color: NorvalinTheme.surface
+        border.width: 1
+        border.color: NorvalinTheme.outline
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.72) }
+
+    header: Label {
+        text: dialog.title
+        padding: 22
+        bottomPadding: 4
+        font.pixelSize: 19
+        font.weight: Font.DemiBold
+        color: NorvalinTheme.onSurface
+    }
 
     onAboutToShow: {
         hostField.text = ""
@@ -74,7 +93,7 @@ Dialog {
             id: hostField
             objectName: "hostField"
             Layout.fillWidth: true
-            placeholderText: "192.168.1.20"
+            placeholderText: "e.g. 192.168.1.20"
             Accessible.name: "Host or IP"
             enabled: !dialog.checking
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
@@ -106,33 +125,40 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        padding: 14
-        background: Rectangle { color: "transparent" }
-        Button {
+    footer: RowLayout {
+        spacing: 12
+        // Inside the dialog's rounded box, level with its content.
+        Item { Layout.preferredWidth: 10 }
+        NvButton {
             objectName: "cancelButton"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.bottomMargin: 22
+            implicitHeight: 46
+            quiet: true
             text: "Cancel"
-            flat: true
             enabled: !dialog.checking
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: dialog.close()
         }
-        Button {
+        NvButton {
             id: addButton
             objectName: "addButton"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.bottomMargin: 22
+            implicitHeight: 46
             text: dialog.checking ? "" : "Add"
-            flat: true
             enabled: !dialog.checking
-            Material.foreground: NorvalinTheme.primary
+            onClicked: dialog.submit()
             BusyIndicator {
                 anchors.centerIn: parent
-                width: 24
-                height: 24
+                width: 28
+                height: 28
                 running: dialog.checking
                 visible: dialog.checking
+                Material.accent: NorvalinTheme.primary
             }
-            // Submitting checks first; the dialog closes only when the server answered.
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-            onClicked: dialog.submit()
         }
+        Item { Layout.preferredWidth: 10 }
     }
 }

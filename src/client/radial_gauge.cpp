@@ -122,10 +122,19 @@ void RadialGauge::show(double value)
     Q_EMIT shownValueChanged();
 }
 
+void RadialGauge::setBleed(double bleed)
+{
+    if (bleed == m_bleed) return;
+    m_bleed = bleed;
+    update();
+    Q_EMIT bleedChanged();
+}
+
 void RadialGauge::paint(QPainter *painter)
 {
-    const GaugeGeometry g = gaugeGeometry(width(), height());
+    const GaugeGeometry g = gaugeGeometry(width() - 2 * m_bleed, height() - 2 * m_bleed);
     if (!g.drawable) return;
+    painter->translate(m_bleed, m_bleed);
     const double f = gaugeFraction(m_shown, m_max);
     const double sweep = f * kGaugeSweepDeg;
     const QRectF square(g.centre.x() - g.radius, g.centre.y() - g.radius, 2 * g.radius, 2 * g.radius);

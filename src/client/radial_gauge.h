@@ -32,6 +32,9 @@ class RadialGauge : public QQuickPaintedItem {
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(double max READ max WRITE setMax NOTIFY maxChanged)
     Q_PROPERTY(double shownValue READ shownValue NOTIFY shownValueChanged)
+    // Room on every side of the dial's box for the glow, which the item's edge would cut
+    // off otherwise: the item is that much larger than the dial it draws.
+    Q_PROPERTY(double bleed READ bleed WRITE setBleed NOTIFY bleedChanged)
 
 public:
     explicit RadialGauge(QQuickItem *parent = nullptr);
@@ -41,6 +44,8 @@ public:
     double max() const { return m_max; }
     void setMax(double max);
     double shownValue() const { return m_shown; }
+    double bleed() const { return m_bleed; }
+    void setBleed(double bleed);
 
     void paint(QPainter *painter) override;
 
@@ -48,6 +53,7 @@ Q_SIGNALS:
     void valueChanged();
     void maxChanged();
     void shownValueChanged();
+    void bleedChanged();
 
 private:
     void show(double value);
@@ -55,6 +61,7 @@ private:
     double m_value = 0;
     double m_max = 1000;
     double m_shown = 0;
+    double m_bleed = 0;
     bool m_hasValue = false;
     QVariantAnimation m_animation;
 };

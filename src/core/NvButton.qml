@@ -49,6 +49,7 @@ Button {
              : button.down ? Qt.darker(NorvalinTheme.primary, 1.2)
              : button.hovered ? Qt.lighter(NorvalinTheme.primary, 1.1) : NorvalinTheme.primary
         border.width: button.quiet || button.visualFocus ? 2 : 0
-        border.color: button.visualFocus ? NorvalinTheme.onSurface : NorvalinTheme.primary
+        border.color: button.visualFocus ? NorvalinTheme.onSurface
+                    : button.enabled ? NorvalinTheme.primary : NorvalinTheme.outline
     }
 }

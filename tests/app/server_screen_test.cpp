@@ -1,6 +1,7 @@
 // The server page: its wording, the QR code, start and stop through a controller on
 // loopback, the address chips, the received results and what leaving the page does.
 #include "app_fixture.h"
+#include "server_role_fixture.h"
 #include "server/qr_code_item.h"
 #include "server/server_screen.h"
 #include "support/async.h"
@@ -39,25 +40,10 @@ class ServerScreenTest : public AppFixture {
 protected:
     ServerScreenTest()
     {
-        ServerController::Collaborators deps;
-        deps.deviceNameSource = [] { return QStringLiteral("Desk"); };
-        deps.history = &m_history;
-        deps.serverFactory = [](ProtocolHandlers handlers) {
-            auto server = std::make_unique<NorvalinServer>(std::move(handlers));
-            server->firstPort = portBase();
-            server->lastPort = portBase() + 5;
-            return server;
-        };
-        deps.advertiser = std::make_unique<NorvalinAdvertiser>(
-            [](DnsSdServiceSpec) -> QCoro::Task<NorvalinAdvertiser::Handle> { co_return std::make_shared<QObject>(); },
-            [](NorvalinAdvertiser::Handle) -> QCoro::Task<void> { co_return; }, std::make_shared<NoopMulticastLock>());
-        deps.addressLookup = [this]() -> QCoro::Task<QStringList> {
+        auto deps = loopbackServerRole(&m_history, portBase(), [this]() -> QCoro::Task<QStringList> {
             if (m_lookupDelay.count() > 0) co_await QCoro::sleepFor(m_lookupDelay);
             co_return QStringList(m_addresses);
-        };
-        deps.networkTypeLookup = []() -> QCoro::Task<QString> { co_return QStringLiteral("ethernet"); };
-        deps.linkProbe = &m_probe;
-        deps.busyPollInterval = 50ms;
+        }, &m_probe);
         m_controller = std::make_unique<ServerController>(std::move(deps));
     }
     ~ServerScreenTest() override

@@ -85,6 +85,27 @@ TEST(RadialGauge, PaintsEmptyAndFullScaleWithoutTrouble)
     }
 }
 
+// The glow reaches past the dial's box; with room around it nothing is cut at the edge.
+TEST(RadialGauge, GlowFitsInsideTheBleed)
+{
+    const auto topRowAlpha = [](double bleed) {
+        RadialGauge gauge;
+        gauge.setBleed(bleed);
+        gauge.setSize(QSizeF(260 + 2 * bleed, 190 + 2 * bleed));
+        gauge.setValue(1000);
+        QImage image(gauge.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        gauge.paint(&painter);
+        painter.end();
+        int most = 0;
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, qAlpha(image.pixel(x, 0)));
+        return most;
+    };
+    EXPECT_GT(topRowAlpha(0), 0) << "without room the glow runs into the edge";
+    EXPECT_EQ(topRowAlpha(44), 0);
+}
+
 TEST(Sparkline, Points)
 {
     EXPECT_TRUE(sparklinePoints({7}, 100, 32).isEmpty());
