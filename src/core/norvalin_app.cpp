@@ -42,6 +42,7 @@ ServerController *NorvalinApp::serverController()
         ServerController::Collaborators deps;
         deps.deviceNameSource = deviceNameSource();
         deps.history = m_history;
+        if (m_adjustServer) m_adjustServer(deps);
         m_server = std::make_unique<ServerController>(std::move(deps));
         QJSEngine::setObjectOwnership(m_server.get(), QJSEngine::CppOwnership);
     }

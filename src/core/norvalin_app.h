@@ -45,6 +45,8 @@ public:
     // Changes what the client controller is made from, before its first lookup (tests use
     // it for a shorter measurement).
     void adjustClient(std::function<void(ClientController::Collaborators &)> adjust) { m_adjustClient = std::move(adjust); }
+    // The same for the server controller (tests use it for ports and announcements of their own).
+    void adjustServer(std::function<void(ServerController::Collaborators &)> adjust) { m_adjustServer = std::move(adjust); }
 
 private:
     std::function<QString()> deviceNameSource() const;
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<NorvalinDiscovery> m_discovery;
     std::unique_ptr<ClientController> m_client;
     std::function<void(ClientController::Collaborators &)> m_adjustClient;
+    std::function<void(ServerController::Collaborators &)> m_adjustServer;
 };
 
 } // namespace norvalin

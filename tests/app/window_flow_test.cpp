@@ -2,6 +2,7 @@
 // runs through the live page to the result and back home to the preview; and the keyboard
 // gets around the pages (Enter on the focused action, Escape for back).
 #include "app_fixture.h"
+#include "server_role_fixture.h"
 #include "client/client_screen_state.h"
 #include "client/result_screen.h"
 #include "client/test_runner.h"
@@ -19,6 +20,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Below the ephemeral range, apart from the other tests' ports.
+int testPorts() { return 4000 + int(::getpid() % 1000) * 6; }
+
+QProcessEnvironment isolated(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/norvalin-test-bus"));
+    return env;
+}
+
 // `norvalin serve --json` with data and settings of its own; gives the port it listens on.
 struct ServeProcess {
     QTemporaryDir home;
@@ -26,12 +39,8 @@ struct ServeProcess {
     int port = 0;
     ServeProcess()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/norvalin-test-bus"));
-        // Below the ephemeral range, apart from the other tests' ports.
-        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(4000 + int(::getpid() % 1000) * 6));
+        QProcessEnvironment env = isolated(home);
+        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(testPorts()));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("serve"), QStringLiteral("--json")});
         waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 15s);
@@ -139,6 +148,43 @@ TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
     ASSERT_TRUE(waitUntil([&] { return preview->isVisible(); }));
     EXPECT_TRUE(preview->property("text").toString().startsWith(QStringLiteral("Last test: ")));
     EXPECT_TRUE(preview->property("text").toString().contains(QStringLiteral(" Mbps with Norvalin on linux • ")));
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+struct NoLink : LinkProbe {
+    QCoro::Task<LinkInfo> current() const override { co_return LinkInfo{}; }
+};
+
+TEST_F(WindowFlow, ServerPageListsATestFromTheCommandLine)
+{
+    NoLink probe;
+    m_app.adjustServer([&](ServerController::Collaborators &deps) {
+        deps = loopbackServerRole(&m_history, testPorts(), []() -> QCoro::Task<QStringList> {
+            co_return QStringList{QStringLiteral("192.168.1.20")};
+        }, &probe);
+    });
+    ASSERT_TRUE(load());
+    QMetaObject::invokeMethod(findItem(m_window, "serverAction"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return onPage("serverScreen"); }));
+    QMetaObject::invokeMethod(onCurrent("startButton"), "clicked");
+    ServerController *server = m_app.serverController();
+    ASSERT_TRUE(waitUntil([&] { return server->state() == ServerController::State::running; }));
+    EXPECT_TRUE(onCurrent("qrCode")->isVisible());
+
+    // A whole test with the command line's default settings.
+    QTemporaryDir home;
+    QProcess test;
+    test.setProcessEnvironment(isolated(home));
+    test.start(QStringLiteral(NORVALIN_BINARY),
+               {QStringLiteral("test"), QStringLiteral("127.0.0.1:%1").arg(*server->port()), QStringLiteral("--json")});
+    ASSERT_TRUE(waitUntil([&] { return test.state() == QProcess::NotRunning; }, 90s));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return onCurrent("resultCard") != nullptr; }));
+    const QString subtitle = findItem(onCurrent("resultCard"), QStringLiteral("resultSubtitle"))->property("text").toString();
+    EXPECT_TRUE(subtitle.contains(QStringLiteral("Both ends of this test were this device."))) << subtitle.toStdString();
+    QMetaObject::invokeMethod(m_window, "back"); // leaving the page stops the server
+    ASSERT_TRUE(waitUntil([&] { return server->state() == ServerController::State::idle; }));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
