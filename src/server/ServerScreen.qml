@@ -200,11 +200,13 @@ ScreenPage {
                     objectName: "resultCard"
                     Layout.fillWidth: true
                     padding: 14
-                    contentItem: RowLayout {
-                        spacing: 12
-                        ColumnLayout {
+                    // The rates beside the name; the subtitle (with the same-device note) under
+                    // both, across the whole card.
+                    contentItem: ColumnLayout {
+                        spacing: 4
+                        RowLayout {
                             Layout.fillWidth: true
-                            spacing: 4
+                            spacing: 12
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.title
@@ -213,20 +215,19 @@ ScreenPage {
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
-                            NoteText {
-                                objectName: "resultSubtitle"
-                                Layout.fillWidth: true
-                                text: modelData.subtitle
-                                maximumLineCount: modelData.sameHost ? 3 : 1
-                                elide: Text.ElideRight
+                            Label {
+                                text: modelData.rates
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                                color: NorvalinTheme.primary
                             }
                         }
-                        Label {
-                            Layout.alignment: Qt.AlignTop
-                            text: modelData.rates
-                            font.pixelSize: 15
-                            font.weight: Font.DemiBold
-                            color: NorvalinTheme.primary
+                        NoteText {
+                            objectName: "resultSubtitle"
+                            Layout.fillWidth: true
+                            text: modelData.subtitle
+                            maximumLineCount: modelData.sameHost ? 3 : 1
+                            elide: Text.ElideRight
                         }
                     }
                 }
