@@ -95,6 +95,7 @@ ApplicationWindow {
             controller: clientState
             onTestAgain: window.replace(liveTestScreen)
             onDone: window.popToFirst()
+            onCloseRequested: stack.pop()
         }
     }
 

@@ -21,9 +21,12 @@ ScreenPage {
     readonly property bool hasReport: controller ? controller.hasReport : false
     readonly property var report: hasReport ? controller.report : ({})
 
+    signal closeRequested()
+
+    // Back (the arrow, Escape) closes only this page, down to the server list.
     onBackRequested: {
         if (controller) controller.backToBrowsing()
-        done()
+        closeRequested()
     }
 
     Label {

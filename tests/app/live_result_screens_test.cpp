@@ -99,9 +99,15 @@ TEST_F(LiveResultScreens, ResultShowsVerdictLinksAndFigures)
     EXPECT_EQ(text("verdict"), QStringLiteral("Both ends of this test were this device"));
     EXPECT_TRUE(shown("sameHostNote"));
 
+    // Done leaves for the home page, back only for the page below; both end the result.
     QSignalSpy done(screen, SIGNAL(done()));
+    QSignalSpy closed(screen, SIGNAL(closeRequested()));
     QMetaObject::invokeMethod(item("doneButton"), "clicked");
     EXPECT_EQ(m_fake->property("backs").toInt(), 1);
+    EXPECT_EQ(done.count(), 1);
+    QMetaObject::invokeMethod(screen, "goBack");
+    EXPECT_EQ(m_fake->property("backs").toInt(), 2);
+    EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
