@@ -127,23 +127,24 @@ TEST_F(Screenshots, AllPages)
                     {QStringLiteral("host"), QStringLiteral("192.168.1.44")}, {QStringLiteral("port"), 8080}, {QStringLiteral("selected"), false}}});
     set("hasSelection", true);
     shoot("client/DiscoveryScreen.qml", QStringLiteral("discovery_list"));
-    shoot("client/DiscoveryScreen.qml", QStringLiteral("manual_address_error"), nullptr, [](QQuickItem *page) {
-        ASSERT_NE(page, nullptr);
-        QMetaObject::invokeMethod(page, "openManualDialog");
-        auto *dialog = page->findChild<QObject *>(QStringLiteral("manualDialog"));
-        ASSERT_NE(dialog, nullptr);
-        norvalin::test::waitUntil([&] { return dialog->property("opened").toBool(); });
+    // The address dialog open on the list, in the state `fill` leaves it in.
+    const auto withDialog = [](std::function<void(QObject *)> fill) {
+        return [fill](QQuickItem *page) {
+            ASSERT_NE(page, nullptr);
+            QMetaObject::invokeMethod(page, "openManualDialog");
+            auto *dialog = page->findChild<QObject *>(QStringLiteral("manualDialog"));
+            ASSERT_NE(dialog, nullptr);
+            waitUntil([&] { return dialog->property("opened").toBool(); });
+            fill(dialog);
+        };
+    };
+    shoot("client/DiscoveryScreen.qml", QStringLiteral("manual_address_error"), nullptr, withDialog([](QObject *dialog) {
         dialog->setProperty("errorText", QStringLiteral("Could not reach a Norvalin server at 192.168.1.50:52520"));
-    });
-    shoot("client/DiscoveryScreen.qml", QStringLiteral("manual_address_checking"), nullptr, [](QQuickItem *page) {
-        ASSERT_NE(page, nullptr);
-        QMetaObject::invokeMethod(page, "openManualDialog");
-        auto *dialog = page->findChild<QObject *>(QStringLiteral("manualDialog"));
-        ASSERT_NE(dialog, nullptr);
-        norvalin::test::waitUntil([&] { return dialog->property("opened").toBool(); });
+    }));
+    shoot("client/DiscoveryScreen.qml", QStringLiteral("manual_address_checking"), nullptr, withDialog([](QObject *dialog) {
         dialog->findChild<QObject *>(QStringLiteral("hostField"))->setProperty("text", QStringLiteral("192.168.1.50"));
         QMetaObject::invokeMethod(dialog, "submit"); // the stand-in never answers
-    });
+    }));
 
     set("download", 412.3);
     set("progress", 0.35);
