@@ -17,6 +17,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_root
 find_norvalin "${1:-}"
+command -v strace >/dev/null || die "strace is missing (apt-get install strace)"
 rate="${RATE:-50}"
 queues="${QUEUES:-10 200}"
 
