@@ -9,30 +9,13 @@
 # CPU is user + system from /usr/bin/time -v (clients, iperf3 server) or from
 # /proc/PID/stat before and after (norvalin serve, which stays up); peak resident memory is
 # /usr/bin/time's maximum resident set size or the server's VmHWM.
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="$(realpath "${1:-$root/build/release/src/norvalin}")"
-netlab="$root/scripts/netlab"
-[ "$(id -u)" -eq 0 ] || { echo "lan_headroom: needs root (network namespaces)" >&2; exit 2; }
-[ -x "$bin" ] || { echo "build first: scripts/build release" >&2; exit 2; }
-command -v iperf3 >/dev/null || { echo "iperf3 is missing (scripts/setup installs it)" >&2; exit 2; }
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_root
+find_norvalin "${1:-}"
+need_iperf3
 runs="${RUNS:-1}"
 iperf_seconds="${IPERF_SECONDS:-12}"
-lab="nvhead$$"
-work="$(mktemp -d)"
-cleanup() {
-  if [ -n "${serve_pid:-}" ] && ! kill "$serve_pid" 2>/dev/null; then
-    wait "$serve_pid"; echo "norvalin serve had ended early (status $?):" >&2; tail -20 "$work/serve.err" >&2
-  fi
-  "$netlab" down "$lab" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-run() { echo "+ $*" >&2; "$@"; }
-calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
-srv=10.214.0.1
 hz=$(getconf CLK_TCK)
 
 link_bytes() { # rx + tx on the client's lan0
@@ -49,17 +32,8 @@ time_fields() {
     END { printf "%.3f %d\n", u + s, m }' "$1"
 }
 
-run "$netlab" up "$lab"
-mkdir -p "$work/data" "$work/config"
-echo "+ $netlab exec $lab a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent XDG_DATA_HOME=... XDG_CONFIG_HOME=... $bin serve --json" >&2
-"$netlab" exec "$lab" a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
-  XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$bin" serve --json \
-  >"$work/serve.out" 2>"$work/serve.err" & serve_pid=$!
-for _ in $(seq 100); do grep -q listening "$work/serve.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$work/serve.out" | head -1)
-[ -n "$port" ] || { echo "norvalin serve did not start:" >&2; cat "$work/serve.err" >&2; exit 1; }
-# `ip netns exec` execs, so the pid is the server's own.
-serve_real=$serve_pid
+lab_up "nvhead$$"
+lab_serve
 
 # iperf3 one way; prints "gbps client_cpu client_rss server_cpu server_rss bytes".
 iperf() {
@@ -72,19 +46,17 @@ iperf() {
   wait "$is" || true
   b1=$(link_bytes)
   local gbps
-  gbps=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["end"]["sum_received"]["bits_per_second"] / 1e9)' "$work/iperf.json")
+  gbps=$(calc "$(iperf_bps "$work/iperf.json") / 1e9" 6)
   echo "$gbps $(time_fields "$work/ic.time") $(time_fields "$work/is.time") $((b1 - b0))"
 }
 
 norvalin() { # prints "dl_gbps ul_gbps client_cpu client_rss server_cpu bytes"
   local c0 c1 b0 b1
-  c0=$(proc_cpu "$serve_real"); b0=$(link_bytes)
-  echo "+ $netlab exec $lab b $bin test $srv:$port --json   (under /usr/bin/time -v)" >&2
-  timed "$work/nc.time" "$netlab" exec "$lab" b env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-    "$bin" test "$srv:$port" --json >"$work/test.json" 2>"$work/test.err" \
-    || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; return 1; }
-  c1=$(proc_cpu "$serve_real"); b1=$(link_bytes)
-  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); print(j["download_mbps"]/1000, j["upload_mbps"]/1000, end=" ")' "$work/test.json"
+  c0=$(proc_cpu "$serve_pid"); b0=$(link_bytes)
+  lab_test timed "$work/nc.time"
+  c1=$(proc_cpu "$serve_pid"); b1=$(link_bytes)
+  read -r dl ul < <(test_fields download_mbps upload_mbps)
+  echo -n "$(calc "$dl / 1000" 6) $(calc "$ul / 1000" 6) "
   echo "$(time_fields "$work/nc.time") $(calc "($c1 - $c0) / $hz") $((b1 - b0))"
 }
 
@@ -92,13 +64,13 @@ for r in $(seq "$runs"); do
   read -r i_dl ic_dl_cpu ic_dl_rss is_dl_cpu is_dl_rss i_dl_bytes < <(iperf -R)
   read -r i_ul ic_ul_cpu ic_ul_rss is_ul_cpu is_ul_rss i_ul_bytes < <(iperf)
   read -r n_dl n_ul nc_cpu nc_rss ns_cpu n_bytes < <(norvalin)
-  serve_hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$serve_real/status")
+  serve_hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$serve_pid/status")
   i_gb=$(calc "($i_dl_bytes + $i_ul_bytes) / 1e9"); n_gb=$(calc "$n_bytes / 1e9")
   i_c=$(calc "($ic_dl_cpu + $ic_ul_cpu) / $i_gb"); i_s=$(calc "($is_dl_cpu + $is_ul_cpu) / $i_gb")
   n_c=$(calc "$nc_cpu / $n_gb"); n_s=$(calc "$ns_cpu / $n_gb")
   ic_rss=$(( ic_dl_rss > ic_ul_rss ? ic_dl_rss : ic_ul_rss )); is_rss=$(( is_dl_rss > is_ul_rss ? is_dl_rss : is_ul_rss ))
 
-  printf '\nrun %s of %s: unshaped veth pair, %s cores, load %s\n' "$r" "$runs" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '\nrun %s of %s: unshaped veth pair, %s cores, load %s\n' "$r" "$runs" "$(nproc)" "$(load3)"
   echo "| measure | norvalin | iperf3 -P 4 | ratio | goal |"
   echo "|---|---|---|---|---|"
   echo "| download Gbit/s (norvalin: figure / 1.04) | $(calc "$n_dl / 1.04" 2) | $(calc "$i_dl" 2) | $(calc "$n_dl / 1.04 / $i_dl" 2) | >= 0.5 |"

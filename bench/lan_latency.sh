@@ -1,40 +1,20 @@
 #!/usr/bin/env bash
 # Idle latency of the LAN test over the unshaped veth pair: the ping figure of `norvalin test
-# --json` (smallest of 10 GET api/empty after a warm-up probe on one kept-alive connection)
-# beside the same requests made by curl's command line (the URL given 11 times, so the
-# connection is kept alive; `-w '%{time_total}'`, the first sample dropped, the smallest
-# of the other 10 taken), alternating, in the same run. Prints the commands and a table.
-#   sudo bench/lan_latency.sh [path/to/norvalin]   RUNS=5 (pairs of measurements)
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="$(realpath "${1:-$root/build/release/src/norvalin}")"
-netlab="$root/scripts/netlab"
-[ "$(id -u)" -eq 0 ] || { echo "lan_latency: needs root (network namespaces)" >&2; exit 2; }
-[ -x "$bin" ] || { echo "build first: scripts/build release" >&2; exit 2; }
-runs="${RUNS:-5}"
-lab="nvlat$$"
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${serve_pid:-}" ] && kill "$serve_pid" 2>/dev/null
-  "$netlab" down "$lab" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-run() { echo "+ $*" >&2; "$@"; }
-calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
-srv=10.214.0.1
+# --json` (the smallest of 10 GET api/empty after a warm-up probe on one kept-alive
+# connection) beside the same statistic of the same requests made by curl's command line
+# (the URL given 11 times, so the connection is kept alive; `-w '%{time_total}'`, the first
+# sample dropped, the smallest of the other 10 taken). The pairs are interleaved, each
+# pair in the other order than the one before, in the same run. Prints the commands, a row
+# per pair and the medians; the goal is judged on the median difference.
+#   sudo bench/lan_latency.sh [path/to/norvalin]   RUNS=20 (pairs of measurements)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_root
+find_norvalin "${1:-}"
+runs="${RUNS:-20}"
 
-run "$netlab" up "$lab"
-mkdir -p "$work/data" "$work/config"
-echo "+ $netlab exec $lab a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent XDG_DATA_HOME=... XDG_CONFIG_HOME=... $bin serve --json" >&2
-"$netlab" exec "$lab" a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
-  XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$bin" serve --json \
-  >"$work/serve.out" 2>"$work/serve.err" & serve_pid=$!
-for _ in $(seq 100); do grep -q listening "$work/serve.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$work/serve.out" | head -1)
-[ -n "$port" ] || { echo "norvalin serve did not start:" >&2; cat "$work/serve.err" >&2; exit 1; }
+lab_up "nvlat$$"
+lab_serve
 url="http://$srv:$port/api/empty"
 
 curl_ping() {
@@ -47,24 +27,35 @@ curl_ping() {
 
 # The whole test runs, so the ping is taken exactly as the engine takes it.
 norvalin_ping() {
-  run "$netlab" exec "$lab" b env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-    "$bin" test "$srv:$port" --json >"$work/test.json" 2>"$work/test.err" \
-    || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; return 1; }
-  python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["ping_ms"])' "$work/test.json"
+  lab_test
+  calc "$(test_fields ping_ms)"
 }
 
+allowed() { awk -v c="$1" 'BEGIN { l = c * 0.2; if (l < 0.05) l = 0.05; printf "%.3f", l }'; }
+verdict() { awk -v d="$1" -v l="$2" 'BEGIN { if (d < 0) d = -d; print (d <= l ? "met" : "missed") }'; }
+
 rows=()
+: >"$work/pairs.txt"
 for r in $(seq "$runs"); do
-  c=$(curl_ping)
-  n=$(norvalin_ping)
-  limit=$(awk -v c="$c" 'BEGIN { l = c * 0.2; if (l < 0.05) l = 0.05; printf "%.3f", l }')
-  verdict=$(awk -v n="$n" -v c="$c" -v l="$limit" 'BEGIN { d = n - c; if (d < 0) d = -d; print (d <= l ? "met" : "missed") }')
-  rows+=("| $r | $n | $c | $(calc "$n - $c") | $limit | $verdict | $(cut -d' ' -f1 /proc/loadavg) |")
+  if [ $((r % 2)) -eq 1 ]; then c=$(curl_ping); n=$(norvalin_ping); else n=$(norvalin_ping); c=$(curl_ping); fi
+  limit=$(allowed "$c")
+  rows+=("| $r | $n | $c | $(calc "$n - $c") | $limit | $(verdict "$(calc "$n - $c")" "$limit") | $(load1) |")
+  echo "$n $c" >>"$work/pairs.txt"
   echo "${rows[-1]}" >&2
 done
+read -r med_n med_c med_d met < <(python3 -c '
+import statistics, sys
+pairs = [tuple(map(float, l.split())) for l in open(sys.argv[1])]
+d = [n - c for n, c in pairs]
+met = sum(abs(x) <= max(0.2 * c, 0.05) for x, (n, c) in zip(d, pairs))
+print("%.3f %.3f %.3f %d" % (statistics.median(n for n, c in pairs), statistics.median(c for n, c in pairs), statistics.median(d), met))
+' "$work/pairs.txt")
+limit=$(allowed "$med_c")
 
-printf '\nunshaped veth pair between two namespaces; %s cores; norvalin %s\n' "$(nproc)" "$bin"
-echo "| run | norvalin ping ms | curl ms (min of 10, kept alive) | difference ms | allowed ms | goal | load 1 min |"
+printf '\nunshaped veth pair between two namespaces; %s cores, load %s; norvalin %s\n' "$(nproc)" "$(load3)" "$bin"
+echo "| pair | norvalin ping ms | curl ms (min of 10, kept alive) | difference ms | allowed ms | goal | load 1 min |"
 echo "|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
-echo "goal: |norvalin - curl| <= max(20 % of curl, 0.05 ms)"
+echo "| median of $runs | $med_n | $med_c | $med_d | $limit | $(verdict "$med_d" "$limit") | |"
+echo "pairs within the allowance: $met of $runs"
+echo "goal: |median of (norvalin - curl)| <= max(20 % of curl's median, 0.05 ms)"

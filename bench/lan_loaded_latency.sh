@@ -5,36 +5,15 @@
 # phases are located from its end (upload: the last 13.5 s, download: the 13.5 s before),
 # the first and last 0.5 s of each are left out. Prints the commands and a table.
 #   sudo bench/lan_loaded_latency.sh [path/to/norvalin]   RATE=200 QUEUE=200 (Mbit/s, ms)
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="$(realpath "${1:-$root/build/release/src/norvalin}")"
-netlab="$root/scripts/netlab"
-[ "$(id -u)" -eq 0 ] || { echo "lan_loaded_latency: needs root (network namespaces)" >&2; exit 2; }
-[ -x "$bin" ] || { echo "build first: scripts/build release" >&2; exit 2; }
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_root
+find_norvalin "${1:-}"
 rate="${RATE:-200}"
 queue="${QUEUE:-200}"
-lab="nvload$$"
-work="$(mktemp -d)"
-cleanup() {
-  for pid in ${probe_pid:-} ${serve_pid:-}; do kill "$pid" 2>/dev/null || true; done
-  "$netlab" down "$lab" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-run() { echo "+ $*" >&2; "$@"; }
-srv=10.214.0.1
 
-run "$netlab" up "$lab" --rate "$rate" --queue "$queue"
-mkdir -p "$work/data" "$work/config"
-echo "+ $netlab exec $lab a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent XDG_DATA_HOME=... XDG_CONFIG_HOME=... $bin serve --json" >&2
-"$netlab" exec "$lab" a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
-  XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$bin" serve --json \
-  >"$work/serve.out" 2>"$work/serve.err" & serve_pid=$!
-for _ in $(seq 100); do grep -q listening "$work/serve.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$work/serve.out" | head -1)
-[ -n "$port" ] || { echo "norvalin serve did not start:" >&2; cat "$work/serve.err" >&2; exit 1; }
+lab_up "nvload$$" --rate "$rate" --queue "$queue"
+lab_serve
 
 cat >"$work/probe.py" <<'EOF'
 import http.client, sys, time
@@ -57,13 +36,11 @@ echo "+ $netlab exec $lab b python3 probe.py $srv $port   (GET /api/empty every 
 "$netlab" exec "$lab" b python3 "$work/probe.py" "$srv" "$port" >"$work/probes.txt" & probe_pid=$!
 sleep 3
 t0=$EPOCHREALTIME
-run "$netlab" exec "$lab" b env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-  "$bin" test "$srv:$port" --json >"$work/test.json" 2>"$work/test.err" \
-  || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; exit 1; }
+lab_test
 t1=$EPOCHREALTIME
 kill "$probe_pid"; probe_pid=
 
-printf '\n%s Mbit/s each way, tbf queue %s ms; %s cores, load %s\n' "$rate" "$queue" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '\n%s Mbit/s each way, tbf queue %s ms; %s cores, load %s\n' "$rate" "$queue" "$(nproc)" "$(load3)"
 python3 - "$work/probes.txt" "$t0" "$t1" "$work/test.json" <<'EOF'
 import json, statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]

@@ -11,23 +11,14 @@
 # does, the download window 13.5 s earlier), so it is exact to about one sample. Bytes
 # in a window are the reported rate without its 1.04 overhead factor times 12 s.
 # iperf3's client CPU comes from its own report (cpu_utilization_percent.host_total).
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="${1:-$root/build/release/src/norvalin}"
-[ -x "$bin" ] || { echo "build first: scripts/build release" >&2; exit 2; }
-command -v iperf3 >/dev/null || { echo "iperf3 is missing (scripts/setup installs it)" >&2; exit 2; }
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+find_norvalin "${1:-}"
+need_iperf3
+calc_places=2
 runs="${RUNS:-1}"
 serve_port=47720
 iperf_port=47800
-work="$(mktemp -d)"
-cleanup() {
-  for pid in ${iperf_pid:-} ${serve_pid:-} ${test_pid:-}; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-run() { echo "+ $*" >&2; "$@"; }
-calc() { awk "BEGIN { printf \"%.${2:-2}f\", $1 }"; }
 
 # iperf3 -P 4 for 12 s; prints "bits_per_second client_cpu_seconds bytes".
 iperf() {
@@ -45,9 +36,7 @@ EOF
 }
 
 NORVALIN_SERVER_FIRST_PORT=$serve_port "$bin" serve --json >"$work/serve.out" 2>"$work/serve.err" & serve_pid=$!
-for _ in $(seq 100); do grep -q listening "$work/serve.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$work/serve.out" | head -1)
-[ -n "$port" ] || { echo "norvalin serve did not start:" >&2; cat "$work/serve.err" >&2; exit 1; }
+wait_listening
 echo "+ NORVALIN_SERVER_FIRST_PORT=$serve_port $bin serve --json   (listening on $port)" >&2
 
 # One `norvalin test` with CPU samples; prints "dl_mbps ul_mbps cpu_dl_s cpu_ul_s cpu_total_s".
@@ -65,8 +54,7 @@ lan_test() {
   wait "$test_pid" || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; exit 1; }
   test_pid=
   local dl ul
-  dl=$(sed -n 's/.*"download_mbps":\([0-9.e+]*\).*/\1/p' "$work/test.json")
-  ul=$(sed -n 's/.*"upload_mbps":\([0-9.e+]*\).*/\1/p' "$work/test.json")
+  read -r dl ul < <(test_fields download_mbps upload_mbps)
   awk -v dl="$dl" -v ul="$ul" -v hz="$(getconf CLK_TCK)" '
     { t[NR] = $1; c[NR] = $2 }
     function at(x,   i) { for (i = NR; i > 1 && t[i] > x; i--); return c[i] }
@@ -89,7 +77,7 @@ for r in $(seq "$runs"); do
   i_dl_cpg=$(calc "$i_dl_cpu / ($i_dl_bytes / 1e9)" 3); i_ul_cpg=$(calc "$i_ul_cpu / ($i_ul_bytes / 1e9)" 3)
   n_dl_cpg=$(calc "$n_dl_cpu / $n_dl_gb" 3); n_ul_cpg=$(calc "$n_ul_cpu / $n_ul_gb" 3)
 
-  printf '\nrun %s of %s (%s cores, load %s)\n' "$r" "$runs" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '\nrun %s of %s (%s cores, load %s)\n' "$r" "$runs" "$(nproc)" "$(load3)"
   printf '%-48s %10s %12s\n' "measure" "value" "vs iperf3"
   printf '%-48s %10s\n' "iperf3 -P 4 -R, download (Gbit/s)" "$i_dl"
   printf '%-48s %10s\n' "iperf3 -P 4, upload (Gbit/s)" "$i_ul"

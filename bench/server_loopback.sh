@@ -2,17 +2,12 @@
 # Server throughput and memory over loopback, against iperf3 in the same run.
 #   bench/server_loopback.sh [path/to/norvalin]   (default: build/release/src/norvalin)
 # Prints every command it runs, then a table of figures and ratios.
-set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="${1:-$root/build/release/src/norvalin}"
-[ -x "$bin" ] || { echo "build first: scripts/build release" >&2; exit 2; }
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+find_norvalin "${1:-}"
+need_iperf3
 port=47520
 gb_total="${BENCH_GB:-10}"
-work="$(mktemp -d)"
-cleanup() { kill "${iperf_pid:-}" "${serve_pid:-}" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-run() { echo "+ $*" >&2; "$@"; }
 
 gbps() { awk -v b="$1" 'BEGIN { printf "%.2f", b * 8 / 1e9 }'; }
 

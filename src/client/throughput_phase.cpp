@@ -22,9 +22,15 @@ using namespace std::chrono_literals;
 
 constexpr qsizetype kUploadBufferBytes = 1024 * 1024;
 constexpr qsizetype kUploadChunkBytes = 64 * 1024;
-constexpr int kDownloadMiB = 4;
+// One download request: each costs the server a new response (its 256 KiB block allocated
+// and cleared) and both sides a round of request handling, so at multi-Gbit/s fewer, longer
+// ones leave more of the server's one core for the body. The one the deadline cuts is dropped.
+constexpr int kDownloadMiB = 16;
 constexpr auto kRetryPause = 50ms;
 constexpr auto kTickInterval = 100ms;
+constexpr qint64 kSmallestUploadQueue = 64 * 1024;
+constexpr qint64 kLargestUploadQueue = 4 * 1024 * 1024; // the most tcp_wmem lets a socket hold
+constexpr double kUploadQueueSeconds = 0.025;
 
 QByteArray randomBuffer()
 {
@@ -54,6 +60,7 @@ struct PhaseState {
     std::chrono::microseconds halfPhase;
     std::vector<std::shared_ptr<AbortTrigger>> inFlight; // every request now running
     QByteArray uploadBuffer;
+    qint64 uploadQueue = 0;
 
     // Between the workers, the tick and the phase's listener.
     int activeWorkers = 0;
@@ -73,6 +80,7 @@ struct PhaseState {
         halfPhase = std::chrono::microseconds((settings.grace + settings.window) / 2);
         if (!isDownload) {
             uploadBuffer = randomBuffer();
+            uploadQueue = uploadQueueBytes(downloadResult, settings.streams);
         }
     }
 
@@ -270,7 +278,9 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
         bool failed = false;
         try {
             MeteredUploadRequest request(url, UploadBody(st), trigger);
-            HttpResponseStream stream = co_await client.send(request.finalize(), std::nullopt);
+            HttpRequest finalized = request.finalize();
+            finalized.sendQueueBytes = st->uploadQueue;
+            HttpResponseStream stream = co_await client.send(std::move(finalized), std::nullopt);
             const int status = stream.status();
             if (status != 200) {
                 st->sawNon200 = true;
@@ -306,6 +316,13 @@ struct StopOnExit {
 };
 
 } // namespace
+
+qint64 uploadQueueBytes(double expectedMbps, int streams)
+{
+    const double bytesPerSecond = std::max(expectedMbps, 0.0) * 1e6 / 8.0;
+    const double share = bytesPerSecond * kUploadQueueSeconds / double(std::max(streams, 1));
+    return std::clamp(qint64(std::min(share, double(kLargestUploadQueue))), kSmallestUploadQueue, kLargestUploadQueue);
+}
 
 QCoro::AsyncGenerator<TestProgress> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
                                                     bool isDownload, double downloadResult)

@@ -28,6 +28,13 @@ struct PhaseSettings {
     std::chrono::milliseconds stallTimeout{5000};
 };
 
+// How many bytes of each upload stream may wait in the client, in its upload buffer and
+// again unsent in its socket: about 25 ms of the expected rate (the download's figure, in
+// Mbit/s) shared over the streams, kept within 64 KiB and 4 MiB. Whatever still waits at
+// the deadline has to cross the link before the phase can end, so at low rates it is kept
+// short; at high rates a longer queue saves wake-ups.
+qint64 uploadQueueBytes(double expectedMbps, int streams);
+
 // The reports of one phase, ending with the one at phase fraction 1; a stall or a failed
 // upload phase ends the sequence with an Error instead. Destroying the sequence stops
 // the phase: its requests are aborted and its workers end at their next step.

@@ -63,6 +63,11 @@ struct HttpRequest {
     bool keepBody = true;
     // A body collected whole (get, readAll) may not grow beyond this.
     qint64 maxBodyBytes = 64LL * 1024 * 1024;
+    // A streamed body: when above 0, about how many of its bytes may wait in the client's
+    // upload buffer (at most 1 MiB of them) and again unsent in the socket (its
+    // TCP_NOTSENT_LOWAT) before the source is asked for more. 0: a 1 MiB upload buffer and
+    // as much as the kernel's send buffer takes.
+    qint64 sendQueueBytes = 0;
 };
 
 struct HttpResponse {

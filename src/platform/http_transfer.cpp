@@ -3,7 +3,12 @@
 #include "platform/http_errors.h"
 
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace norvalin {
 
@@ -14,6 +19,7 @@ namespace {
 // page faults that recv() then takes cost more than the bigger reads save.
 constexpr long kReceiveBuffer = 128 * 1024;
 constexpr long kUploadBuffer = 1024 * 1024;      // one send per MiB of upload body
+constexpr long kSmallestUploadBuffer = 16 * 1024; // curl's own floor
 constexpr qsizetype kPauseAbove = 4 * 1024 * 1024; // a kept body waits for its reader here
 constexpr qint64 kMaxHeaderBytes = 256 * 1024;
 
@@ -89,7 +95,13 @@ void HttpTransfer::configure()
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+    const qint64 queue = m_request.bodySource ? m_request.sendQueueBytes : 0;
+    curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE,
+                     queue > 0 ? long(std::clamp<qint64>(queue, kSmallestUploadBuffer, kUploadBuffer)) : kUploadBuffer);
+    if (queue > 0) {
+        curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &HttpTransfer::onSocket);
+        curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, this);
+    }
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Norvalin/" NORVALIN_VERSION);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
@@ -285,6 +297,18 @@ size_t HttpTransfer::onHeader(char *data, size_t size, size_t count, void *userp
         self->m_headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
     }
     return n;
+}
+
+int HttpTransfer::onSocket(void *userp, curl_socket_t fd, curlsocktype purpose)
+{
+    auto *self = static_cast<HttpTransfer *>(userp);
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        // The socket wakes the loop only once its unsent bytes are below this, so no more
+        // than that waits in it unsent.
+        const int lowWater = int(std::min<qint64>(self->m_request.sendQueueBytes, INT_MAX));
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &lowWater, sizeof lowWater);
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 size_t HttpTransfer::onRead(char *buffer, size_t size, size_t count, void *userp)

@@ -50,6 +50,7 @@ private:
     static size_t onWrite(char *data, size_t size, size_t count, void *self);
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onRead(char *buffer, size_t size, size_t count, void *self);
+    static int onSocket(void *self, curl_socket_t fd, curlsocktype purpose);
     void configure();
     void finish(std::optional<Error> error);
     void resumeIfPaused();

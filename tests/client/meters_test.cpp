@@ -1,7 +1,9 @@
-// Latency and throughput arithmetic, and the one-shot finalizing of an upload request.
+// Latency and throughput arithmetic, the upload queue's size, and the one-shot finalizing of
+// an upload request.
 #include "client/metered_upload_request.h"
 #include "client/ping_stats.h"
 #include "client/throughput_meter.h"
+#include "client/throughput_phase.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +81,23 @@ TEST(MeteredUploadRequest, FinalizesOnceAndHandsTheBodyOver)
     } catch (const Error &e) {
         EXPECT_EQ(e.kind(), Error::Kind::State);
     }
+}
+
+TEST(UploadQueue, WhatWaitsAtTheDeadlineCrossesQuicklyAtEveryRate)
+{
+    // Each stream holds up to its share twice: in the upload buffer and unsent in the
+    // socket. All of it must cross within 0.1 s at the expected rate, and no share may be
+    // so small that every few packets wake the loop.
+    for (const double mbps : {10.0, 50.0, 200.0, 1000.0, 10000.0, 100000.0}) {
+        for (const int streams : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << mbps << " Mbit/s, " << streams << " streams");
+            const qint64 share = uploadQueueBytes(mbps, streams);
+            EXPECT_GE(share, 64 * 1024);
+            EXPECT_LE(share, 4 * 1024 * 1024);
+            if (mbps >= 50.0) {
+                EXPECT_LE(2.0 * double(streams * share) * 8.0 / (mbps * 1e6), 0.1);
+            }
+        }
+    }
+    EXPECT_EQ(uploadQueueBytes(0.0, 4), 64 * 1024); // no download figure
 }

@@ -13,7 +13,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QScopeGuard>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace norvalin;
 using namespace norvalin::test;
@@ -124,21 +129,64 @@ TEST(HttpClient, StreamedUploadIsChunkedAndPulledPieceByPiece)
         reply.keepBody = true;
         return reply;
     });
+    for (const qint64 sendQueue : {qint64(0), qint64(64 * 1024)}) {
+        SCOPED_TRACE(sendQueue);
+        HttpClient client;
+        CountingSource body{QByteArray(100 * 1024, 'u'), 30};
+        auto response = runTask([&]() -> QCoro::Task<QByteArray> {
+            HttpRequest request;
+            request.method = "POST";
+            request.url = at(server, "/api/empty");
+            request.bodySource = body.source();
+            request.sendQueueBytes = sendQueue;
+            HttpResponseStream stream = co_await client.send(request, 5s);
+            co_return co_await stream.readAll(5s);
+        }());
+        EXPECT_EQ(response, "done");
+        EXPECT_TRUE(server.lastRequest().chunked);
+        EXPECT_EQ(server.lastRequest().header("expect"), QByteArray());
+        EXPECT_EQ(server.lastBody(), QByteArray(30 * 100 * 1024, 'u'));
+        EXPECT_EQ(body.asked, 31); // each piece once, then the end
+    }
+}
+
+TEST(HttpClient, SendQueueBoundsWhatAnUnreadUploadTakesFromItsSource)
+{
+    // A peer that never accepts, so never reads, with a small receive buffer: everything
+    // the source gave beyond that waits in the client.
+    const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    const int small = 16 * 1024;
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(peer, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(peer, 1), 0);
+    ::getsockname(peer, reinterpret_cast<sockaddr *>(&addr), &len);
+    const auto closePeer = qScopeGuard([peer] { ::close(peer); });
+
     HttpClient client;
-    CountingSource body{QByteArray(100 * 1024, 'u'), 30};
-    auto response = runTask([&]() -> QCoro::Task<QByteArray> {
+    auto trigger = std::make_shared<AbortTrigger>();
+    const QByteArray piece(16 * 1024, 'u');
+    qint64 given = 0;
+    qint64 givenBeforeAbort = 0;
+    QTimer::singleShot(500, [&] { givenBeforeAbort = given; trigger->fire(); });
+    const Error error = failureOf([&]() -> QCoro::Task<void> {
         HttpRequest request;
         request.method = "POST";
-        request.url = at(server, "/api/empty");
-        request.bodySource = body.source();
-        HttpResponseStream stream = co_await client.send(request, 5s);
-        co_return co_await stream.readAll(5s);
-    }());
-    EXPECT_EQ(response, "done");
-    EXPECT_TRUE(server.lastRequest().chunked);
-    EXPECT_EQ(server.lastRequest().header("expect"), QByteArray());
-    EXPECT_EQ(server.lastBody(), QByteArray(30 * 100 * 1024, 'u'));
-    EXPECT_EQ(body.asked, 31); // each piece once, then the end
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/api/empty").arg(ntohs(addr.sin_port)));
+        request.abortTrigger = trigger;
+        request.sendQueueBytes = 64 * 1024;
+        request.bodySource = [&]() -> std::optional<QByteArrayView> { given += piece.size(); return QByteArrayView(piece); };
+        co_await client.send(request, std::nullopt);
+    });
+    EXPECT_EQ(error.toString(), QStringLiteral("ClientException: request aborted"));
+    // The peer's buffer, 64 KiB in curl's upload buffer and up to as much unsent in the
+    // socket; without the bound the client takes megabytes (3 MiB here).
+    EXPECT_GE(givenBeforeAbort, 16 * 1024);
+    EXPECT_LT(givenBeforeAbort, 512 * 1024);
 }
 
 TEST(HttpClient, EarlyErrorReplyStopsTheUpload)

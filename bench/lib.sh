@@ -1,0 +1,94 @@
+# shellcheck shell=bash
+# Sourced by the benchmark scripts in this folder: the checks they start with, a work
+# folder and a clean-up on every way out, and the helpers they share. The lab helpers run
+# `norvalin serve` on host a and `norvalin test` on host b of a scripts/netlab lab.
+#
+#   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+#   need_root; need_iperf3; find_norvalin "${1:-}"
+#   lab_up nvname$$ [SHAPE...]; lab_serve; lab_test; test_fields download_mbps ...
+#
+# The clean-up kills the processes named by serve_pid, probe_pid, iperf_pid and test_pid
+# (a script clears one when it has waited for it), takes the lab down and removes $work.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+netlab="$root/scripts/netlab"
+me="$(basename "$0" .sh)"
+srv=10.214.0.1          # lab host a, where the server runs
+calc_places=3           # decimals calc prints unless told
+lab=""
+work="$(mktemp -d)"
+
+die() { echo "$me: $*" >&2; exit 2; }
+run() { echo "+ $*" >&2; "$@"; }
+calc() { awk "BEGIN { printf \"%.${2:-$calc_places}f\", $1 }"; }
+load1() { cut -d' ' -f1 /proc/loadavg; }
+load3() { cut -d' ' -f1-3 /proc/loadavg; }
+
+need_root() { [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces)"; }
+need_iperf3() { command -v iperf3 >/dev/null || die "iperf3 is missing (scripts/setup installs it)"; }
+
+# Sets bin to the norvalin binary: the path given, or the release build of this checkout.
+find_norvalin() { # [PATH]
+  bin="${1:-$root/build/release/src/norvalin}"
+  [ -x "$bin" ] || die "no norvalin at $bin: build first with scripts/build release"
+  bin="$(realpath "$bin")"
+}
+
+bench_cleanup() {
+  local pid status
+  for pid in ${probe_pid:-} ${iperf_pid:-} ${test_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${serve_pid:-}" ] && ! kill "$serve_pid" 2>/dev/null; then
+    status=0; wait "$serve_pid" 2>/dev/null || status=$?
+    echo "norvalin serve had ended early (status $status):" >&2
+    tail -20 "$work/serve.err" >&2 2>/dev/null || true
+  fi
+  if [ -n "$lab" ]; then "$netlab" down "$lab" || true; fi
+  rm -rf "$work"
+}
+trap bench_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Waits for `serve --json` to say it listens; sets port.
+wait_listening() {
+  for _ in $(seq 100); do grep -q listening "$work/serve.out" 2>/dev/null && break; sleep 0.1; done
+  port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$work/serve.out" | head -1)
+  [ -n "$port" ] || { echo "norvalin serve did not start:" >&2; cat "$work/serve.err" >&2; exit 1; }
+}
+
+# Receiver's bits per second from an iperf3 -J report.
+iperf_bps() { # FILE
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["end"]["sum_received"]["bits_per_second"])' "$1"
+}
+
+# The named fields of `norvalin test --json`'s report, on one line.
+test_fields() { # KEY...
+  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); print(*(j[k] for k in sys.argv[2:]))' \
+    "$work/test.json" "$@"
+}
+
+lab_up() { # NAME [SHAPE...]
+  lab=$1; shift
+  run "$netlab" up "$lab" "$@"
+  mkdir -p "$work/data" "$work/config"
+}
+
+# `norvalin serve --json` on host a, with its own data and config folders; sets serve_pid
+# (the server's own: `ip netns exec` execs) and port.
+lab_serve() {
+  echo "+ $netlab exec $lab a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent XDG_DATA_HOME=... XDG_CONFIG_HOME=... $bin serve --json" >&2
+  "$netlab" exec "$lab" a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
+    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$bin" serve --json \
+    >"$work/serve.out" 2>"$work/serve.err" & serve_pid=$!
+  wait_listening
+}
+
+# One whole `norvalin test --json` from host b into $work/test.json. Words given before it
+# wrap the command (a timer, say).
+lab_test() { # [WRAPPER...]
+  local cmd=("$@" "$netlab" exec "$lab" b env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+             "$bin" test "$srv:$port" --json)
+  echo "+ ${cmd[*]}" >&2
+  "${cmd[@]}" >"$work/test.json" 2>"$work/test.err" \
+    || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; return 1; }
+}
