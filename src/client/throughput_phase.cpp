@@ -22,10 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr qsizetype kUploadBufferBytes = 1024 * 1024;
 constexpr qsizetype kUploadChunkBytes = 64 * 1024;
-// One download request: each costs the server a new response (its 256 KiB block allocated
-// and cleared) and both sides a round of request handling, so at multi-Gbit/s fewer, longer
-// ones leave more of the server's one core for the body. The one the deadline cuts is dropped.
-constexpr int kDownloadMiB = 16;
+constexpr int kDownloadMiB = 4;
 constexpr auto kRetryPause = 50ms;
 constexpr auto kTickInterval = 100ms;
 constexpr qint64 kSmallestUploadQueue = 64 * 1024;
