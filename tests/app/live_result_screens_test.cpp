@@ -71,22 +71,7 @@ TEST_F(LiveResultScreens, ResultShowsVerdictLinksAndFigures)
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(shown("noResult"));
 
-    LinkInfo own;
-    own.kind = LinkKind::wifi;
-    own.wifiStandard = QStringLiteral("802.11ax");
-    own.wifiBandMhz = 5180;
-    own.linkRateMbps = 1201;
-    LinkInfo wired;
-    wired.kind = LinkKind::ethernet;
-    wired.linkRateMbps = 1000;
-    set("ownLink", QVariant::fromValue(LinkView(own)));
-    set("serverLink", QVariant::fromValue(LinkView(wired)));
-    set("serverName", QStringLiteral("Desk"));
-    set("serverNetworkType", QStringLiteral("ethernet"));
-    set("hasServer", true);
-    set("report", QVariantMap{{QStringLiteral("download"), 25.0}, {QStringLiteral("upload"), 500.0},
-                              {QStringLiteral("ping"), 1.26}, {QStringLiteral("jitter"), 0.3}});
-    set("hasReport", true);
+    finishTest(25.0, 500.0, 1.26, 0.3);
     EXPECT_FALSE(shown("noResult"));
     EXPECT_EQ(text("verdict"), QStringLiteral("Solid 4K streaming between these devices"));
     EXPECT_FALSE(shown("sameHostNote"));

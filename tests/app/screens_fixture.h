@@ -2,6 +2,7 @@
 // Fake data for the client screens: a stand-in for the client controller with the
 // properties and calls the screens use, and a loader for one screen over it.
 #include "app_fixture.h"
+#include "core/link_chip.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -70,6 +71,26 @@ protected:
     QString text(const char *name) const { return item(name) ? item(name)->property("text").toString() : QString(); }
     bool shown(const char *name) const { return item(name) && item(name)->isVisible(); }
     void set(const char *property, const QVariant &value) { m_fake->setProperty(property, value); }
+    // A finished test against "Desk" over Ethernet, this device on 5 GHz Wi-Fi.
+    void finishTest(double download, double upload, double ping, double jitter)
+    {
+        LinkInfo own;
+        own.kind = LinkKind::wifi;
+        own.wifiStandard = QStringLiteral("802.11ax");
+        own.wifiBandMhz = 5180;
+        own.linkRateMbps = 1201;
+        LinkInfo wired;
+        wired.kind = LinkKind::ethernet;
+        wired.linkRateMbps = 1000;
+        set("ownLink", QVariant::fromValue(LinkView(own)));
+        set("serverLink", QVariant::fromValue(LinkView(wired)));
+        set("serverName", QStringLiteral("Desk"));
+        set("serverNetworkType", QStringLiteral("ethernet"));
+        set("hasServer", true);
+        set("report", QVariantMap{{QStringLiteral("download"), download}, {QStringLiteral("upload"), upload},
+                                  {QStringLiteral("ping"), ping}, {QStringLiteral("jitter"), jitter}});
+        set("hasReport", true);
+    }
 
     std::unique_ptr<QObject> m_fake;
     std::unique_ptr<QQuickItem> m_screen;

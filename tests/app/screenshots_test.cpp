@@ -159,22 +159,7 @@ TEST_F(Screenshots, AllPages)
 
     set("phase", QStringLiteral("result"));
     shoot("client/ResultScreen.qml", QStringLiteral("result_gone"));
-    LinkInfo own;
-    own.kind = LinkKind::wifi;
-    own.wifiStandard = QStringLiteral("802.11ax");
-    own.wifiBandMhz = 5180;
-    own.linkRateMbps = 1201;
-    LinkInfo wired;
-    wired.kind = LinkKind::ethernet;
-    wired.linkRateMbps = 1000;
-    set("ownLink", QVariant::fromValue(LinkView(own)));
-    set("serverLink", QVariant::fromValue(LinkView(wired)));
-    set("serverName", QStringLiteral("Desk"));
-    set("serverNetworkType", QStringLiteral("ethernet"));
-    set("hasServer", true);
-    set("report", QVariantMap{{QStringLiteral("download"), 412.3}, {QStringLiteral("upload"), 388.1},
-                              {QStringLiteral("ping"), 2.1}, {QStringLiteral("jitter"), 0.4}});
-    set("hasReport", true);
+    finishTest(412.3, 388.1, 2.1, 0.4);
     shoot("client/ResultScreen.qml", QStringLiteral("result"));
     set("sameHost", true);
     shoot("client/ResultScreen.qml", QStringLiteral("result_same_device"));

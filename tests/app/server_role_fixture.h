@@ -9,6 +9,11 @@
 
 namespace norvalin::test {
 
+// This device's link as "not recorded", answered at once.
+struct UnknownLinkProbe : LinkProbe {
+    QCoro::Task<LinkInfo> current() const override { co_return LinkInfo{}; }
+};
+
 inline ServerController::Collaborators loopbackServerRole(HistoryStore *history, int firstPort,
                                                           std::function<QCoro::Task<QStringList>()> addresses,
                                                           const LinkProbe *linkProbe)

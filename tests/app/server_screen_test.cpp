@@ -25,10 +25,6 @@ int portBase()
     return base;
 }
 
-struct FixedLinkProbe : LinkProbe {
-    QCoro::Task<LinkInfo> current() const override { co_return LinkInfo{}; }
-};
-
 struct CountingKeeper : ForegroundKeeper {
     int engaged = 0;
     int disengaged = 0;
@@ -76,7 +72,7 @@ protected:
 
     QStringList m_addresses{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
     std::chrono::milliseconds m_lookupDelay{0};
-    FixedLinkProbe m_probe;
+    UnknownLinkProbe m_probe;
     std::unique_ptr<ServerController> m_controller;
     QQuickItem *m_page = nullptr;
     ServerScreenState *m_state = nullptr;

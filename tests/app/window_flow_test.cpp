@@ -7,68 +7,18 @@
 #include "client/result_screen.h"
 #include "client/test_runner.h"
 #include "support/async.h"
+#include "support/serve_process.h"
 
 #include <QProcess>
 #include <QTest>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <unistd.h>
 
 using namespace norvalin;
 using namespace norvalin::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Below the ephemeral range, apart from the other tests' ports.
-int testPorts() { return 4000 + int(::getpid() % 1000) * 6; }
-
-QProcessEnvironment isolated(const QTemporaryDir &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/norvalin-test-bus"));
-    return env;
-}
-
-// `norvalin serve --json` with data and settings of its own; gives the port it listens on.
-struct ServeProcess {
-    QTemporaryDir home;
-    QProcess process;
-    int port = 0;
-    ServeProcess()
-    {
-        QProcessEnvironment env = isolated(home);
-        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(testPorts()));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("serve"), QStringLiteral("--json")});
-        waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 15s);
-        const auto event = nlohmann::json::parse(process.readLine().toStdString(), nullptr, false);
-        if (event.is_object() && event.value("event", "") == "listening") port = event["port"];
-    }
-    // The next event of that name that the server prints.
-    nlohmann::json next(const char *name)
-    {
-        nlohmann::json found;
-        waitUntil([&] {
-            while (process.canReadLine()) {
-                auto event = nlohmann::json::parse(process.readLine().toStdString(), nullptr, false);
-                if (event.is_object() && event.value("event", "") == name) {
-                    found = event;
-                    return true;
-                }
-            }
-            return false;
-        }, 10s);
-        return found;
-    }
-    ~ServeProcess()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-};
 
 class WindowFlow : public AppFixture {
 protected:
@@ -104,7 +54,8 @@ protected:
 
 TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
 {
-    ServeProcess serve;
+    QTemporaryDir serveHome;
+    ServeProcess serve{isolatedEnvironment(serveHome)};
     ASSERT_GT(serve.port, 0) << serve.process.readAllStandardError().toStdString();
     ASSERT_TRUE(load());
     QQuickItem *home = findItem(m_window, "homeScreen");
@@ -151,15 +102,11 @@ TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
-struct NoLink : LinkProbe {
-    QCoro::Task<LinkInfo> current() const override { co_return LinkInfo{}; }
-};
-
 TEST_F(WindowFlow, ServerPageListsATestFromTheCommandLine)
 {
-    NoLink probe;
+    UnknownLinkProbe probe;
     m_app.adjustServer([&](ServerController::Collaborators &deps) {
-        deps = loopbackServerRole(&m_history, testPorts(), []() -> QCoro::Task<QStringList> {
+        deps = loopbackServerRole(&m_history, serveTestPorts(), []() -> QCoro::Task<QStringList> {
             co_return QStringList{QStringLiteral("192.168.1.20")};
         }, &probe);
     });
@@ -174,7 +121,7 @@ TEST_F(WindowFlow, ServerPageListsATestFromTheCommandLine)
     // A whole test with the command line's default settings.
     QTemporaryDir home;
     QProcess test;
-    test.setProcessEnvironment(isolated(home));
+    test.setProcessEnvironment(isolatedEnvironment(home));
     test.start(QStringLiteral(NORVALIN_BINARY),
                {QStringLiteral("test"), QStringLiteral("127.0.0.1:%1").arg(*server->port()), QStringLiteral("--json")});
     ASSERT_TRUE(waitUntil([&] { return test.state() == QProcess::NotRunning; }, 90s));

@@ -1,6 +1,7 @@
 // `norvalin test` as a user runs it: wrong usage, a server that is not there, a whole
 // test with the default settings against `norvalin serve`, and Ctrl-C.
 #include "support/async.h"
+#include "support/serve_process.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -8,7 +9,6 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 using namespace norvalin::test;
 using namespace std::chrono_literals;
@@ -19,12 +19,7 @@ namespace {
 QProcessEnvironment isolated()
 {
     static QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    // Never browse or announce over the machine's real mDNS from a test.
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/norvalin-test-bus"));
-    return env;
+    return isolatedEnvironment(home);
 }
 
 struct Finished {
@@ -47,28 +42,6 @@ Finished runNorvalin(const QStringList &args, std::chrono::milliseconds limit = 
     }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
-
-// `norvalin serve --json` on ports of this test process; gives the port it listens on.
-struct Server {
-    QProcess process;
-    int port = 0;
-    Server()
-    {
-        QProcessEnvironment env = isolated();
-        env.insert(QStringLiteral("NORVALIN_SERVER_FIRST_PORT"), QString::number(4000 + int(::getpid() % 1000) * 6) /* below the ephemeral range */);
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("serve"), QStringLiteral("--json")});
-        waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 15s);
-        const auto event = nlohmann::json::parse(process.readLine().toStdString(), nullptr, false);
-        if (event.is_object() && event.value("event", "") == "listening") port = event["port"];
-    }
-    ~Server()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
-};
 
 int closedPort()
 {
@@ -127,7 +100,7 @@ TEST(TestCommand, WithoutAHostItNeedsDiscovery)
 // The engine's real settings, end to end: 11 probes, 1.5 s + 12 s each way.
 TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
 {
-    Server server;
+    ServeProcess server{isolated()};
     ASSERT_GT(server.port, 0);
     const Finished f = runNorvalin({QStringLiteral("test"), server.target(), QStringLiteral("--json")}, 90s);
     ASSERT_EQ(f.exitCode, 0) << f.err.toStdString();
@@ -157,7 +130,7 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
 
 TEST(TestCommand, CtrlCCancelsCleanly)
 {
-    Server server;
+    ServeProcess server{isolated()};
     ASSERT_GT(server.port, 0);
     QProcess test;
     test.setProcessEnvironment(isolated());
