@@ -1,5 +1,5 @@
 #include "cli/cli.h"
-#include "core/norvalin_app.h"
+#include "norvalin_app.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
 
@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(NorvalinPlugin)
 
 int main(int argc, char *argv[])
 {
+    norvalin::registerPlatformChannels();
     if (argc > 1) {
         return norvalin::cli::run(argc, argv);
     }
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
 
     // The settings are loaded before anything is shown; stored values that cannot be read
     // leave the defaults in place.
-    norvalin::SettingsService settings;
+    norvalin::SettingsService settings(std::make_unique<norvalin::IniPreferences>());
     try {
         QCoro::waitFor(settings.load());
     } catch (const std::exception &e) {

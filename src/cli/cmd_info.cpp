@@ -2,8 +2,9 @@
 #include "cli/output.h"
 #include "core/lan_addresses.h"
 #include "core/link_probe.h"
-#include "core/network_identity.h"
+#include "platform/network_facts.h"
 #include "core/settings_service.h"
+#include "platform/ini_preferences.h"
 
 namespace norvalin::cli {
 
@@ -46,7 +47,7 @@ QCoro::Task<int> infoCommand(QStringList args)
         }
     }
 
-    SettingsService settings;
+    SettingsService settings(std::make_unique<IniPreferences>());
     QStringList candidates;
     try {
         co_await settings.load();

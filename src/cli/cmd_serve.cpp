@@ -2,6 +2,7 @@
 #include "cli/output.h"
 #include "core/errors.h"
 #include "core/settings_service.h"
+#include "platform/ini_preferences.h"
 #include "history/history_store.h"
 #include "platform/termination_signals.h"
 #include "server/foreground_keeper.h"
@@ -48,7 +49,7 @@ QCoro::Task<int> serveCommand(QStringList args)
         }
     }
 
-    SettingsService settings;
+    SettingsService settings(std::make_unique<IniPreferences>());
     if (!name) {
         try {
             co_await settings.load();

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/settings_service.h"
+#include "platform/ini_preferences.h"
 
 namespace norvalin::cli {
 
@@ -10,7 +11,7 @@ QCoro::Task<int> settingsCommand(QStringList args)
         printError(QStringLiteral("usage: norvalin settings name NEW_NAME"));
         co_return kExitUsage;
     }
-    SettingsService settings;
+    SettingsService settings(std::make_unique<IniPreferences>());
     try {
         co_await settings.load();
         const bool accepted = co_await settings.setDeviceName(args.at(1));

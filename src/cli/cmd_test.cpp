@@ -6,6 +6,7 @@
 #include "client/client_controller.h"
 #include "client/test_runner.h"
 #include "core/settings_service.h"
+#include "platform/ini_preferences.h"
 #include "history/history_store.h"
 #include "platform/termination_signals.h"
 
@@ -108,7 +109,7 @@ QCoro::Task<int> testCommand(QStringList args)
         }
     }
 
-    SettingsService settings;
+    SettingsService settings(std::make_unique<IniPreferences>());
     try {
         co_await settings.load();
     } catch (const std::exception &e) {

@@ -5,7 +5,7 @@
 #include "core/friendly_errors.h"
 #include "core/lan_addresses.h"
 #include "core/logging.h"
-#include "core/network_identity.h"
+#include "platform/network_facts.h"
 #include "history/history_store.h"
 #include "platform/http_client.h"
 

@@ -1,6 +1,6 @@
 #include "client/norvalin_discovery.h"
 
-#include "server/norvalin_advertiser.h"
+#include "protocol/measurement.h"
 
 #include <QSet>
 #include <QStringDecoder>

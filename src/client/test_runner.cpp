@@ -21,6 +21,18 @@ TestProgress pingReport(const PingStats &ping, double fraction)
     return p;
 }
 
+TestProgress throughputReport(TestPhase phase, const RunState &state, double download, double upload, double fraction)
+{
+    TestProgress p;
+    p.phase = phase;
+    p.pingMs = state.ping.pingMs();
+    p.jitterMs = state.ping.jitterMs();
+    p.downloadMbps = download;
+    p.uploadMbps = upload;
+    p.fraction = fraction;
+    return p;
+}
+
 QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCount, std::shared_ptr<RunState> state)
 {
     state->cancelled = false;
@@ -59,8 +71,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
         {
             auto phase = throughputPhase(settings, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = *it;
-                downloadResult = last.downloadMbps;
+                last = throughputReport(TestPhase::download, *state, it->mbps, 0.0, 0.1 + 0.45 * it->fraction);
+                downloadResult = it->mbps;
                 co_yield last;
             }
         }
@@ -72,8 +84,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
         {
             auto phase = throughputPhase(settings, state, false, downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = *it;
-                uploadResult = last.uploadMbps;
+                last = throughputReport(TestPhase::upload, *state, downloadResult, it->mbps, 0.55 + 0.45 * it->fraction);
+                uploadResult = it->mbps;
                 co_yield last;
             }
         }

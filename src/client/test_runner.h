@@ -3,7 +3,7 @@
 // throughput against one server of the measurement protocol, as a sequence of progress
 // reports that ends with a `done` report, an `error` report, or (after cancel) neither.
 #include "client/test_progress.h"
-#include "client/throughput_phase.h"
+#include "measure/throughput_phase.h"
 
 #include <QString>
 #include <chrono>

@@ -1,7 +1,6 @@
 #include "core/method_channel.h"
 
 #include "core/errors.h"
-#include "platform/platform_channels.h"
 
 namespace norvalin {
 
@@ -9,7 +8,7 @@ namespace {
 
 std::map<QString, MethodHandler> &handlers()
 {
-    static std::map<QString, MethodHandler> table = platformChannelHandlers();
+    static std::map<QString, MethodHandler> table;
     return table;
 }
 

@@ -23,7 +23,8 @@ public:
     QCoro::Task<MethodValue> invokeMethod(QString method, MethodValue arguments = nullptr) const;
 
     // Installs the platform side of a channel (an empty handler removes it) and gives the
-    // one it replaces. The platform's own handlers are installed before the first call.
+    // one it replaces. The entry point installs the platform's own handlers
+    // (registerPlatformChannels) before the first call.
     static MethodHandler setHandler(const QString &channel, MethodHandler handler);
 
 private:

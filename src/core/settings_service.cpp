@@ -18,7 +18,7 @@ QString defaultDeviceName()
 
 SettingsService::SettingsService(std::unique_ptr<Preferences> store, QObject *parent)
     : QObject(parent)
-    , m_store(store ? std::move(store) : std::make_unique<IniPreferences>())
+    , m_store(std::move(store))
     , m_deviceName(defaultDeviceName())
 {
 }

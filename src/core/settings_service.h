@@ -2,7 +2,7 @@
 // The user's two persisted settings: this device's name and whether the disclosure of
 // the internet test has been accepted. Every change is written to the preferences store
 // first; the field changes only once the write has succeeded.
-#include "platform/preferences.h"
+#include "core/preferences.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -33,8 +33,8 @@ public:
     static inline const QString kDeviceNameKey = QStringLiteral("device_name");
     static inline const QString kDisclosureKey = QStringLiteral("internet_test_disclosure_ack");
 
-    // The store defaults to the INI file under XDG_CONFIG_HOME.
-    explicit SettingsService(std::unique_ptr<Preferences> store = nullptr, QObject *parent = nullptr);
+    // The store is required (the application uses the INI file under XDG_CONFIG_HOME).
+    explicit SettingsService(std::unique_ptr<Preferences> store, QObject *parent = nullptr);
     ~SettingsService() override;
 
     QString deviceName() const { return m_deviceName; }

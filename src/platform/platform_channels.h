@@ -2,10 +2,9 @@
 // The platform sides of the method channels that this operating system implements.
 #include "core/method_channel.h"
 
-#include <map>
-
 namespace norvalin {
 
-std::map<QString, MethodHandler> platformChannelHandlers();
+// Installs every channel handler of this platform; the entry point calls it once at start.
+void registerPlatformChannels();
 
 } // namespace norvalin

@@ -5,9 +5,9 @@
 
 namespace norvalin {
 
-std::map<QString, MethodHandler> platformChannelHandlers()
+void registerPlatformChannels()
 {
-    return {{kLinkChannelName, linkChannelHandler}};
+    MethodChannel::setHandler(kLinkChannelName, linkChannelHandler);
 }
 
 } // namespace norvalin

@@ -8,6 +8,9 @@
 
 namespace norvalin {
 
+// The DNS-SD service type under which LAN test servers announce themselves.
+inline constexpr auto kNorvalinServiceType = "_norvalin._tcp";
+
 inline constexpr int kProtocolVersion = 1;
 inline constexpr double kMaxMeasurement = 1'000'000.0;
 inline constexpr int kMaxNameLength = 64;

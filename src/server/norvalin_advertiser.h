@@ -2,6 +2,7 @@
 // Announces the running server role as "_norvalin._tcp" over DNS-SD.
 #include "core/multicast_lock.h"
 #include "platform/dns_sd.h"
+#include "protocol/measurement.h"
 
 #include <QObject>
 #include <exception>
@@ -9,8 +10,6 @@
 #include <memory>
 
 namespace norvalin {
-
-inline constexpr auto kNorvalinServiceType = "_norvalin._tcp";
 
 class SerialGate;
 

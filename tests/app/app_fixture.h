@@ -1,8 +1,9 @@
 #pragma once
 // The application's shared objects over a temporary directory, and a QML loader that
 // collects every warning so a test can fail on them.
-#include "core/norvalin_app.h"
+#include "norvalin_app.h"
 #include "core/settings_service.h"
+#include "platform/ini_preferences.h"
 #include "history/history_store.h"
 #include "support/env_guard.h"
 
@@ -62,7 +63,7 @@ protected:
     QTemporaryDir m_dir;
     EnvGuard m_config{"XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8()};
     EnvGuard m_data{"XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8()};
-    SettingsService m_settings;
+    SettingsService m_settings{std::make_unique<IniPreferences>()};
     HistoryStore m_history{historyPath()};
     NorvalinApp m_app{&m_settings, &m_history};
     QStringList m_warnings;

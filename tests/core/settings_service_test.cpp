@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/settings_service.h"
+#include "platform/ini_preferences.h"
 #include "support/async.h"
 
 #include <QFile>

@@ -1,5 +1,7 @@
 // Entry point of every test executable: a QGuiApplication on the offscreen platform
 // (so QML and painting work without a display), then GoogleTest.
+#include "platform/platform_channels.h"
+
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
@@ -11,5 +13,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    norvalin::registerPlatformChannels();
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "core/server_lifecycle_gate.h"
+#include "server_lifecycle_gate.h"
 
 #include <QGuiApplication>
 

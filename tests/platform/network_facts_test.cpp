@@ -1,5 +1,5 @@
 #include "core/errors.h"
-#include "core/network_identity.h"
+#include "platform/network_facts.h"
 #include "support/async.h"
 
 #include <gtest/gtest.h>

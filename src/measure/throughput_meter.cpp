@@ -1,4 +1,4 @@
-#include "client/throughput_meter.h"
+#include "measure/throughput_meter.h"
 
 namespace norvalin {
 

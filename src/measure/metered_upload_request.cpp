@@ -1,4 +1,4 @@
-#include "client/metered_upload_request.h"
+#include "measure/metered_upload_request.h"
 
 namespace norvalin {
 

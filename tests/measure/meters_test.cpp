@@ -1,9 +1,9 @@
 // Latency and throughput arithmetic, the upload queue's size, and the one-shot finalizing of
 // an upload request.
-#include "client/metered_upload_request.h"
-#include "client/ping_stats.h"
-#include "client/throughput_meter.h"
-#include "client/throughput_phase.h"
+#include "measure/metered_upload_request.h"
+#include "measure/ping_stats.h"
+#include "measure/throughput_meter.h"
+#include "measure/throughput_phase.h"
 
 #include <gtest/gtest.h>
 

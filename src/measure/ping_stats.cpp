@@ -1,4 +1,4 @@
-#include "client/ping_stats.h"
+#include "measure/ping_stats.h"
 
 #include <algorithm>
 #include <cmath>

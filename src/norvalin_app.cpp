@@ -1,4 +1,4 @@
-#include "core/norvalin_app.h"
+#include "norvalin_app.h"
 
 #include "core/settings_service.h"
 #include "history/history_store.h"

@@ -1,4 +1,4 @@
-#include "platform/preferences.h"
+#include "platform/ini_preferences.h"
 
 #include "core/errors.h"
 

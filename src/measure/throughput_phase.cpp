@@ -1,7 +1,7 @@
-#include "client/throughput_phase.h"
+#include "measure/throughput_phase.h"
 
-#include "client/metered_upload_request.h"
-#include "client/throughput_meter.h"
+#include "measure/metered_upload_request.h"
+#include "measure/throughput_meter.h"
 #include "core/logging.h"
 #include "platform/http_client.h"
 #include "platform/wait_point.h"
@@ -43,7 +43,7 @@ struct PhaseState {
     PhaseSettings settings;
     std::shared_ptr<RunState> run;
     bool isDownload;
-    double downloadResult;
+    double expectedMbps;
 
     ThroughputMeter meter;
     Clock::time_point deadline;
@@ -61,13 +61,13 @@ struct PhaseState {
 
     // Between the workers, the tick and the phase's listener.
     int activeWorkers = 0;
-    std::deque<TestProgress> reports;
+    std::deque<PhaseSample> reports;
     std::optional<Error> failure;
     WaitPoint listener;
     QTimer *tick = nullptr;
 
     PhaseState(PhaseSettings s, std::shared_ptr<RunState> r, bool download, double dl)
-        : settings(std::move(s)), run(std::move(r)), isDownload(download), downloadResult(dl),
+        : settings(std::move(s)), run(std::move(r)), isDownload(download), expectedMbps(dl),
           meter(settings.grace)
     {
         const auto now = Clock::now();
@@ -77,7 +77,7 @@ struct PhaseState {
         halfPhase = std::chrono::microseconds((settings.grace + settings.window) / 2);
         if (!isDownload) {
             uploadBuffer = randomBuffer();
-            uploadQueue = uploadQueueBytes(downloadResult, settings.streams);
+            uploadQueue = uploadQueueBytes(expectedMbps, settings.streams);
         }
     }
 
@@ -110,23 +110,7 @@ struct PhaseState {
         std::erase(inFlight, trigger);
     }
 
-    TestProgress report(double mbps, double f) const
-    {
-        TestProgress p;
-        p.pingMs = run->ping.pingMs();
-        p.jitterMs = run->ping.jitterMs();
-        if (isDownload) {
-            p.phase = TestPhase::download;
-            p.downloadMbps = mbps;
-            p.fraction = 0.1 + 0.45 * f;
-        } else {
-            p.phase = TestPhase::upload;
-            p.downloadMbps = downloadResult;
-            p.uploadMbps = mbps;
-            p.fraction = 0.55 + 0.45 * f;
-        }
-        return p;
-    }
+    PhaseSample sample(double mbps, double f) const { return PhaseSample{mbps, f}; }
 
     void onTick()
     {
@@ -148,7 +132,7 @@ struct PhaseState {
             const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - phaseStart).count();
             f = std::clamp(double(elapsed) / double(total), 0.0, 1.0);
         }
-        reports.push_back(report(meter.mbpsAt(now), f));
+        reports.push_back(sample(meter.mbpsAt(now), f));
         listener.notify();
     }
 
@@ -321,10 +305,10 @@ qint64 uploadQueueBytes(double expectedMbps, int streams)
     return std::clamp(qint64(std::min(share, double(kLargestUploadQueue))), kSmallestUploadQueue, kLargestUploadQueue);
 }
 
-QCoro::AsyncGenerator<TestProgress> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
-                                                    bool isDownload, double downloadResult)
+QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
+                                                   bool isDownload, double expectedMbps)
 {
-    auto st = std::make_shared<PhaseState>(std::move(settings), std::move(run), isDownload, downloadResult);
+    auto st = std::make_shared<PhaseState>(std::move(settings), std::move(run), isDownload, expectedMbps);
     StopOnExit guard{st};
     for (int i = 0; i < st->settings.streams; ++i) {
         // Each worker runs on by itself; it ends on its own and keeps the state alive.
@@ -337,7 +321,7 @@ QCoro::AsyncGenerator<TestProgress> throughputPhase(PhaseSettings settings, std:
     for (;;) {
         co_await st->listener.until([&st] { return !st->reports.empty() || st->failure || st->activeWorkers == 0; });
         while (!st->reports.empty()) {
-            TestProgress report = st->reports.front();
+            PhaseSample report = st->reports.front();
             st->reports.pop_front();
             co_yield report;
         }
@@ -357,7 +341,7 @@ QCoro::AsyncGenerator<TestProgress> throughputPhase(PhaseSettings settings, std:
         && (st->sawNon200 || !st->longBody)) {
         throw Error::generic(QStringLiteral("upload failed: %1").arg(*st->lastError));
     }
-    TestProgress last = st->report(st->meter.mbps(), 1.0);
+    PhaseSample last = st->sample(st->meter.mbps(), 1.0);
     co_yield last;
 }
 

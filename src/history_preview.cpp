@@ -1,7 +1,7 @@
-#include "core/history_preview.h"
+#include "history_preview.h"
 
 #include "core/logging.h"
-#include "core/norvalin_app.h"
+#include "norvalin_app.h"
 #include "core/relative_time.h"
 #include "history/history_store.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-// One throughput phase of a LAN test (download or upload): parallel workers, each with
+// One throughput phase of a speed test (download or upload): parallel workers, each with
 // a connection of its own, a 100 ms tick that reports progress and watches for stalls,
-// and the completion step that gives the phase's rate. Used by SpeedTestRunner.
-#include "client/ping_stats.h"
-#include "client/test_progress.h"
+// and the completion step that gives the phase's rate. The engines map its samples onto
+// their own progress records.
+#include "measure/ping_stats.h"
 
 #include <QString>
 #include <chrono>
@@ -35,11 +35,17 @@ struct PhaseSettings {
 // short; at high rates a longer queue saves wake-ups.
 qint64 uploadQueueBytes(double expectedMbps, int streams);
 
-// The reports of one phase, ending with the one at phase fraction 1; a stall or a failed
+// One progress value of a phase: the rate so far and the fraction of the phase's time.
+struct PhaseSample {
+    double mbps = 0.0;
+    double fraction = 0.0; // of this phase, 0 to 1
+};
+
+// The samples of one phase, ending with the one at phase fraction 1; a stall or a failed
 // upload phase ends the sequence with an Error instead. Destroying the sequence stops
 // the phase: its requests are aborted and its workers end at their next step.
-// downloadResult is the rate that upload reports carry as their download figure.
-QCoro::AsyncGenerator<TestProgress> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
-                                                    bool isDownload, double downloadResult);
+// expectedMbps sizes the upload queue (the download's result, for an upload phase).
+QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
+                                                   bool isDownload, double expectedMbps);
 
 } // namespace norvalin
