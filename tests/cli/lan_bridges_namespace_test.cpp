@@ -21,11 +21,11 @@ TEST(LanBridges, OnlyTheRealLinkIsACandidate)
     ASSERT_TRUE(ns.ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("br0"), QStringLiteral("type"), QStringLiteral("bridge")}));
     ASSERT_TRUE(ns.addVeth(QStringLiteral("guest0"), {}));
     ASSERT_TRUE(ns.ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("guest0"), QStringLiteral("master"), QStringLiteral("br0")}));
-    // An overlay network's interface.
-    ASSERT_TRUE(ns.ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("ztc3q6qjqd"), QStringLiteral("type"), QStringLiteral("dummy")}));
+    // An overlay network's interface (a veth stands in: not every kernel has the dummy type).
+    ASSERT_TRUE(ns.addVeth(QStringLiteral("ztc3q6qjqd"), {QStringLiteral("192.168.63.1/24")}));
 
     const std::pair<const char *, const char *> addressed[] = {
-        {"br-1234abcd", "192.168.61.1/24"}, {"br0", "192.168.62.1/24"}, {"ztc3q6qjqd", "192.168.63.1/24"}};
+        {"br-1234abcd", "192.168.61.1/24"}, {"br0", "192.168.62.1/24"}};
     for (const auto &[name, address] : addressed) {
         ASSERT_TRUE(ns.ip({QStringLiteral("addr"), QStringLiteral("add"), QString::fromLatin1(address), QStringLiteral("dev"), QString::fromLatin1(name)}));
         ASSERT_TRUE(ns.ip({QStringLiteral("link"), QStringLiteral("set"), QString::fromLatin1(name), QStringLiteral("up")}));

@@ -245,7 +245,7 @@ TEST_F(ServerControllerTest, FailingLinkProbeStartsWithTheUnknownLink)
     ASSERT_EQ(controller->state(), ServerController::State::running);
     EXPECT_EQ(controller->serverLink(), LinkInfo::unknownLink());
     const CurlResult info = runTask(runCurl({QStringLiteral("http://127.0.0.1:%1/api/info").arg(portBase())}));
-    EXPECT_NE(info.body.find(R"("link":{"kind":"unknown")"), std::string::npos) << info.body;
+    EXPECT_TRUE(info.body.contains(R"("link":{"kind":"unknown"})")) << info.body.toStdString();
 }
 
 TEST_F(ServerControllerTest, FailingWithdrawalStillClosesTheServer)
@@ -291,7 +291,9 @@ TEST_F(ServerControllerTest, GoneOrDisposedWhileStarting)
 
         auto starting = controller->start();
         auto stopping = controller->stop(); // queued behind the start
-        if (c.waiting == Waiting::announcement) EXPECT_TRUE(listening(portBase()));
+        if (c.waiting == Waiting::announcement) {
+            EXPECT_TRUE(listening(portBase()));
+        }
         const int notificationsBefore = notifications;
         if (c.destroy) {
             controller.reset();
@@ -305,7 +307,9 @@ TEST_F(ServerControllerTest, GoneOrDisposedWhileStarting)
         EXPECT_FALSE(listening(portBase()));
         EXPECT_EQ(announcements, withdrawals) << "an announcement made is withdrawn";
         EXPECT_EQ(notifications, notificationsBefore);
-        if (controller) EXPECT_NE(controller->state(), ServerController::State::running);
+        if (controller) {
+            EXPECT_NE(controller->state(), ServerController::State::running);
+        }
     }
     probe.hold = nullptr;
     announcementHold = nullptr;
