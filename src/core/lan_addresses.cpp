@@ -13,7 +13,14 @@ constexpr const char *kExcludedNameParts[] = {
     "pdp_ip", "rmnet", "ccmni", "utun", "ipsec", "ppp", "tun", "tap", "vethernet", "veth",
     "docker", "vmnet", "virbr", "vboxnet", "virtualbox", "hyper-v", "vmware", "zerotier",
     "tailscale", "wg",
+    // Bridges that container and machine managers make for their guests.
+    "lxcbr", "lxdbr", "incusbr", "podman", "flannel",
 };
+
+// Names that only these managers give, recognised by how they begin: the bridges of
+// user-defined container networks ("br-" and a network id), container network plugins,
+// and overlay networks ("zt" and a network id).
+constexpr const char *kExcludedNamePrefixes[] = {"br-", "cni", "zt"};
 
 bool isHexNumber(const QString &part)
 {
@@ -89,7 +96,14 @@ bool isExcludedInterfaceName(const QString &name)
 {
     const QString lower = name.toLower();
     return std::any_of(std::begin(kExcludedNameParts), std::end(kExcludedNameParts),
-                       [&](const char *part) { return lower.contains(QLatin1String(part)); });
+                       [&](const char *part) { return lower.contains(QLatin1String(part)); })
+        || std::any_of(std::begin(kExcludedNamePrefixes), std::end(kExcludedNamePrefixes),
+                       [&](const char *prefix) { return lower.startsWith(QLatin1String(prefix)); });
+}
+
+bool isExcludedInterface(const InterfaceAddresses &iface)
+{
+    return iface.virtualBridge || isExcludedInterfaceName(iface.name);
 }
 
 QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces)
@@ -97,7 +111,7 @@ QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces)
     QStringList result;
     QSet<QString> seen;
     for (const InterfaceAddresses &iface : interfaces) {
-        if (isExcludedInterfaceName(iface.name)) continue;
+        if (isExcludedInterface(iface)) continue;
         for (const QString &address : iface.addresses) {
             if (isPrivateV4(address) && !seen.contains(address)) {
                 seen.insert(address);
@@ -118,7 +132,7 @@ QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces)
 std::optional<QString> interfaceCarrying(const QList<InterfaceAddresses> &interfaces, const QString &address)
 {
     for (const InterfaceAddresses &iface : interfaces) {
-        if (!isExcludedInterfaceName(iface.name) && iface.addresses.contains(address)) {
+        if (!isExcludedInterface(iface) && iface.addresses.contains(address)) {
             return iface.name;
         }
     }

@@ -14,6 +14,9 @@ namespace norvalin {
 struct InterfaceAddresses {
     QString name;
     QStringList addresses;
+    // A bridge with no physical port (only virtual ones, or none): the private network of
+    // containers or virtual machines on this device, which no other device reaches.
+    bool virtualBridge = false;
 };
 
 // The four numbers of a dotted IPv4 text ("a.b.c.d", each 0..255, digits only), or nothing.
@@ -26,8 +29,11 @@ bool isPrivateV4(const QString &address);
 int rangeRank(const QString &address);
 
 // True when an interface of this name never offers a LAN address (cellular data links,
-// tunnels, VPNs, virtual adapters of machines and containers).
+// tunnels, VPNs, virtual adapters and bridges of machines and containers, overlay networks).
 bool isExcludedInterfaceName(const QString &name);
+
+// True when the interface never offers a LAN address: an excluded name or a virtual bridge.
+bool isExcludedInterface(const InterfaceAddresses &iface);
 
 // The private IPv4 addresses of the kept interfaces, each once, best first.
 QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces);

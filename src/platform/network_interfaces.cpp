@@ -2,6 +2,9 @@
 
 #include "core/errors.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <ifaddrs.h>
@@ -9,6 +12,36 @@
 #include <netinet/in.h>
 
 namespace norvalin {
+
+namespace {
+
+// Bonds of VLANs of bridges stack a few levels at most; the limit also ends a loop.
+constexpr int kMaxStackDepth = 4;
+
+bool leadsToDevice(const QString &name, const QString &root, int depth)
+{
+    const SysfsInterface iface = readSysfsInterface(name, root);
+    if (!iface.exists) return false;
+    if (iface.physical) return true;
+    if (depth >= kMaxStackDepth) return false;
+    const QStringList lowers = QDir(root + u'/' + name)
+                                   .entryList({QStringLiteral("lower_*")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(lowers.begin(), lowers.end(), [&](const QString &entry) {
+        return leadsToDevice(entry.mid(6), root, depth + 1); // without "lower_"
+    });
+}
+
+} // namespace
+
+bool isVirtualOnlyBridge(const QString &name, const QString &root)
+{
+    const SysfsInterface iface = readSysfsInterface(name, root);
+    if (!iface.exists) return false;
+    const QString dir = root + u'/' + name;
+    if (iface.devType != QLatin1String("bridge") && !QFileInfo(dir + QStringLiteral("/bridge")).isDir()) return false;
+    const QStringList ports = QDir(dir + QStringLiteral("/brif")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::none_of(ports.begin(), ports.end(), [&](const QString &port) { return leadsToDevice(port, root, 1); });
+}
 
 QList<InterfaceAddresses> systemIpv4Interfaces()
 {
@@ -31,7 +64,7 @@ QList<InterfaceAddresses> systemIpv4Interfaces()
         auto it = std::find_if(result.begin(), result.end(),
                                [&](const InterfaceAddresses &i) { return i.name == name; });
         if (it == result.end()) {
-            result.append({name, {}});
+            result.append({name, {}, isVirtualOnlyBridge(name)});
             it = std::prev(result.end());
         }
         it->addresses.append(QString::fromLatin1(text));

@@ -1,14 +1,23 @@
 #pragma once
 // The system's network interfaces with their IPv4 addresses.
 #include "core/lan_addresses.h"
+#include "platform/link_details_linux.h"
 
 #include <QList>
+#include <QString>
 
 namespace norvalin {
 
 // Interfaces that are up and running, in the order the system lists them, each with its
-// IPv4 address texts. Loopback interfaces and link-local (169.254/16) addresses are left
-// out. Throws a socket error when the system cannot list its interfaces.
+// IPv4 address texts and whether it is a virtual bridge. Loopback interfaces and
+// link-local (169.254/16) addresses are left out. Throws a socket error when the system
+// cannot list its interfaces.
 QList<InterfaceAddresses> systemIpv4Interfaces();
+
+// True when the interface is a bridge none of whose ports leads to a physical device: the
+// bridge of containers or virtual machines (veth, tap and vnet ports, or no port at all).
+// A port leads to a device when one stands behind it ("device" in sysfs) or behind one of
+// the links it is stacked on (the slaves of a bond, the parent of a VLAN).
+bool isVirtualOnlyBridge(const QString &name, const QString &root = kSysClassNet);
 
 } // namespace norvalin

@@ -7,8 +7,32 @@
 #include "history/history_store.h"
 
 #include <QPointer>
+#include <qcoro/qcorotimer.h>
 
 namespace norvalin {
+
+namespace {
+
+// Thrown inside a start when the controller went away or was disposed while it waited.
+struct StartAbandoned {};
+
+QCoro::Task<void> nothingToDo()
+{
+    co_return;
+}
+
+// Closes what a start opened when its controller is gone: only what it is given is touched.
+QCoro::Task<void> closeAbandonedStart(std::shared_ptr<NorvalinServer> server, std::shared_ptr<NorvalinAdvertiser> advertiser)
+{
+    try {
+        co_await advertiser->stop();
+    } catch (const std::exception &e) {
+        qCInfo(lcServer).noquote() << "ServerController: mDNS withdrawal failed:" << e.what();
+    }
+    if (server) co_await server->stop();
+}
+
+} // namespace
 
 ServerController::ServerController(Collaborators collaborators, QObject *parent)
     : QObject(parent)
@@ -18,7 +42,7 @@ ServerController::ServerController(Collaborators collaborators, QObject *parent)
     if (!m_deps.serverFactory) {
         m_deps.serverFactory = [](ProtocolHandlers handlers) { return std::make_unique<NorvalinServer>(std::move(handlers)); };
     }
-    if (!m_deps.advertiser) m_deps.advertiser = std::make_unique<NorvalinAdvertiser>();
+    m_advertiser = m_deps.advertiser ? std::move(m_deps.advertiser) : std::make_unique<NorvalinAdvertiser>();
     if (!m_deps.addressLookup) m_deps.addressLookup = &detectLanIpv4Candidates;
     if (!m_deps.networkTypeLookup) m_deps.networkTypeLookup = [] { return currentNetworkType(); };
     if (!m_deps.linkProbe) m_deps.linkProbe = &MethodChannelLinkProbe::instance();
@@ -28,14 +52,24 @@ ServerController::ServerController(Collaborators collaborators, QObject *parent)
 
 ServerController::~ServerController() = default;
 
+// A start or stop queued behind one that is still running begins only when that one
+// ends, possibly after the controller is gone.
 QCoro::Task<void> ServerController::start()
 {
-    return m_tail.run<void>([this] { return doStart(); });
+    QPointer<ServerController> self(this);
+    return m_tail.run<void>([self] {
+        if (!self) return nothingToDo();
+        return self->doStart();
+    });
 }
 
 QCoro::Task<void> ServerController::stop()
 {
-    return m_tail.run<void>([this] { return doStop(); });
+    QPointer<ServerController> self(this);
+    return m_tail.run<void>([self] {
+        if (!self) return nothingToDo();
+        return self->doStop();
+    });
 }
 
 std::optional<QString> ServerController::serverUrl() const
@@ -63,28 +97,56 @@ QCoro::Task<void> ServerController::doStart()
     m_state = State::starting;
     m_errorMessage.reset();
     notify();
+
+    QPointer<ServerController> self(this);
+    const auto current = [&] { return self && !m_disposed; };
+    // Copies held by this frame: they stay valid when the controller is destroyed while
+    // one of them runs.
+    const std::shared_ptr<NorvalinAdvertiser> advertiser = m_advertiser;
+    const std::function<QCoro::Task<QString>()> networkTypeLookup = m_deps.networkTypeLookup;
+    const std::function<QCoro::Task<QStringList>()> addressLookup = m_deps.addressLookup;
+    const LinkProbe *const linkProbe = m_deps.linkProbe;
+    std::shared_ptr<NorvalinServer> server;
+    bool abandoned = false;
+    std::exception_ptr failure;
     try {
-        m_name = m_deps.deviceNameSource();
+        const QString name = m_deps.deviceNameSource();
+        m_name = name;
+
+        QString networkType = QStringLiteral("unknown");
         try {
-            m_networkType = co_await m_deps.networkTypeLookup();
+            networkType = co_await networkTypeLookup();
         } catch (const std::exception &e) {
             qCInfo(lcServer).noquote() << "ServerController: network type lookup failed:" << e.what();
-            m_networkType = QStringLiteral("unknown");
         }
-        m_serverLink = co_await m_deps.linkProbe->current();
+        if (!current()) throw StartAbandoned{};
+        m_networkType = networkType;
+
+        LinkInfo link = LinkInfo::unknownLink();
+        try {
+            link = co_await linkProbe->current();
+        } catch (const std::exception &e) {
+            qCInfo(lcServer).noquote() << "ServerController: link probe failed:" << e.what();
+        }
+        if (!current()) throw StartAbandoned{};
+        m_serverLink = link;
 
         ProtocolHandlers handlers;
-        const ServerIdentity identity{m_name, QStringLiteral("linux"), m_networkType, m_serverLink};
+        const ServerIdentity identity{name, QStringLiteral("linux"), networkType, link};
         handlers.identitySource = [identity] { return identity; };
-        QPointer<ServerController> self(this);
         handlers.onResult = [self](const TestResultRecord &record) {
             if (self) self->onResult(record);
         };
         handlers.isSameHost = [self](const std::optional<QString> &address) { return self && self->isSameHost(address); };
-        m_server = m_deps.serverFactory(std::move(handlers));
-        m_port = co_await m_server->start();
+        server = m_deps.serverFactory(std::move(handlers));
+        m_server = server;
+        const int port = co_await server->start();
+        if (!current()) throw StartAbandoned{};
+        m_port = port;
 
-        m_candidates = co_await m_deps.addressLookup();
+        const QStringList candidates = co_await addressLookup();
+        if (!current()) throw StartAbandoned{};
+        m_candidates = candidates;
         if (m_preferredLanIp && m_candidates.contains(*m_preferredLanIp)) {
             m_lanIp = m_preferredLanIp;
         } else if (!m_candidates.isEmpty()) {
@@ -97,23 +159,32 @@ QCoro::Task<void> ServerController::doStart()
         if (m_lanIp && !m_ownAddresses.contains(*m_lanIp)) m_ownAddresses.append(*m_lanIp);
 
         try {
-            co_await m_deps.advertiser->start(m_name, *m_port);
+            co_await advertiser->start(name, port);
         } catch (const std::exception &e) {
             qCInfo(lcServer).noquote() << "ServerController: mDNS announcement failed:" << e.what()
                                        << "(the server runs unannounced)";
         }
+        if (!current()) throw StartAbandoned{};
         m_state = State::running;
         startBusyPolling();
+    } catch (const StartAbandoned &) {
+        abandoned = true;
     } catch (...) {
-        m_errorMessage = friendlyErrorMessage(std::current_exception());
-        m_state = State::error;
+        failure = std::current_exception();
     }
-    if (m_state == State::error) {
-        if (m_server) {
-            std::unique_ptr<NorvalinServer> server = std::move(m_server);
-            co_await server->stop();
-        }
+    if (abandoned || !current()) {
+        co_await closeAbandonedStart(std::move(server), advertiser);
+        co_return;
+    }
+    if (failure) {
+        m_errorMessage = friendlyErrorMessage(failure);
+        m_state = State::error;
+        m_server.reset();
         m_port.reset();
+        if (server) {
+            co_await server->stop();
+            if (!current()) co_return;
+        }
     }
     notify();
 }
@@ -121,12 +192,20 @@ QCoro::Task<void> ServerController::doStart()
 QCoro::Task<void> ServerController::doStop()
 {
     if (m_state == State::idle) co_return;
+    QPointer<ServerController> self(this);
     stopBusyPolling();
-    co_await m_deps.advertiser->stop();
-    if (m_server) {
-        std::unique_ptr<NorvalinServer> server = std::move(m_server);
-        co_await server->stop();
+    // Held here, so that both are closed also when the controller goes away meanwhile.
+    const std::shared_ptr<NorvalinAdvertiser> advertiser = m_advertiser;
+    const std::shared_ptr<NorvalinServer> server = m_server;
+    try {
+        co_await advertiser->stop();
+    } catch (const std::exception &e) {
+        // The announcement is gone or will time out; the server closes all the same.
+        qCWarning(lcServer).noquote() << "ServerController: mDNS withdrawal failed:" << e.what();
     }
+    if (server) co_await server->stop();
+    if (!self) co_return;
+    if (m_server == server) m_server.reset();
     m_port.reset();
     m_state = State::idle;
     m_candidates.clear();
@@ -143,21 +222,25 @@ void ServerController::onResult(const TestResultRecord &record)
     if (m_state != State::running) return;
     m_results.prepend(record);
     while (m_results.size() > kMaxResults) m_results.removeLast();
-    writeHistory(record); // runs on in the background
+    LanResultExtras extras;
+    extras.sameHost = isSameHost(record.peerAddress);
+    extras.link = m_serverLink;
+    writeHistory(m_deps.history, record, m_networkType, m_networkIdentity, extras); // runs on in the background
     Q_EMIT resultReceived(record);
     notify();
 }
 
-QCoro::Task<void> ServerController::writeHistory(TestResultRecord record)
+// Everything it stores comes in with the call: the controller may be gone by the time it runs.
+QCoro::Task<void> ServerController::writeHistory(QPointer<HistoryStore> history, TestResultRecord record,
+                                                 QString networkType, std::optional<QString> networkIdentity,
+                                                 LanResultExtras extras)
 {
-    if (m_deps.history == nullptr) co_return;
-    QPointer<HistoryStore> history(m_deps.history);
-    LanResultExtras extras;
-    extras.sameHost = isSameHost(record.peerAddress);
-    extras.link = m_serverLink;
+    // The client's reply goes out first; the file is written on the next pass of the loop.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!history) co_return;
     try {
         co_await history->insert(QStringLiteral("received"), record.deviceName, record.clientKind, QStringLiteral("server"),
-                                 m_networkType, m_networkIdentity, record.dlMbps, record.ulMbps, record.pingMs,
+                                 networkType, networkIdentity, record.dlMbps, record.ulMbps, record.pingMs,
                                  record.jitterMs, extras);
     } catch (const std::exception &e) {
         qCWarning(lcServer).noquote() << "ServerController: history write failed:" << e.what();

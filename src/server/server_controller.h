@@ -5,11 +5,13 @@
 #include "core/link_info.h"
 #include "core/link_probe.h"
 #include "core/serial_queue.h"
+#include "history/history_store.h"
 #include "protocol/measurement.h"
 #include "server/norvalin_advertiser.h"
 #include "server/norvalin_server.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QTimer>
@@ -18,8 +20,6 @@
 #include <optional>
 
 namespace norvalin {
-
-class HistoryStore;
 
 class ServerController : public QObject {
     Q_OBJECT
@@ -89,7 +89,8 @@ private:
     QCoro::Task<void> doStop();
     bool isSameHost(const std::optional<QString> &address) const;
     void onResult(const TestResultRecord &record);
-    QCoro::Task<void> writeHistory(TestResultRecord record);
+    static QCoro::Task<void> writeHistory(QPointer<HistoryStore> history, TestResultRecord record, QString networkType,
+                                          std::optional<QString> networkIdentity, LanResultExtras extras);
     void startBusyPolling();
     void stopBusyPolling();
     void pollBusy();
@@ -108,7 +109,10 @@ private:
     LinkInfo m_serverLink;
     std::optional<QString> m_networkIdentity;
     QString m_name;
-    std::unique_ptr<NorvalinServer> m_server;
+    // Shared with a start or stop in progress, so that it can still close them when the
+    // controller goes away while it waits.
+    std::shared_ptr<NorvalinAdvertiser> m_advertiser;
+    std::shared_ptr<NorvalinServer> m_server;
     std::optional<QString> m_busyOwner;
     QTimer m_busyTimer;
     bool m_disposed = false;

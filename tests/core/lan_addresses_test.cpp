@@ -66,6 +66,37 @@ TEST(LanAddresses, CandidatesSkipVirtualAdaptersDeduplicateAndSortAsText)
     }
 }
 
+TEST(LanAddresses, ContainerBridgesAndOverlaysAreNeverCandidates)
+{
+    struct Case {
+        const char *name;
+        bool excluded;
+    };
+    const Case cases[] = {
+        // Bridges and plugins of container and machine managers, overlay networks.
+        {"br-1234abcd5678", true}, {"BR-0f9e8d7c6b5a", true}, {"lxcbr0", true},  {"lxdbr0", true},
+        {"incusbr0", true},        {"podman0", true},         {"podman1", true}, {"cni0", true},
+        {"flannel.1", true},       {"ztc3q6qjqd", true},      {"zt0", true},     {"docker0", true},
+        {"virbr0", true},
+        // What a home server or a laptop names its own links, a bridge over a real port included.
+        {"br0", false},            {"bridge0", false},        {"brlan", false},  {"eth0", false},
+        {"enp3s0", false},         {"eno1", false},           {"wlp2s0", false}, {"wlan0", false},
+        {"bond0", false},          {"eth0.10", false},        {"lan0", false},   {"enx00e04c680001", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isExcludedInterfaceName(q(c.name)), c.excluded) << c.name;
+    }
+
+    // A bridge whose ports are all virtual is left out whatever its name.
+    const QList<InterfaceAddresses> interfaces = {
+        {q("br0"), {q("192.168.122.1")}, true},
+        {q("br1"), {q("192.168.1.4")}, false},
+        {q("lan0"), {q("10.0.0.9")}},
+    };
+    EXPECT_EQ(lanIpv4Candidates(interfaces), (QStringList{q("192.168.1.4"), q("10.0.0.9")}));
+    EXPECT_FALSE(interfaceCarrying(interfaces, q("192.168.122.1")).has_value());
+}
+
 TEST(LanAddresses, InterfaceCarryingTheBestAddress)
 {
     const QList<InterfaceAddresses> interfaces = {

@@ -25,7 +25,14 @@ int portBase()
 
 struct FixedLinkProbe : LinkProbe {
     LinkInfo link;
-    QCoro::Task<LinkInfo> current() const override { co_return link; }
+    bool fails = false;
+    SerialGate *hold = nullptr; // when set, answers only once it opens
+    QCoro::Task<LinkInfo> current() const override
+    {
+        if (hold && !hold->isOpen()) co_await qCoro(hold, &SerialGate::opened);
+        if (fails) throw Error::generic(QStringLiteral("no link channel"));
+        co_return link;
+    }
 };
 
 class ServerControllerTest : public ::testing::Test {
@@ -37,6 +44,9 @@ protected:
     int announcements = 0;
     int withdrawals = 0;
     bool announceFails = false;
+    bool withdrawalFails = false;
+    SerialGate *announcementHold = nullptr; // when set, the announcement completes once it opens
+    std::function<void(const TestResultRecord &)> deliverResult; // the result receiver of the last server
     int lastPort = portBase() + 5;
     std::unique_ptr<ServerController> controller;
     int notifications = 0;
@@ -46,10 +56,16 @@ protected:
         history = std::make_unique<HistoryStore>(dir.filePath(QStringLiteral("history.db")));
         probe.link.kind = LinkKind::ethernet;
         probe.link.linkRateMbps = 1000;
+        makeController();
+    }
+
+    void makeController()
+    {
         ServerController::Collaborators deps;
         deps.deviceNameSource = [] { return QStringLiteral("Desk"); };
         deps.history = history.get();
         deps.serverFactory = [this](ProtocolHandlers handlers) {
+            deliverResult = handlers.onResult;
             auto server = std::make_unique<NorvalinServer>(std::move(handlers));
             server->firstPort = portBase();
             server->lastPort = lastPort;
@@ -59,12 +75,16 @@ protected:
             [this](DnsSdServiceSpec spec) -> QCoro::Task<NorvalinAdvertiser::Handle> {
                 EXPECT_EQ(spec.type, QStringLiteral("_norvalin._tcp"));
                 EXPECT_EQ(spec.name, QStringLiteral("Desk"));
+                if (announcementHold && !announcementHold->isOpen()) {
+                    co_await qCoro(announcementHold, &SerialGate::opened);
+                }
                 if (announceFails) throw Error::generic(QStringLiteral("no daemon"));
                 ++announcements;
                 co_return std::make_shared<QObject>();
             },
             [this](NorvalinAdvertiser::Handle) -> QCoro::Task<void> {
                 ++withdrawals;
+                if (withdrawalFails) throw Error::generic(QStringLiteral("the daemon went away"));
                 co_return;
             },
             std::make_shared<NoopMulticastLock>());
@@ -76,7 +96,15 @@ protected:
         controller = std::make_unique<ServerController>(std::move(deps));
         QObject::connect(controller.get(), &ServerController::changed, [this] { ++notifications; });
     }
-    void TearDown() override { runTask(controller->stop()); }
+    void TearDown() override
+    {
+        if (controller) runTask(controller->stop());
+    }
+
+    bool listening(int port)
+    {
+        return runTask(runCurl({QStringLiteral("http://127.0.0.1:%1/api/info").arg(port)})).exitCode == 0;
+    }
 
     CurlResult post(const QString &name, const QStringList &extra = {})
     {
@@ -208,4 +236,102 @@ TEST_F(ServerControllerTest, BusyPollReportsTheTester)
     runTask(runCurl({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("--interface"), QStringLiteral("127.0.0.2"),
                      QStringLiteral("http://127.0.0.1:%1/api/garbage?ckSize=1").arg(portBase())}));
     EXPECT_TRUE(waitUntil([&] { return controller->busyOwnerText() == QStringLiteral("127.0.0.2"); }, 2s));
+}
+
+TEST_F(ServerControllerTest, FailingLinkProbeStartsWithTheUnknownLink)
+{
+    probe.fails = true;
+    runTask(controller->start());
+    ASSERT_EQ(controller->state(), ServerController::State::running);
+    EXPECT_EQ(controller->serverLink(), LinkInfo::unknownLink());
+    const CurlResult info = runTask(runCurl({QStringLiteral("http://127.0.0.1:%1/api/info").arg(portBase())}));
+    EXPECT_TRUE(info.body.contains(R"("link":{"kind":"unknown"})")) << info.body.toStdString();
+}
+
+TEST_F(ServerControllerTest, FailingWithdrawalStillClosesTheServer)
+{
+    runTask(controller->start());
+    ASSERT_TRUE(listening(portBase()));
+    withdrawalFails = true;
+    runTask(controller->stop());
+    EXPECT_EQ(withdrawals, 1);
+    EXPECT_EQ(controller->state(), ServerController::State::idle);
+    EXPECT_FALSE(controller->port().has_value());
+    EXPECT_EQ(controller->server(), nullptr);
+    EXPECT_FALSE(listening(portBase()));
+
+    withdrawalFails = false;
+    runTask(controller->start());
+    EXPECT_EQ(controller->state(), ServerController::State::running);
+    EXPECT_EQ(announcements, 2) << "the failed withdrawal left nothing behind that blocks a new announcement";
+}
+
+// The controller goes away, or is disposed of, while its start waits; when the wait ends,
+// the start touches nothing of it and closes what it opened.
+TEST_F(ServerControllerTest, GoneOrDisposedWhileStarting)
+{
+    enum class Waiting { probe, announcement };
+    struct Case {
+        const char *what;
+        Waiting waiting;
+        bool destroy; // else dispose
+    };
+    const Case cases[] = {
+        {"destroyed while the probe waits", Waiting::probe, true},
+        {"destroyed while the announcement waits", Waiting::announcement, true},
+        {"disposed while the announcement waits", Waiting::announcement, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeController();
+        announcements = withdrawals = notifications = 0;
+        SerialGate gate;
+        probe.hold = c.waiting == Waiting::probe ? &gate : nullptr;
+        announcementHold = c.waiting == Waiting::announcement ? &gate : nullptr;
+
+        auto starting = controller->start();
+        auto stopping = controller->stop(); // queued behind the start
+        if (c.waiting == Waiting::announcement) {
+            EXPECT_TRUE(listening(portBase()));
+        }
+        const int notificationsBefore = notifications;
+        if (c.destroy) {
+            controller.reset();
+        } else {
+            controller->dispose();
+        }
+        gate.open();
+        runTask(std::move(starting));
+        runTask(std::move(stopping));
+
+        EXPECT_FALSE(listening(portBase()));
+        EXPECT_EQ(announcements, withdrawals) << "an announcement made is withdrawn";
+        EXPECT_EQ(notifications, notificationsBefore);
+        if (controller) {
+            EXPECT_NE(controller->state(), ServerController::State::running);
+        }
+    }
+    probe.hold = nullptr;
+    announcementHold = nullptr;
+}
+
+TEST_F(ServerControllerTest, ResultIsStoredWhenTheControllerGoesAwayMeanwhile)
+{
+    runTask(controller->start());
+    TestResultRecord record;
+    record.deviceName = QStringLiteral("Phone");
+    record.dlMbps = 120;
+    record.clientKind = QStringLiteral("app");
+    record.peerAddress = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(deliverResult);
+    deliverResult(record);
+    EXPECT_EQ(controller->results().size(), 1);
+    controller.reset(); // the history write has begun and not ended
+
+    ASSERT_TRUE(waitUntil([&] { return runTask(history->allEntries()).size() == 1; }, 5s));
+    const HistoryEntry stored = runTask(history->allEntries()).first();
+    EXPECT_EQ(stored.peerName, QStringLiteral("Phone"));
+    EXPECT_EQ(stored.link, probe.link);
+    EXPECT_TRUE(stored.sameHost);
+    EXPECT_FALSE(listening(portBase()));
 }
