@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "norvalin_app.h"
+#include "platform/platform_channels.h"
 #include "services/app_services.h"
 
 #include <QGuiApplication>

@@ -9,6 +9,8 @@
 #include "server/norvalin_server.h"
 #include "services/app_services.h"
 
+#include <algorithm>
+#include <cmath>
 #include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {

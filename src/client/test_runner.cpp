@@ -71,8 +71,9 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
         {
             auto phase = throughputPhase(settings, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = throughputReport(TestPhase::download, *state, it->mbps, 0.0, 0.1 + 0.45 * it->fraction);
-                downloadResult = it->mbps;
+                const PhaseSample sample = *it; // the iterator has no ->
+                last = throughputReport(TestPhase::download, *state, sample.mbps, 0.0, 0.1 + 0.45 * sample.fraction);
+                downloadResult = sample.mbps;
                 co_yield last;
             }
         }
@@ -84,8 +85,9 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
         {
             auto phase = throughputPhase(settings, state, false, downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = throughputReport(TestPhase::upload, *state, downloadResult, it->mbps, 0.55 + 0.45 * it->fraction);
-                uploadResult = it->mbps;
+                const PhaseSample sample = *it;
+                last = throughputReport(TestPhase::upload, *state, downloadResult, sample.mbps, 0.55 + 0.45 * sample.fraction);
+                uploadResult = sample.mbps;
                 co_yield last;
             }
         }
