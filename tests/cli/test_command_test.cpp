@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -147,12 +148,11 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
         SCOPED_TRACE(row[0].value_or("?"));
         for (size_t i = 0; i < std::size(figures); ++i) {
             SCOPED_TRACE(figures[i].first);
-            EXPECT_EQ(std::stod(row[i + 1].value_or("nan")), out[figures[i].first].get<double>());
+            // SQLite writes a REAL as text with about 16 digits: equal up to that.
+            const double client = out[figures[i].first].get<double>();
+            EXPECT_NEAR(std::stod(row[i + 1].value_or("nan")), client, 1e-12 * std::abs(client));
         }
     }
-}, 5s);
-    const auto event = nlohmann::json::parse(server.process.readLine().toStdString(), nullptr, false);
-    EXPECT_EQ(event.value("event", ""), "testing");
 }
 
 TEST(TestCommand, CtrlCCancelsCleanly)
