@@ -1,9 +1,7 @@
 #include "cli/cli.h"
-#include "core/settings_service.h"
-#include "history/history_store.h"
 #include "norvalin_app.h"
-#include "platform/ini_preferences.h"
 #include "platform/platform_channels.h"
+#include "services/app_services.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -28,14 +26,11 @@ int main(int argc, char *argv[])
 
     // The settings are loaded before anything is shown; stored values that cannot be read
     // leave the defaults in place.
-    norvalin::SettingsService settings(std::make_unique<norvalin::IniPreferences>());
-    try {
-        QCoro::waitFor(settings.load());
-    } catch (const std::exception &e) {
-        qWarning("settings could not be read, using the defaults: %s", e.what());
+    norvalin::AppServices services;
+    if (const std::optional<QString> failure = QCoro::waitFor(services.loadSettings())) {
+        qWarning("settings could not be read, using the defaults: %s", qPrintable(*failure));
     }
-    norvalin::HistoryStore history; // opens its database at the first request
-    norvalin::NorvalinApp root(&settings, &history);
+    norvalin::NorvalinApp root(&services);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

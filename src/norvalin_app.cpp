@@ -1,9 +1,5 @@
 #include "norvalin_app.h"
 
-#include "core/settings_service.h"
-#include "history/history_store.h"
-#include "server/server_controller.h"
-
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -14,17 +10,17 @@ QPointer<NorvalinApp> s_instance;
 }
 
 NorvalinApp::NorvalinApp(SettingsService *settings, HistoryStore *history, QObject *parent)
-    : QObject(parent), m_settings(settings), m_history(history)
+    : QObject(parent), m_ownServices(std::make_unique<AppServices>(settings, history)), m_services(m_ownServices.get())
 {
     s_instance = this;
 }
 
-NorvalinApp::~NorvalinApp()
+NorvalinApp::NorvalinApp(AppServices *services, QObject *parent) : QObject(parent), m_services(services)
 {
-    if (m_client) m_client->dispose();
-    if (m_server) m_server->dispose();
-    if (m_history) m_history->close();
+    s_instance = this;
 }
+
+NorvalinApp::~NorvalinApp() = default;
 
 NorvalinApp *NorvalinApp::instance() { return s_instance.data(); }
 
@@ -36,39 +32,19 @@ NorvalinApp *NorvalinApp::create(QQmlEngine *, QJSEngine *)
     return app;
 }
 
+// The controllers belong to the services, never to the engine.
 ServerController *NorvalinApp::serverController()
 {
-    if (!m_server) {
-        ServerController::Collaborators deps;
-        deps.deviceNameSource = deviceNameSource();
-        deps.history = m_history;
-        if (m_adjustServer) m_adjustServer(deps);
-        m_server = std::make_unique<ServerController>(std::move(deps));
-        QJSEngine::setObjectOwnership(m_server.get(), QJSEngine::CppOwnership);
-    }
-    return m_server.get();
+    ServerController *controller = m_services->serverController();
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
 }
 
 ClientController *NorvalinApp::clientController()
 {
-    if (!m_client) {
-        m_discovery = std::make_unique<NorvalinDiscovery>();
-        ClientController::Collaborators deps;
-        deps.deviceNameSource = deviceNameSource();
-        deps.discovery = m_discovery.get();
-        deps.history = m_history;
-        if (m_adjustClient) m_adjustClient(deps);
-        m_client = std::make_unique<ClientController>(std::move(deps));
-        QJSEngine::setObjectOwnership(m_client.get(), QJSEngine::CppOwnership);
-    }
-    return m_client.get();
-}
-
-// Reads the setting each time it is asked, so a renamed device shows on the next test.
-std::function<QString()> NorvalinApp::deviceNameSource() const
-{
-    QPointer<SettingsService> settings = m_settings;
-    return [settings] { return settings ? settings->deviceName() : defaultDeviceName(); };
+    ClientController *controller = m_services->clientController();
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
 }
 
 } // namespace norvalin

@@ -1,10 +1,11 @@
 #pragma once
 // The root of the user interface: the objects every page shares for the life of the
-// application. The entry point makes the settings and the history store and hands them
-// over; the controllers are made at their first lookup and disposed of with the root.
+// application, as QML sees them. They come from the application's services (see
+// services/app_services.h); the controllers are made at their first lookup.
 #include "client/client_controller.h"
 #include "core/settings_service.h"
 #include "server/server_controller.h"
+#include "services/app_services.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,8 +18,6 @@ class QJSEngine;
 
 namespace norvalin {
 
-class HistoryStore;
-
 class NorvalinApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,36 +27,32 @@ class NorvalinApp : public QObject {
     Q_PROPERTY(norvalin::ClientController *clientController READ clientController CONSTANT)
 
 public:
-    // Neither object is owned; both must outlive the root.
+    // Over services of its own that borrow both objects; both must outlive the root. The
+    // root's end closes the history store and disposes of the controllers made so far.
     NorvalinApp(SettingsService *settings, HistoryStore *history, QObject *parent = nullptr);
-    // Closes the history store and disposes of the controllers made so far.
+    // Over borrowed services, which must outlive the root and dispose of what they made.
+    explicit NorvalinApp(AppServices *services, QObject *parent = nullptr);
     ~NorvalinApp() override;
 
     // The root that QML sees; set by constructing one (the newest wins).
     static NorvalinApp *instance();
     static NorvalinApp *create(QQmlEngine *, QJSEngine *);
 
-    SettingsService *settings() const { return m_settings; }
-    HistoryStore *history() const { return m_history; }
+    AppServices *services() const { return m_services; }
+    SettingsService *settings() const { return m_services->settings(); }
+    HistoryStore *history() const { return m_services->history(); }
     ServerController *serverController();
     ClientController *clientController();
 
     // Changes what the client controller is made from, before its first lookup (tests use
     // it for a shorter measurement).
-    void adjustClient(std::function<void(ClientController::Collaborators &)> adjust) { m_adjustClient = std::move(adjust); }
+    void adjustClient(std::function<void(ClientController::Collaborators &)> adjust) { m_services->adjustClient(std::move(adjust)); }
     // The same for the server controller (tests use it for ports and announcements of their own).
-    void adjustServer(std::function<void(ServerController::Collaborators &)> adjust) { m_adjustServer = std::move(adjust); }
+    void adjustServer(std::function<void(ServerController::Collaborators &)> adjust) { m_services->adjustServer(std::move(adjust)); }
 
 private:
-    std::function<QString()> deviceNameSource() const;
-
-    SettingsService *m_settings;
-    HistoryStore *m_history;
-    std::unique_ptr<ServerController> m_server;
-    std::unique_ptr<NorvalinDiscovery> m_discovery;
-    std::unique_ptr<ClientController> m_client;
-    std::function<void(ClientController::Collaborators &)> m_adjustClient;
-    std::function<void(ServerController::Collaborators &)> m_adjustServer;
+    std::unique_ptr<AppServices> m_ownServices;
+    AppServices *m_services;
 };
 
 } // namespace norvalin

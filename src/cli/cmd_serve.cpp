@@ -2,11 +2,11 @@
 #include "cli/output.h"
 #include "core/errors.h"
 #include "core/settings_service.h"
-#include "platform/ini_preferences.h"
-#include "history/history_store.h"
 #include "platform/termination_signals.h"
 #include "server/foreground_keeper.h"
 #include "server/server_controller.h"
+#include "server/start_serving.h"
+#include "services/app_services.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -49,29 +49,24 @@ QCoro::Task<int> serveCommand(QStringList args)
         }
     }
 
-    SettingsService settings(std::make_unique<IniPreferences>());
-    if (!name) {
-        try {
-            co_await settings.load();
-        } catch (const std::exception &e) {
-            printError(QStringLiteral("norvalin serve: settings could not be read (%1); using the default name")
-                           .arg(QString::fromUtf8(e.what())));
-        }
+    AppServices services;
+    if (name) {
+        services.overrideDeviceName(name);
+    } else if (const std::optional<QString> failure = co_await services.loadSettings()) {
+        printError(QStringLiteral("norvalin serve: settings could not be read (%1); using the default name").arg(*failure));
     }
-    HistoryStore history;
-    ServerController::Collaborators deps;
-    deps.deviceNameSource = [&settings, name] { return name.value_or(settings.deviceName()); };
-    deps.history = &history;
     if (const QByteArray first = qgetenv("NORVALIN_SERVER_FIRST_PORT"); !first.isEmpty()) {
         // Lets tests and the lab run several servers side by side on one machine.
-        deps.serverFactory = [firstPort = first.toInt()](ProtocolHandlers handlers) {
-            auto server = std::make_unique<NorvalinServer>(std::move(handlers));
-            server->firstPort = firstPort;
-            server->lastPort = firstPort + (kLastServerPort - kFirstServerPort);
-            return server;
-        };
+        services.adjustServer([firstPort = first.toInt()](ServerController::Collaborators &deps) {
+            deps.serverFactory = [firstPort](ProtocolHandlers handlers) {
+                auto server = std::make_unique<NorvalinServer>(std::move(handlers));
+                server->firstPort = firstPort;
+                server->lastPort = firstPort + (kLastServerPort - kFirstServerPort);
+                return server;
+            };
+        });
     }
-    ServerController controller(std::move(deps));
+    ServerController &controller = *services.serverController();
     TerminationSignals signals;
 
     QObject::connect(&controller, &ServerController::resultReceived, &controller, [json](const TestResultRecord &record) {
@@ -103,13 +98,11 @@ QCoro::Task<int> serveCommand(QStringList args)
         }
     });
 
-    co_await controller.start();
-    if (controller.state() != ServerController::State::running) {
+    auto keeper = std::make_shared<RealForegroundKeeper>(ForegroundReason::server);
+    if (!co_await startServingAwake(&controller, keeper)) {
         printError(controller.errorMessage().value_or(QStringLiteral("the server could not start")));
         co_return kExitFailed;
     }
-    RealForegroundKeeper keeper(ForegroundReason::server);
-    co_await keeper.engage();
 
     const QString url = controller.serverUrl().value_or(QStringLiteral("http://127.0.0.1:%1").arg(*controller.port()));
     if (json) {
@@ -120,8 +113,7 @@ QCoro::Task<int> serveCommand(QStringList args)
     co_await qCoro(&signals, &TerminationSignals::received);
     controller.dispose();
     co_await controller.stop();
-    co_await keeper.disengage();
-    history.close();
+    co_await keeper->disengage();
     co_return kExitOk;
 }
 

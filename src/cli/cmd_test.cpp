@@ -4,69 +4,27 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "client/client_controller.h"
-#include "client/test_runner.h"
-#include "core/settings_service.h"
-#include "platform/ini_preferences.h"
-#include "history/history_store.h"
 #include "platform/termination_signals.h"
+#include "protocol/host_port.h"
+#include "server/norvalin_server.h"
+#include "services/app_services.h"
 
-#include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {
 
 namespace {
 
-constexpr int kDefaultPort = 52520;
-constexpr auto kWindDownLimit = std::chrono::seconds(10);
-
 struct Target {
     QString host;
-    int port = kDefaultPort;
-    QString baseUrl;
+    int port = kFirstServerPort;
 };
 
 QString usageText() { return QStringLiteral("usage: norvalin test [HOST[:PORT]] [--json]"); }
 
 constexpr auto kBrowseTime = std::chrono::seconds(3);
-
-// "host", "host:port", "[v6]", "[v6]:port" or a bare IPv6 address.
-std::optional<Target> parseTarget(const QString &text)
-{
-    Target target;
-    QString portText;
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.indexOf(QLatin1Char(']'));
-        if (close < 0) return std::nullopt;
-        target.host = text.mid(1, close - 1);
-        const QString rest = text.mid(close + 1);
-        if (!rest.isEmpty()) {
-            if (!rest.startsWith(QLatin1Char(':'))) return std::nullopt;
-            portText = rest.mid(1);
-            if (portText.isEmpty()) return std::nullopt;
-        }
-    } else if (text.count(QLatin1Char(':')) == 1) {
-        const qsizetype colon = text.indexOf(QLatin1Char(':'));
-        target.host = text.left(colon);
-        portText = text.mid(colon + 1);
-        if (portText.isEmpty()) return std::nullopt;
-    } else {
-        target.host = text; // a name, an IPv4 address, or an IPv6 address without a port
-    }
-    if (!portText.isEmpty()) {
-        bool ok = false;
-        target.port = portText.toInt(&ok);
-        if (!ok || target.port < 1 || target.port > 65535) return std::nullopt;
-    }
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(target.host, QUrl::StrictMode);
-    url.setPort(target.port);
-    if (target.host.isEmpty() || !url.isValid() || url.host().isEmpty()) return std::nullopt;
-    target.host = url.host();
-    target.baseUrl = url.toString(QUrl::FullyEncoded);
-    return target;
-}
 
 QString liveLine(const TestProgress &p)
 {
@@ -100,7 +58,8 @@ QCoro::Task<int> testCommand(QStringList args)
             printError(usageText());
             co_return kExitUsage;
         } else {
-            target = parseTarget(arg.trimmed());
+            const std::optional<HostPort> address = parseHostPort(arg, kFirstServerPort);
+            if (address) target = Target{address->host, address->port};
             if (!target) {
                 printError(QStringLiteral("norvalin test: not a host or host:port: '%1'").arg(arg));
                 printError(usageText());
@@ -109,20 +68,11 @@ QCoro::Task<int> testCommand(QStringList args)
         }
     }
 
-    SettingsService settings(std::make_unique<IniPreferences>());
-    try {
-        co_await settings.load();
-    } catch (const std::exception &e) {
-        printError(QStringLiteral("norvalin test: settings could not be read (%1); using the default name")
-                       .arg(QString::fromUtf8(e.what())));
+    AppServices services; // closes the history store at the end
+    if (const std::optional<QString> failure = co_await services.loadSettings()) {
+        printError(QStringLiteral("norvalin test: settings could not be read (%1); using the default name").arg(*failure));
     }
-    HistoryStore history;
-    NorvalinDiscovery discovery;
-    ClientController::Collaborators deps;
-    deps.deviceNameSource = [&settings] { return settings.deviceName(); };
-    deps.discovery = &discovery;
-    deps.history = &history;
-    ClientController controller(std::move(deps));
+    ClientController &controller = *services.clientController();
 
     if (target) {
         if (!co_await controller.addManualServer(target->host, target->port)) {
@@ -137,7 +87,7 @@ QCoro::Task<int> testCommand(QStringList args)
             co_return kExitFailed;
         }
         co_await QCoro::sleepFor(kBrowseTime);
-        const QList<DiscoveredServer> found = discovery.servers();
+        const QList<DiscoveredServer> found = services.discovery()->servers();
         co_await controller.stopBrowsing();
         if (found.isEmpty()) {
             printError(QStringLiteral("norvalin test: no Norvalin server found on this network; give its address"));
@@ -151,7 +101,7 @@ QCoro::Task<int> testCommand(QStringList args)
             co_return kExitUsage;
         }
         controller.select(found.first());
-        target = Target{found.first().host, found.first().port, found.first().baseUrl()};
+        target = Target{found.first().host, found.first().port};
     }
 
     TerminationSignals signals;
@@ -160,38 +110,26 @@ QCoro::Task<int> testCommand(QStringList args)
         cancelled = true;
         controller.cancelTest();
     });
-    QObject::connect(&controller, &ClientController::changed, &controller, [&] {
-        if (controller.phase() != ClientController::Phase::testing || cancelled) return;
-        TestProgress p;
-        p.phase = controller.reportPhase();
-        p.downloadMbps = controller.download();
-        p.uploadMbps = controller.upload();
-        p.fraction = controller.progress();
-        printLiveLine(liveLine(p));
-    });
     TestPhase lastPhase = TestPhase::ping;
-    QObject::connect(&controller, &ClientController::changed, &controller, [&] {
-        if (controller.phase() == ClientController::Phase::testing) lastPhase = controller.reportPhase();
+    QObject::connect(&controller, &ClientController::progressed, &controller, [&](const TestProgress &p) {
+        lastPhase = p.phase;
+        if (!cancelled && p.phase != TestPhase::done && p.phase != TestPhase::error) printLiveLine(liveLine(p));
     });
 
-    co_await controller.runTest();
+    // Ends once the history write has ended too.
+    const ClientController::RunOutcome outcome = co_await controller.runTest();
     clearLiveLine();
-    for (auto waited = std::chrono::milliseconds(0); controller.pendingHistoryWrites() > 0 && waited < kWindDownLimit;
-         waited += std::chrono::milliseconds(20)) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    }
-    history.close();
 
-    if (cancelled || controller.phase() == ClientController::Phase::browsing) {
+    if (cancelled || outcome.cancelled()) {
         if (json) {
             printJson({{"error", "cancelled"}, {"failed_phase", testPhaseName(lastPhase).toStdString()}});
         }
         printError(QStringLiteral("norvalin test: cancelled"));
         co_return kExitFailed;
     }
-    if (controller.phase() == ClientController::Phase::error) {
-        const QString text = controller.errorMessage().value_or(QStringLiteral("unknown failure"));
-        const std::optional<TestProgress> &report = controller.finalReport();
+    if (outcome.error) {
+        const QString text = *outcome.error;
+        const std::optional<TestProgress> &report = outcome.report;
         const QString phase = testPhaseName(report && report->failedPhase ? *report->failedPhase : TestPhase::ping);
         if (json) {
             printJson({{"error", text.toStdString()}, {"failed_phase", phase.toStdString()}});
@@ -199,7 +137,8 @@ QCoro::Task<int> testCommand(QStringList args)
         printError(text);
         co_return kExitFailed;
     }
-    const TestProgress final = *controller.finalReport();
+    if (!outcome.stored) printError(QStringLiteral("norvalin test: the result could not be stored in the history"));
+    const TestProgress final = *outcome.report;
     if (json) {
         nlohmann::ordered_json out;
         out["download_mbps"] = final.downloadMbps;

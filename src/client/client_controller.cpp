@@ -10,6 +10,8 @@
 #include "platform/http_client.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <chrono>
 
 namespace norvalin {
 
@@ -92,9 +94,10 @@ QCoro::Task<bool> ClientController::addManualServer(QString host, int port)
     co_return true;
 }
 
-QCoro::Task<void> ClientController::runTest()
+QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
 {
-    if (!m_selected || m_phase == Phase::testing) co_return;
+    RunOutcome outcome;
+    if (!m_selected || m_phase == Phase::testing) co_return outcome;
     const DiscoveredServer server = *m_selected;
     const quint64 token = ++m_runToken;
     const QString deviceName = m_deps.deviceNameSource();
@@ -102,16 +105,19 @@ QCoro::Task<void> ClientController::runTest()
 
     clearRun(Phase::testing);
 
+    // Whether this run still owns the controller; checked after every wait before `this`
+    // is touched (a disposed controller may be half way through its destruction).
     QPointer<ClientController> self(this);
     auto current = [&] { return self && !m_disposed && m_runToken == token; };
 
-    m_ownLink = co_await m_deps.linkProbe->current();
-    if (!current()) co_return;
+    const LinkInfo ownLink = co_await m_deps.linkProbe->current();
+    if (!current()) co_return outcome; // a late answer of a cancelled run is dropped
+    m_ownLink = ownLink;
 
     std::exception_ptr infoFailure;
     try {
         const HttpResponse reply = co_await m_http->get(QUrl(server.baseUrl() + QStringLiteral("/api/info")), kInfoLimit);
-        if (!current()) co_return;
+        if (!current()) co_return outcome;
         if (reply.status != 200) {
             throw Error::generic(QStringLiteral("Server responded %1").arg(reply.status));
         }
@@ -124,24 +130,29 @@ QCoro::Task<void> ClientController::runTest()
         infoFailure = std::current_exception();
     }
     if (infoFailure) {
-        if (!current()) co_return;
+        if (!current()) co_return outcome;
         m_phase = Phase::error;
         m_errorMessage = friendlyErrorMessage(infoFailure);
+        outcome.error = m_errorMessage;
         notify();
-        co_return;
+        co_return outcome;
     }
 
     QStringList own;
+    // A copy in this frame: a lookup that captures state keeps it while it runs, even when
+    // the controller goes away meanwhile.
+    const auto lanCandidates = m_deps.lanCandidates;
     try {
-        own = co_await m_deps.lanCandidates();
+        own = co_await lanCandidates();
     } catch (const std::exception &e) {
         qCInfo(lcClient).noquote() << "ClientController: own-address lookup failed:" << e.what();
     }
-    if (!current()) co_return;
+    if (!current()) co_return outcome;
     const bool sameHost = isSameHostPeer(server.host, own);
 
     std::shared_ptr<SpeedTestRunner> runner = m_deps.runnerFactory(server.baseUrl());
     m_runner = runner;
+    std::optional<QCoro::Task<bool>> historyWrite;
     {
         auto sequence = runner->run();
         for (auto it = co_await sequence.begin(); it != sequence.end(); co_await ++it) {
@@ -151,35 +162,40 @@ QCoro::Task<void> ClientController::runTest()
             m_upload = report.uploadMbps;
             m_progress = report.fraction;
             m_reportPhase = report.phase;
+            Q_EMIT progressed(report);
+            if (!current()) break; // a listener cancelled or dropped the run
             if (report.phase == TestPhase::done) {
+                outcome.report = report;
                 m_finalReport = report;
                 m_phase = Phase::result;
                 m_sameHost = sameHost;
                 notify();
-                writeHistory(m_serverIdentity, report, sameHost, m_ownLink); // runs on by itself
+                // The row is written while the result is posted; both end before the run does.
+                historyWrite.emplace(writeHistory(m_serverIdentity, report, sameHost, m_ownLink));
                 co_await postResult(server, report, deviceName);
-                if (!self) co_return;
             } else if (report.phase == TestPhase::error) {
+                outcome.report = report;
                 m_finalReport = report;
                 m_phase = Phase::error;
                 m_errorMessage = report.error.value_or(QStringLiteral("unknown failure"));
+                outcome.error = m_errorMessage;
                 notify();
             } else {
                 notify();
             }
         }
     }
-    if (self && m_runToken == token && m_runner == runner) m_runner.reset();
+    // Nothing below touches `this` unless the run still owns it: the write holds what it needs.
+    if (historyWrite) outcome.stored = co_await std::move(*historyWrite);
+    if (current() && m_runner == runner) m_runner.reset();
+    co_return outcome;
 }
 
-QCoro::Task<void> ClientController::writeHistory(const std::optional<ServerIdentity> &identityArg,
-                                                 const TestProgress &reportArg, bool sameHost, const LinkInfo &ownLinkArg)
+QCoro::Task<bool> ClientController::writeHistory(std::optional<ServerIdentity> identity, TestProgress report,
+                                                 bool sameHost, LinkInfo ownLink)
 {
-    const std::optional<ServerIdentity> identity = identityArg;
-    const TestProgress report = reportArg;
-    const LinkInfo ownLink = ownLinkArg;
     QPointer<HistoryStore> history(m_deps.history);
-    if (!history) co_return;
+    if (!history) co_return false;
     QPointer<ClientController> self(this);
     ++m_pendingWrites;
     struct Done {
@@ -187,12 +203,14 @@ QCoro::Task<void> ClientController::writeHistory(const std::optional<ServerIdent
         ~Done() { if (self) --self->m_pendingWrites; }
     } done{self};
     std::optional<QString> networkId;
+    const auto networkIdentity = m_deps.networkIdentity; // outlives the controller, as above
     try {
-        networkId = co_await m_deps.networkIdentity();
+        networkId = co_await networkIdentity();
     } catch (const std::exception &e) {
         qCInfo(lcClient).noquote() << "ClientController: network identity lookup failed:" << e.what();
     }
-    if (!history) co_return;
+    // From here on only the store and the copies above are used: the controller may be gone.
+    if (!history) co_return false;
     LanResultExtras extras;
     extras.sameHost = sameHost;
     extras.link = ownLink;
@@ -210,16 +228,15 @@ QCoro::Task<void> ClientController::writeHistory(const std::optional<ServerIdent
                                  report.downloadMbps, report.uploadMbps, report.pingMs, report.jitterMs, extras);
     } catch (const std::exception &e) {
         qCWarning(lcClient).noquote() << "ClientController: history write failed:" << e.what();
+        co_return false;
     }
+    co_return true;
 }
 
-QCoro::Task<void> ClientController::postResult(const DiscoveredServer &serverArg, const TestProgress &reportArg,
-                                               const QString &deviceName)
+QCoro::Task<void> ClientController::postResult(DiscoveredServer server, TestProgress report, QString deviceName)
 {
-    const DiscoveredServer server = serverArg;
-    const TestProgress report = reportArg;
     TestResultRecord record;
-    record.deviceName = deviceName;
+    record.deviceName = std::move(deviceName);
     record.dlMbps = report.downloadMbps;
     record.ulMbps = report.uploadMbps;
     record.pingMs = report.pingMs;
@@ -230,9 +247,13 @@ QCoro::Task<void> ClientController::postResult(const DiscoveredServer &serverArg
     request.url = QUrl(server.baseUrl() + QStringLiteral("/api/result"));
     request.headers.emplace_back(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json"));
     request.body = QByteArray::fromStdString(record.toJson().dump());
+    // One deadline for the status and the body together.
+    const auto deadline = std::chrono::steady_clock::now() + kPostLimit;
     try {
-        HttpResponseStream reply = co_await m_http->send(std::move(request), kInfoLimit);
-        co_await reply.readAll(kInfoLimit);
+        HttpResponseStream reply = co_await m_http->send(std::move(request), kPostLimit);
+        // After the wait only the reply is used, never `this`.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        co_await reply.readAll(std::max(left, std::chrono::milliseconds(1)));
     } catch (const std::exception &) {
         // The server keeps its own copy; a lost post changes nothing here.
     }

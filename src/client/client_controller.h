@@ -29,6 +29,20 @@ public:
     Q_ENUM(Phase)
 
     static constexpr std::chrono::milliseconds kInfoLimit{3000};
+    // The whole result post, status and body together.
+    static constexpr std::chrono::milliseconds kPostLimit{3000};
+
+    // How one run ended, once everything it does has ended (the history write included).
+    struct RunOutcome {
+        // The run's last report, `done` or `error`; nothing when the identity check failed
+        // or the run was cancelled, superseded or never started.
+        std::optional<TestProgress> report;
+        // The result row was written to the history.
+        bool stored = false;
+        // The sentence the error page shows; nothing after a finished or cancelled run.
+        std::optional<QString> error;
+        bool cancelled() const { return !report && !error; }
+    };
 
     struct Collaborators {
         std::function<QString()> deviceNameSource;
@@ -47,7 +61,9 @@ public:
     QCoro::Task<void> stopBrowsing();
     void select(const DiscoveredServer &server);
     QCoro::Task<bool> addManualServer(QString host, int port);
-    QCoro::Task<void> runTest();
+    // One test against the selected server; nothing happens without a selection or while a
+    // test runs. Completes when the run is over and its history write has ended.
+    QCoro::Task<RunOutcome> runTest();
     void cancelTest();
     void backToBrowsing();
     void dispose();
@@ -67,7 +83,7 @@ public:
     const std::optional<ServerIdentity> &serverIdentity() const { return m_serverIdentity; }
     const LinkInfo &ownLink() const { return m_ownLink; }
     bool sameHost() const { return m_sameHost; }
-    // History writes still under way (a headless caller waits for them before it exits).
+    // History writes still under way.
     int pendingHistoryWrites() const { return m_pendingWrites; }
 
     // An info reply as the server's identity; nothing when the body is not a JSON object.
@@ -75,6 +91,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Each report of the running test, as the engine gives it.
+    void progressed(const norvalin::TestProgress &report);
 
 private:
     void maybeAutoSelect();
@@ -82,11 +100,10 @@ private:
     void resetToBrowsing();
     // Forgets everything of the last test and enters the given phase.
     void clearRun(Phase phase);
-    // Both copy their arguments before their first wait (GCC 12 mishandles by-value
-    // class parameters of coroutines here).
-    QCoro::Task<void> writeHistory(const std::optional<ServerIdentity> &identityArg, const TestProgress &reportArg,
-                                   bool sameHost, const LinkInfo &ownLinkArg);
-    QCoro::Task<void> postResult(const DiscoveredServer &serverArg, const TestProgress &reportArg, const QString &deviceName);
+    // True when the row was written.
+    QCoro::Task<bool> writeHistory(std::optional<ServerIdentity> identity, TestProgress report, bool sameHost,
+                                   LinkInfo ownLink);
+    QCoro::Task<void> postResult(DiscoveredServer server, TestProgress report, QString deviceName);
     void notify();
 
     Collaborators m_deps;

@@ -1,5 +1,7 @@
 #include "client/discovery_screen.h"
 
+#include "protocol/host_port.h"
+
 #include <algorithm>
 
 namespace norvalin {
@@ -39,21 +41,12 @@ ManualAddressCheck checkManualAddress(const QString &hostText, const QString &po
         check.error = QStringLiteral("Enter a host or IP address");
         return check;
     }
-    bool ok = false;
-    const QString portString = portText.trimmed();
-    // Digits only (toInt would also take a sign); leading zeros do not count towards the
-    // length, so a long run of digits cannot overflow.
-    const bool digits = !portString.isEmpty() &&
-                        std::all_of(portString.begin(), portString.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    qsizetype first = 0;
-    while (first < portString.size() - 1 && portString[first] == u'0') ++first;
-    const QString significant = portString.mid(first);
-    const int port = digits && significant.size() <= 5 ? significant.toInt(&ok) : 0;
-    if (!ok || port < 1 || port > 65535) {
+    const std::optional<int> port = parsePort(portText);
+    if (!port) {
         check.error = QStringLiteral("Enter a valid port number");
         return check;
     }
-    check.address = ManualAddress{host, port};
+    check.address = ManualAddress{host, *port};
     return check;
 }
 

@@ -1,6 +1,7 @@
 #include "server/server_screen.h"
 
 #include "core/logging.h"
+#include "server/start_serving.h"
 
 #include <QVariantMap>
 #include <cmath>
@@ -144,23 +145,9 @@ void ServerScreenState::selectAddress(const QString &address)
 
 QCoro::Task<void> ServerScreenState::startAndKeepAwake()
 {
-    QPointer<ServerScreenState> self = this;
-    QPointer<ServerController> controller = m_controller;
-    if (!controller) co_return;
-    try {
-        co_await controller->start();
-    } catch (const std::exception &e) {
-        qCWarning(lcServer) << "start:" << e.what(); // the controller shows its error state
-        co_return;
-    }
     // Only a page that is still open keeps the device awake.
-    if (!self || !controller || controller->state() != ServerController::State::running) co_return;
-    std::shared_ptr<ForegroundKeeper> keeper = self->m_keeper;
-    try {
-        co_await keeper->engage();
-    } catch (const std::exception &e) {
-        qCWarning(lcServer) << "keep-awake:" << e.what();
-    }
+    QPointer<ServerScreenState> self = this;
+    co_await startServingAwake(m_controller, m_keeper, [self] { return !self.isNull(); });
 }
 
 QCoro::Task<void> ServerScreenState::stopAndRelease()

@@ -1,11 +1,13 @@
 // `norvalin test` as a user runs it: wrong usage, a server that is not there, a whole
 // test with the default settings against `norvalin serve`, and Ctrl-C.
 #include "support/async.h"
+#include "support/raw_sqlite.h"
 #include "support/serve_process.h"
 
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,11 +18,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // Config and data of the commands go to a directory of this test process.
-QProcessEnvironment isolated()
+const QTemporaryDir &isolatedHome()
 {
     static QTemporaryDir home;
-    return isolatedEnvironment(home);
+    return home;
 }
+QProcessEnvironment isolated() { return isolatedEnvironment(isolatedHome()); }
 
 struct Finished {
     int exitCode = -1;
@@ -126,6 +129,30 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
     waitUntil([&] { return server.process.canReadLine(); }, 5s);
     const auto event = nlohmann::json::parse(server.process.readLine().toStdString(), nullptr, false);
     EXPECT_EQ(event.value("event", ""), "testing");
+
+    // The same four figures everywhere, each in its own place: what the client printed,
+    // what the server printed on receiving the post, and both stored rows.
+    const nlohmann::json result = server.next("result");
+    ASSERT_TRUE(result.is_object());
+    const std::pair<const char *, const char *> figures[] = {
+        {"download_mbps", "dl_mbps"}, {"upload_mbps", "ul_mbps"}, {"ping_ms", "ping_ms"}, {"jitter_ms", "jitter_ms"}};
+    for (const auto &[printed, wire] : figures) {
+        SCOPED_TRACE(printed);
+        EXPECT_EQ(result[wire].get<double>(), out[printed].get<double>());
+    }
+    RawSqlite db(isolatedHome().filePath(QStringLiteral("data/norvalin/norvalin_history.db")));
+    const auto rows = db.rows("SELECT direction, printf('%.17g', dl_mbps), printf('%.17g', ul_mbps), "
+                              "printf('%.17g', ping_ms), printf('%.17g', jitter_ms) FROM results ORDER BY direction");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row[0].value_or("?"));
+        for (size_t i = 0; i < std::size(figures); ++i) {
+            SCOPED_TRACE(figures[i].first);
+            // SQLite writes a REAL as text with about 16 digits: equal up to that.
+            const double client = out[figures[i].first].get<double>();
+            EXPECT_NEAR(std::stod(row[i + 1].value_or("nan")), client, 1e-12 * std::abs(client));
+        }
+    }
 }
 
 TEST(TestCommand, CtrlCCancelsCleanly)

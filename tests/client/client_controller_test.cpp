@@ -4,8 +4,10 @@
 #include "support/async.h"
 #include "support/fake_http_server.h"
 
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 
 using namespace norvalin;
 using namespace norvalin::test;
@@ -15,8 +17,31 @@ namespace {
 
 const QByteArray kInfo = R"({"name":"Desk","model":"linux","network_type":"wifi","version":"1","same_host":false,"link":{"kind":"wifi","wifi_standard":"802.11ax"}})";
 
-struct UnknownLinkProbe : LinkProbe {
-    QCoro::Task<LinkInfo> current() const override { co_return LinkInfo::unknownLink(); }
+// Fires once a test lets a held answer go.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+LinkInfo ethernetLink()
+{
+    LinkInfo link;
+    link.kind = LinkKind::ethernet;
+    link.linkRateMbps = 1000;
+    return link;
+}
+
+// Answers at once with the unknown link, or, while a gate is set, with an Ethernet link
+// once the gate opens.
+struct HeldLinkProbe : LinkProbe {
+    Gate *gate = nullptr;
+    QCoro::Task<LinkInfo> current() const override
+    {
+        if (!gate) co_return LinkInfo::unknownLink();
+        co_await qCoro(gate, &Gate::opened);
+        co_return ethernetLink();
+    }
 };
 
 class FakeBrowse : public ServiceBrowseHandle {
@@ -50,7 +75,8 @@ protected:
         browse = handle.get();
         co_return handle;
     }};
-    UnknownLinkProbe probe;
+    HeldLinkProbe probe;
+    Gate *identityGate = nullptr; // holds the network identity lookup of the history write while set
     std::unique_ptr<ClientController> controller;
 
     void SetUp() override
@@ -63,7 +89,10 @@ protected:
         deps.runnerFactory = [](QString url) {
             return std::make_unique<SpeedTestRunner>(std::move(url), 2, 300ms, 100ms, 3, 2s);
         };
-        deps.networkIdentity = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("10.0.0.0/24"); };
+        deps.networkIdentity = [this]() -> QCoro::Task<std::optional<QString>> {
+            if (Gate *gate = identityGate) co_await qCoro(gate, &Gate::opened);
+            co_return QStringLiteral("10.0.0.0/24");
+        };
         deps.lanCandidates = []() -> QCoro::Task<QStringList> { co_return QStringList{}; };
         deps.linkProbe = &probe;
         controller = std::make_unique<ClientController>(std::move(deps));
@@ -108,27 +137,51 @@ TEST_F(ClientControllerTest, ManualServerIsCheckedListedOnceAndSelected)
     EXPECT_EQ(controller->knownServers().size(), 1);
 }
 
-TEST_F(ClientControllerTest, FinishedTestStoresAndPostsTheResult)
+TEST_F(ClientControllerTest, FinishedTestStoresAndPostsTheMeasuredFigures)
 {
     FakeHttpServer server([](const FakeRequest &r) { return protocolWithInfo(r); });
     controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), server.port()});
+    QList<TestProgress> reports;
+    QObject::connect(controller.get(), &ClientController::progressed, [&](const TestProgress &p) { reports.append(p); });
     auto first = controller->runTest();
     EXPECT_EQ(controller->phase(), ClientController::Phase::testing);
-    auto second = controller->runTest(); // does nothing while testing
-    runTask(std::move(second));
-    runTask(std::move(first));
+    const ClientController::RunOutcome ignored = runTask(controller->runTest()); // does nothing while testing
+    EXPECT_TRUE(ignored.cancelled());
+    const ClientController::RunOutcome outcome = runTask(std::move(first));
     ASSERT_EQ(controller->phase(), ClientController::Phase::result) << controller->errorMessage().value_or(QString()).toStdString();
-    EXPECT_EQ(controller->finalReport()->phase, TestPhase::done);
+    ASSERT_TRUE(outcome.report.has_value());
+    EXPECT_FALSE(outcome.error.has_value());
+    EXPECT_TRUE(outcome.stored);
+    EXPECT_EQ(controller->pendingHistoryWrites(), 0) << "the run ends after its history write";
+    const TestProgress measured = *outcome.report;
+    EXPECT_EQ(measured.phase, TestPhase::done);
+    EXPECT_EQ(controller->finalReport()->downloadMbps, measured.downloadMbps);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.first().phase, TestPhase::ping);
+    EXPECT_EQ(reports.last().phase, TestPhase::done);
+    EXPECT_EQ(reports.last().uploadMbps, measured.uploadMbps);
+    // Distinct figures, so that a swap of two of them cannot pass.
+    ASSERT_NE(measured.downloadMbps, measured.uploadMbps);
+    ASSERT_NE(measured.pingMs, measured.jitterMs);
     EXPECT_EQ(controller->serverIdentity()->name, QStringLiteral("Desk"));
     EXPECT_TRUE(controller->sameHost()) << "127.0.0.1 is this machine";
+
     EXPECT_EQ(server.requests("POST", "/api/result"), 1);
     const auto posted = nlohmann::ordered_json::parse(server.lastBody().toStdString());
     EXPECT_EQ(posted.begin().key(), "device_name");
     EXPECT_EQ(posted["device_name"], "Laptop");
     EXPECT_EQ(posted["client_kind"], "app");
-    ASSERT_TRUE(waitUntil([&] { return controller->pendingHistoryWrites() == 0; }, 5s));
+    EXPECT_EQ(posted["dl_mbps"].get<double>(), measured.downloadMbps);
+    EXPECT_EQ(posted["ul_mbps"].get<double>(), measured.uploadMbps);
+    EXPECT_EQ(posted["ping_ms"].get<double>(), measured.pingMs);
+    EXPECT_EQ(posted["jitter_ms"].get<double>(), measured.jitterMs);
+
     const QList<HistoryEntry> rows = runTask(history.allEntries());
     ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].dlMbps, measured.downloadMbps);
+    EXPECT_EQ(rows[0].ulMbps, measured.uploadMbps);
+    EXPECT_EQ(rows[0].pingMs, measured.pingMs);
+    EXPECT_EQ(rows[0].jitterMs, measured.jitterMs);
     EXPECT_EQ(rows[0].direction, QStringLiteral("sent"));
     EXPECT_EQ(rows[0].myRole, QStringLiteral("client"));
     EXPECT_EQ(rows[0].peerName, QStringLiteral("Desk"));
@@ -141,11 +194,103 @@ TEST_F(ClientControllerTest, FinishedTestStoresAndPostsTheResult)
 TEST_F(ClientControllerTest, InfoFailuresBecomeSentences)
 {
     FakeHttpServer busy([](const FakeRequest &) { return FakeReply::withStatus(409, R"({"error":"busy"})"); });
-    controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), busy.port()});
-    runTask(controller->runTest());
-    EXPECT_EQ(controller->phase(), ClientController::Phase::error);
-    EXPECT_EQ(controller->errorMessage(), QStringLiteral("Exception: Server responded 409"));
+    FakeHttpServer silent([](const FakeRequest &) {
+        FakeReply r;
+        r.silent = true;
+        return r;
+    });
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close(); // nothing listens there any more: the connection is refused
+
+    const struct {
+        const char *what;
+        quint16 port;
+        QString sentence;
+    } cases[] = {
+        {"a status other than 200", busy.port(), QStringLiteral("Exception: Server responded 409")},
+        {"a refused connection", closedPort, QStringLiteral("Nothing answered at that address. Check the other device is still on its Start Server screen, and that both devices are on the same Wi-Fi.")},
+        {"no answer within 3 s", silent.port(), QStringLiteral("The other device stopped responding. It may have left the network, gone to sleep, or had Norvalin closed. Try again once it is back.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), c.port});
+        const ClientController::RunOutcome outcome = runTask(controller->runTest());
+        EXPECT_EQ(controller->phase(), ClientController::Phase::error);
+        EXPECT_EQ(controller->errorMessage(), c.sentence);
+        EXPECT_EQ(outcome.error, c.sentence);
+        EXPECT_FALSE(outcome.report.has_value());
+        EXPECT_FALSE(outcome.stored);
+    }
     EXPECT_EQ(runTask(history.allEntries()).size(), 0);
+}
+
+TEST_F(ClientControllerTest, LateProbeAnswerAfterCancelChangesNothing)
+{
+    FakeHttpServer server([](const FakeRequest &r) { return protocolWithInfo(r); });
+    Gate gate;
+    probe.gate = &gate;
+    controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), server.port()});
+    auto running = controller->runTest();
+    controller->cancelTest();
+    ASSERT_EQ(controller->phase(), ClientController::Phase::browsing);
+    int notifications = 0;
+    QObject::connect(controller.get(), &ClientController::changed, [&] { ++notifications; });
+    Q_EMIT gate.opened();
+    const ClientController::RunOutcome outcome = runTask(std::move(running));
+    EXPECT_TRUE(outcome.cancelled());
+    EXPECT_EQ(controller->phase(), ClientController::Phase::browsing);
+    EXPECT_EQ(controller->ownLink().kind, LinkKind::unknown) << "the cancelled run's link is dropped";
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(server.requests("GET", "/api/info"), 0) << "the cancelled run went no further";
+}
+
+// The controller goes away while its run waits at each of its steps; the run then ends
+// without touching it (ASan checks the rest).
+TEST_F(ClientControllerTest, DestroyedMidRunEndsCleanly)
+{
+    enum class Stage { probe, info, measurement, historyWrite };
+    for (const Stage stage : {Stage::probe, Stage::info, Stage::measurement, Stage::historyWrite}) {
+        SCOPED_TRACE(int(stage));
+        if (!controller) SetUp();
+        FakeHttpServer server([&](const FakeRequest &r) {
+            if (stage == Stage::info && r.path == "/api/info") {
+                FakeReply silent;
+                silent.silent = true;
+                return silent;
+            }
+            return protocolWithInfo(r);
+        });
+        Gate gate;
+        probe.gate = stage == Stage::probe ? &gate : nullptr;
+        identityGate = stage == Stage::historyWrite ? &gate : nullptr;
+        controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), server.port()});
+        auto running = controller->runTest();
+        switch (stage) {
+        case Stage::probe: break;
+        case Stage::info:
+            ASSERT_TRUE(waitUntil([&] { return server.requests("GET", "/api/info") == 1; }, 5s));
+            break;
+        case Stage::measurement:
+            ASSERT_TRUE(waitUntil([&] { return controller->reportPhase() == TestPhase::download; }, 10s));
+            break;
+        case Stage::historyWrite:
+            ASSERT_TRUE(waitUntil([&] { return controller->pendingHistoryWrites() == 1; }, 10s));
+            break;
+        }
+        controller.reset();
+        Q_EMIT gate.opened();
+        const ClientController::RunOutcome outcome = runTask(std::move(running));
+        if (stage == Stage::historyWrite) {
+            EXPECT_TRUE(outcome.stored) << "a finished measurement is still kept";
+            EXPECT_EQ(runTask(history.allEntries()).size(), 1);
+        } else {
+            EXPECT_TRUE(outcome.cancelled());
+        }
+        probe.gate = nullptr;
+        identityGate = nullptr;
+    }
 }
 
 TEST_F(ClientControllerTest, CancelDuringTheInfoRequestLeavesItBrowsing)
@@ -157,10 +302,12 @@ TEST_F(ClientControllerTest, CancelDuringTheInfoRequestLeavesItBrowsing)
     });
     controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), silent.port()});
     auto running = controller->runTest();
-    waitUntil([] { return false; }, 200ms);
+    ASSERT_TRUE(waitUntil([&] { return silent.requests("GET", "/api/info") == 1; }, 5s));
     controller->cancelTest();
     EXPECT_EQ(controller->phase(), ClientController::Phase::browsing);
-    runTask(std::move(running)); // the late time-out changes nothing
+    EXPECT_TRUE(runTask(std::move(running)).cancelled()); // the late time-out changes nothing
     EXPECT_EQ(controller->phase(), ClientController::Phase::browsing);
     EXPECT_FALSE(controller->errorMessage().has_value());
 }
+
+#include "client_controller_test.moc"

@@ -1,0 +1,80 @@
+#include "services/app_services.h"
+
+#include "platform/ini_preferences.h"
+
+namespace norvalin {
+
+AppServices::AppServices()
+    : m_ownSettings(std::make_unique<SettingsService>(std::make_unique<IniPreferences>()))
+    , m_ownHistory(std::make_unique<HistoryStore>()) // opens its database at the first request
+    , m_settings(m_ownSettings.get())
+    , m_history(m_ownHistory.get())
+{
+}
+
+AppServices::AppServices(SettingsService *settings, HistoryStore *history)
+    : m_settings(settings), m_history(history)
+{
+}
+
+AppServices::~AppServices()
+{
+    if (m_client) m_client->dispose();
+    m_client.reset();
+    m_discovery.reset();
+    if (m_server) m_server->dispose();
+    m_server.reset();
+    if (m_history) m_history->close();
+}
+
+QCoro::Task<std::optional<QString>> AppServices::loadSettings()
+{
+    QPointer<SettingsService> settings = m_settings;
+    if (!settings) co_return std::nullopt;
+    try {
+        co_await settings->load();
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+QString AppServices::deviceName() const
+{
+    if (m_nameOverride) return *m_nameOverride;
+    return m_settings ? m_settings->deviceName() : defaultDeviceName();
+}
+
+ServerController *AppServices::serverController()
+{
+    if (!m_server) {
+        ServerController::Collaborators deps;
+        deps.deviceNameSource = [this] { return deviceName(); };
+        deps.history = m_history;
+        if (m_adjustServer) m_adjustServer(deps);
+        m_server = std::make_unique<ServerController>(std::move(deps));
+    }
+    return m_server.get();
+}
+
+ClientController *AppServices::clientController()
+{
+    if (!m_client) {
+        m_discovery = std::make_unique<NorvalinDiscovery>();
+        ClientController::Collaborators deps;
+        deps.deviceNameSource = [this] { return deviceName(); };
+        deps.discovery = m_discovery.get();
+        deps.history = m_history;
+        if (m_adjustClient) m_adjustClient(deps);
+        m_client = std::make_unique<ClientController>(std::move(deps));
+    }
+    return m_client.get();
+}
+
+NorvalinDiscovery *AppServices::discovery()
+{
+    clientController();
+    return m_discovery.get();
+}
+
+} // namespace norvalin

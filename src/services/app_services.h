@@ -1,0 +1,67 @@
+#pragma once
+// The one place that builds the application's long-lived objects, for the window and the
+// commands alike: the settings, the history store, and the two role controllers, each made
+// at its first lookup from the same device-name source.
+#include "client/client_controller.h"
+#include "client/norvalin_discovery.h"
+#include "core/settings_service.h"
+#include "history/history_store.h"
+#include "server/server_controller.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace norvalin {
+
+class AppServices {
+public:
+    // Owns settings over the user's preferences and the history store at its usual place.
+    AppServices();
+    // Borrows both; they must outlive this object.
+    AppServices(SettingsService *settings, HistoryStore *history);
+    // Disposes of the client controller before the discovery it listens to, then of the
+    // server controller, and closes the history store.
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    // Reads the stored settings. When they cannot be read the defaults stay and the reason
+    // is given back.
+    QCoro::Task<std::optional<QString>> loadSettings();
+
+    SettingsService *settings() const { return m_settings; }
+    HistoryStore *history() const { return m_history; }
+    ServerController *serverController();
+    ClientController *clientController();
+    // The client controller's discovery (made with it).
+    NorvalinDiscovery *discovery();
+
+    // Changes what the client controller is made from, before its first lookup (tests use
+    // it for a shorter measurement).
+    void adjustClient(std::function<void(ClientController::Collaborators &)> adjust) { m_adjustClient = std::move(adjust); }
+    // The same for the server controller (ports and announcements of their own).
+    void adjustServer(std::function<void(ServerController::Collaborators &)> adjust) { m_adjustServer = std::move(adjust); }
+
+    // A name used instead of the setting (a name given on the command line).
+    void overrideDeviceName(std::optional<QString> name) { m_nameOverride = std::move(name); }
+    // The name as it is now: read each time it is asked, so a renamed device shows on the
+    // next test.
+    QString deviceName() const;
+
+private:
+    std::unique_ptr<SettingsService> m_ownSettings;
+    std::unique_ptr<HistoryStore> m_ownHistory;
+    QPointer<SettingsService> m_settings;
+    QPointer<HistoryStore> m_history;
+    std::optional<QString> m_nameOverride;
+    std::unique_ptr<ServerController> m_server;
+    std::unique_ptr<NorvalinDiscovery> m_discovery;
+    std::unique_ptr<ClientController> m_client;
+    std::function<void(ClientController::Collaborators &)> m_adjustClient;
+    std::function<void(ServerController::Collaborators &)> m_adjustServer;
+};
+
+} // namespace norvalin
