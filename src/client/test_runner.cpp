@@ -71,8 +71,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
         {
             auto phase = throughputPhase(settings, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = throughputReport(TestPhase::download, *state, it->mbps, 0.0, 0.1 + 0.45 * it->fraction);
-                downloadResult = it->mbps;
+                last = throughputReport(TestPhase::download, *state, (*it).mbps, 0.0, 0.1 + 0.45 * (*it).fraction);
+                downloadResult = (*it).mbps;
                 co_yield last;
             }
         }
@@ -84,8 +84,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
         {
             auto phase = throughputPhase(settings, state, false, downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = throughputReport(TestPhase::upload, *state, downloadResult, it->mbps, 0.55 + 0.45 * it->fraction);
-                uploadResult = it->mbps;
+                last = throughputReport(TestPhase::upload, *state, downloadResult, (*it).mbps, 0.55 + 0.45 * (*it).fraction);
+                uploadResult = (*it).mbps;
                 co_yield last;
             }
         }
