@@ -181,6 +181,8 @@ TEST_F(ServerScreenTest, ResultFromThisDeviceShowsTheWholeNoteAtEveryWidth)
     m_window = qobject_cast<QQuickWindow *>(frame.create());
     ASSERT_NE(m_window, nullptr);
     m_page->setParentItem(m_window->contentItem());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     runTask(m_state->startAndKeepAwake());
     postResult("Laptop");
     ASSERT_TRUE(waitUntil([&] { return m_state->results()->count() == 1; }));
@@ -199,7 +201,7 @@ TEST_F(ServerScreenTest, ResultFromThisDeviceShowsTheWholeNoteAtEveryWidth)
         SCOPED_TRACE(width);
         m_window->setWidth(width);
         m_page->setWidth(width);
-        QCoreApplication::processEvents();
+        QTest::qWait(100); // laid out and drawn again
         QQuickItem *card = item("resultCard");
         QQuickItem *note = item("resultNote");
         ASSERT_TRUE(card && note && note->isVisible());
