@@ -75,7 +75,7 @@ TEST_F(DiscoveryScreenTest, EmptyListThenCardsAndSelection)
     EXPECT_TRUE(cards().isEmpty());
 
     // Two servers found at once: listed by name, neither chosen for the user.
-    m_browse->publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
                        foundService(QStringLiteral("Attic"), QStringLiteral("127.0.0.3"), 52520)});
     EXPECT_FALSE(shown("emptyState"));
     QList<QQuickItem *> list = cards();
@@ -94,7 +94,7 @@ TEST_F(DiscoveryScreenTest, EmptyListThenCardsAndSelection)
     EXPECT_TRUE(item("startTestButton")->isEnabled());
 
     // A server that goes leaves its card; the other card stays the same item.
-    m_browse->publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port())});
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port())});
     ASSERT_EQ(cards().size(), 1);
     EXPECT_EQ(cards()[0], list[1]);
 

@@ -96,7 +96,7 @@ TEST_F(ServerListDuringATest, ProgressTicksLeaveTheListAlone)
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     runTask(m_controller->startBrowsing());
     ASSERT_NE(m_browse, nullptr);
-    m_browse->publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
                        foundService(QStringLiteral("Attic"), QStringLiteral("127.0.0.3"), 52520)});
     m_state.select(1);
     ASSERT_EQ(m_controller->selected()->port, m_desk.port());

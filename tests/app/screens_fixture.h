@@ -8,6 +8,7 @@
 #include "client/test_runner.h"
 #include "support/fake_http_server.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <chrono>
@@ -105,9 +106,18 @@ protected:
     }
 
     std::chrono::milliseconds m_phaseWindow{300}; // each throughput phase
-    FakeBrowse *m_browse = nullptr;
+    // What discovery finds, for this browse and the ones after it (each page browses anew).
+    void publish(QList<DnsSdFoundService> services)
+    {
+        m_found = services;
+        if (m_browse) m_browse->publish(std::move(services));
+    }
+
+    QList<DnsSdFoundService> m_found;
+    QPointer<FakeBrowse> m_browse; // the current browse, while there is one
     NorvalinDiscovery m_discovery{[this](QString) -> QCoro::Task<std::unique_ptr<ServiceBrowseHandle>> {
         auto handle = std::make_unique<FakeBrowse>();
+        handle->list = m_found;
         m_browse = handle.get();
         co_return handle;
     }};

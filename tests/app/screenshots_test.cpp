@@ -128,8 +128,7 @@ TEST_F(Screenshots, AllPages)
 
     // The client pages over the client role and servers on loopback addresses.
     shoot("client/DiscoveryScreen.qml", QStringLiteral("discovery_empty"));
-    ASSERT_NE(m_browse, nullptr);
-    m_browse->publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
                        foundService(QStringLiteral("Living room TV box"), QStringLiteral("127.0.0.31"), 52520),
                        foundService(QStringLiteral("Attic"), QStringLiteral("127.0.0.44"), 8080)});
     m_state.select(1);
