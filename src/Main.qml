@@ -70,21 +70,26 @@ ApplicationWindow {
         controller: NorvalinApp.clientController
     }
 
+    // Each server page has a state object of its own: its end stops the server role.
     Component {
         id: serverScreen
-        ServerScreen {}
+        ServerScreen {
+            server: ServerScreenState {
+                controller: NorvalinApp.serverController
+            }
+        }
     }
     Component {
         id: discoveryScreen
         DiscoveryScreen {
-            controller: clientState
+            client: clientState
             onStartTest: window.push(liveTestScreen)
         }
     }
     Component {
         id: liveTestScreen
         LiveTestScreen {
-            controller: clientState
+            client: clientState
             onShowResult: window.replace(resultScreen)
             onCloseRequested: stack.pop()
         }
@@ -92,7 +97,7 @@ ApplicationWindow {
     Component {
         id: resultScreen
         ResultScreen {
-            controller: clientState
+            client: clientState
             onTestAgain: window.replace(liveTestScreen)
             onDone: window.popToFirst()
             onCloseRequested: stack.pop()

@@ -5,28 +5,18 @@ import QtQuick.Layouts
 import Norvalin
 
 // Where the client role begins: the servers that can be tested, an address typed in, and
-// the start of the test. `controller`: servers, hasSelection, startBrowsing(),
-// stopBrowsing(), select(host, port), addManualServer(host, port), runTest().
+// the start of the test.
 ScreenPage {
     id: page
     title: "Find a Server"
     objectName: "discoveryScreen"
 
-    property var controller
-    property bool browsingStarted: false
+    required property ClientScreenState client
     signal startTest()
 
-    readonly property var servers: controller ? controller.servers : []
-
     // Browsing runs while this page exists; the live test page on top of it keeps it going.
-    onControllerChanged: {
-        if (controller && !browsingStarted) {
-            browsingStarted = true
-            controller.startBrowsing()
-        }
-    }
-    Component.onCompleted: controllerChanged()
-    Component.onDestruction: if (controller && browsingStarted) controller.stopBrowsing()
+    Component.onCompleted: client.startBrowsing()
+    Component.onDestruction: client.stopBrowsing()
 
     function openManualDialog() {
         manualDialog.open()
@@ -47,22 +37,24 @@ ScreenPage {
             spacing: 12
 
             Repeater {
-                model: page.servers
+                model: page.client.servers
                 delegate: NvCard {
                     id: card
-                    required property var modelData
+                    required property int index
+                    required property string title
+                    required property string subtitle
+                    required selected
                     objectName: "serverCard"
                     Layout.fillWidth: true
                     padding: 16
-                    selected: modelData.selected
-                    Accessible.name: modelData.title + ", " + modelData.subtitle
-                    onClicked: page.controller.select(modelData.host, modelData.port)
+                    Accessible.name: title + ", " + subtitle
+                    onClicked: page.client.select(index)
                     contentItem: RowLayout {
                         spacing: 14
                         Image {
                             objectName: "serverIcon"
                             cache: false
-                            source: card.modelData.selected ? "qrc:/assets/icons/check_circle.svg"
+                            source: card.selected ? "qrc:/assets/icons/check_circle.svg"
                                                             : "qrc:/assets/icons/server.svg"
                             sourceSize: Qt.size(30, 30)
                         }
@@ -72,7 +64,7 @@ ScreenPage {
                             Label {
                                 objectName: "serverTitle"
                                 Layout.fillWidth: true
-                                text: card.modelData.title
+                                text: card.title
                                 elide: Text.ElideRight
                                 font.pixelSize: 16
                                 font.weight: Font.DemiBold
@@ -81,7 +73,7 @@ ScreenPage {
                             Label {
                                 objectName: "serverSubtitle"
                                 Layout.fillWidth: true
-                                text: card.modelData.subtitle
+                                text: card.subtitle
                                 elide: Text.ElideRight
                                 font.pixelSize: 13
                                 color: NorvalinTheme.muted
@@ -93,7 +85,7 @@ ScreenPage {
 
             SurfaceCard {
                 objectName: "emptyState"
-                visible: page.servers.length === 0
+                visible: page.client.servers.count === 0
                 Layout.fillWidth: true
                 padding: 22
                 contentItem: ColumnLayout {
@@ -152,11 +144,11 @@ ScreenPage {
             NvButton {
                 objectName: "startTestButton"
                 Layout.fillWidth: true
-                enabled: page.controller ? page.controller.hasSelection : false
+                enabled: page.client.hasSelection
                 text: "Start Test"
                 icon.source: "qrc:/assets/icons/play.svg"
                 onClicked: {
-                    page.controller.runTest()
+                    page.client.runTest()
                     page.startTest()
                 }
             }
@@ -166,6 +158,6 @@ ScreenPage {
     ManualIpDialog {
         id: manualDialog
         objectName: "manualDialog"
-        controller: page.controller
+        client: page.client
     }
 }

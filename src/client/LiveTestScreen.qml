@@ -5,40 +5,41 @@ import QtQuick.Layouts
 import Norvalin
 
 // The running LAN test: phase, gauge, figure and progress; on failure, why, with a retry.
-// `controller` is the client controller: phase, download, upload, progress, errorMessage,
-// failedPhase, cancelTest(), backToBrowsing(), runTest().
 ScreenPage {
     id: page
     title: "Testing Speed"
     objectName: "liveTestScreen"
 
-    property var controller
+    required property ClientScreenState client
     handlesBack: true
     property bool movedOn: false
     signal showResult()
     signal closeRequested()
 
-    readonly property string phase: controller ? controller.phase : ""
-    readonly property double progressValue: ClientScreenText.progress(controller ? controller.progress : 0)
-    readonly property double figureValue: controller ? ClientScreenText.figure(controller.progress, controller.download, controller.upload) : 0
+    readonly property bool failed: client.phase === ClientScreenState.Error
 
-    onPhaseChanged: {
-        if (phase === "result" && !movedOn) {
+    // The result page takes over once, when the test has finished.
+    function moveOnWhenDone() {
+        if (client.phase === ClientScreenState.Result && !movedOn) {
             movedOn = true
             Qt.callLater(page.showResult)
         }
     }
-    Component.onCompleted: if (phase === "result") { movedOn = true; Qt.callLater(page.showResult) }
+    Connections {
+        target: page.client
+        function onChanged() { page.moveOnWhenDone() }
+    }
+    Component.onCompleted: moveOnWhenDone()
 
     // Going back while a test runs cancels it.
     onBackRequested: {
-        if (controller) controller.cancelTest()
+        client.cancelTest()
         closeRequested()
     }
 
     ColumnLayout {
         objectName: "testingView"
-        visible: page.phase !== "error"
+        visible: !page.failed
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 460)
         spacing: 18
@@ -46,7 +47,7 @@ ScreenPage {
         Label {
             objectName: "phaseLabel"
             Layout.alignment: Qt.AlignHCenter
-            text: ClientScreenText.phaseLabel(page.progressValue)
+            text: page.client.phaseLabel
             font.pixelSize: 14
             font.letterSpacing: 2
             font.capitalization: Font.AllUppercase
@@ -65,13 +66,13 @@ ScreenPage {
                 width: parent.width + 2 * bleed
                 height: parent.height + 2 * bleed
                 max: 1000
-                value: page.figureValue
+                value: page.client.figure
             }
         }
         Label {
             objectName: "figure"
             Layout.alignment: Qt.AlignHCenter
-            text: ClientScreenText.mbps(page.figureValue)
+            text: page.client.figureText
             font.family: "DejaVu Sans Mono"
             font.pixelSize: 40
             font.weight: Font.Bold
@@ -85,7 +86,7 @@ ScreenPage {
             color: NorvalinTheme.outline
             Rectangle {
                 objectName: "progressFill"
-                width: parent.width * page.progressValue
+                width: parent.width * page.client.progress
                 height: parent.height
                 radius: 4
                 color: NorvalinTheme.primary
@@ -98,7 +99,7 @@ ScreenPage {
             quiet: true
             text: "Cancel"
             onClicked: {
-                if (page.controller) page.controller.cancelTest()
+                page.client.cancelTest()
                 page.closeRequested()
             }
         }
@@ -106,7 +107,7 @@ ScreenPage {
 
     ColumnLayout {
         objectName: "errorView"
-        visible: page.phase === "error"
+        visible: page.failed
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 520)
         spacing: 16
@@ -123,16 +124,15 @@ ScreenPage {
                 }
                 Label {
                     objectName: "failedDuring"
-                    readonly property string line: ClientScreenText.failedDuring(page.controller ? page.controller.failedPhase : "")
-                    visible: line.length > 0
-                    text: line
+                    visible: text.length > 0
+                    text: page.client.failedDuring
                     font.pixelSize: 13
                     color: NorvalinTheme.muted
                 }
                 Label {
                     objectName: "errorMessage"
                     Layout.fillWidth: true
-                    text: ClientScreenText.errorText(page.controller ? page.controller.errorMessage : "")
+                    text: page.client.errorText
                     wrapMode: Text.WordWrap
                     font.pixelSize: 15
                     lineHeight: 1.2
@@ -149,7 +149,7 @@ ScreenPage {
                 quiet: true
                 text: "Back"
                 onClicked: {
-                    if (page.controller) page.controller.backToBrowsing()
+                    page.client.backToBrowsing()
                     page.closeRequested()
                 }
             }
@@ -158,7 +158,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Retry"
-                onClicked: if (page.controller) page.controller.runTest()
+                onClicked: page.client.runTest()
             }
         }
     }

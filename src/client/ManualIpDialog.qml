@@ -16,12 +16,11 @@ Dialog {
     padding: 22
     closePolicy: checking ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    property var controller
+    required property ClientScreenState client
     property string errorText: ""
     property bool checking: false
-    // The address being checked, so that only its answer counts.
-    property string pendingHost: ""
-    property int pendingPort: 0
+    // The number of the check under way, so that only its answer counts.
+    property int pendingCheck: 0
 
     Material.theme: Material.Dark
     Material.background: NorvalinTheme.surface
@@ -56,28 +55,25 @@ Dialog {
 
     function submit() {
         if (checking) return
-        const check = ClientScreenText.checkManualAddress(hostField.text, portField.text)
-        if (!check.ok) {
-            errorText = check.error
+        const error = client.manualAddressError(hostField.text, portField.text)
+        if (error.length > 0) {
+            errorText = error
             return
         }
         errorText = ""
         checking = true
-        pendingHost = check.host
-        pendingPort = check.port
-        controller.addManualServer(check.host, check.port)
+        pendingCheck = client.addManualAddress(hostField.text, portField.text)
     }
 
     Connections {
-        target: dialog.controller
-        ignoreUnknownSignals: true
-        function onManualServerChecked(host, port, reachable) {
-            if (!dialog.visible || !dialog.checking || host !== dialog.pendingHost || port !== dialog.pendingPort) return
+        target: dialog.client
+        function onManualAddressChecked(check: int, reachable: bool, failure: string) {
+            if (!dialog.visible || !dialog.checking || check !== dialog.pendingCheck) return
             if (reachable) {
                 dialog.close()
             } else {
                 dialog.checking = false
-                dialog.errorText = ClientScreenText.manualFailure(host, port)
+                dialog.errorText = failure
             }
         }
     }

@@ -5,27 +5,22 @@ import QtQuick.Layouts
 import Norvalin
 
 // The finished LAN test: verdict, the peer and both links, the four figures.
-// `controller`: hasReport, report {download, upload, ping, jitter}, sameHost, hasServer,
-// serverName, serverNetworkType, ownLink, serverLink, runTest(), backToBrowsing().
 ScreenPage {
     id: page
     title: "Result"
     objectName: "resultScreen"
 
-    property var controller
+    required property ClientScreenState client
     handlesBack: true
-    property linkView noLink
     signal testAgain()
     signal done()
-
-    readonly property bool hasReport: controller ? controller.hasReport : false
-    readonly property var report: hasReport ? controller.report : ({})
-
     signal closeRequested()
+
+    readonly property bool hasReport: client.hasReport
 
     // Back (the arrow, Escape) closes only this page, down to the server list.
     onBackRequested: {
-        if (controller) controller.backToBrowsing()
+        client.backToBrowsing()
         closeRequested()
     }
 
@@ -61,45 +56,45 @@ ScreenPage {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: ClientScreenText.verdict(page.report.download || 0, page.controller ? page.controller.sameHost : false)
+                text: page.client.verdict
                 font.pixelSize: 24
                 font.weight: Font.Bold
                 color: NorvalinTheme.onSurface
             }
             Label {
                 objectName: "sameHostNote"
-                visible: page.controller ? page.controller.sameHost : false
+                visible: page.client.sameHost
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: ClientScreenText.sameHostNote()
+                text: page.client.sameHostNote
                 font.pixelSize: 13
                 lineHeight: 1.3
                 color: NorvalinTheme.warning
             }
             Label {
                 objectName: "peerLine"
-                visible: page.controller ? page.controller.hasServer : false
+                visible: page.client.hasServer
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: page.controller ? ClientScreenText.peerLine(page.controller.serverName, page.controller.serverNetworkType) : ""
+                text: page.client.peerLine
                 font.pixelSize: 14
                 color: NorvalinTheme.muted
             }
             RowLayout {
                 objectName: "linkChips"
-                visible: page.controller ? page.controller.hasServer : false
+                visible: page.client.hasServer
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 28
                 LinkChip {
                     objectName: "ownLinkChip"
                     label: "This device"
-                    link: page.controller && page.controller.ownLink ? page.controller.ownLink : page.noLink
+                    link: page.client.ownLink
                 }
                 LinkChip {
                     objectName: "serverLinkChip"
-                    label: page.controller ? page.controller.serverName : ""
-                    link: page.controller && page.controller.serverLink ? page.controller.serverLink : page.noLink
+                    label: page.client.serverName
+                    link: page.client.serverLink
                 }
             }
             GridLayout {
@@ -108,10 +103,10 @@ ScreenPage {
                 columns: 2
                 columnSpacing: 12
                 rowSpacing: 12
-                StatTile { label: "Download"; value: page.report.download || 0; unit: "Mbps" }
-                StatTile { label: "Upload"; value: page.report.upload || 0; unit: "Mbps" }
-                StatTile { label: "Ping"; value: page.report.ping || 0; unit: "ms" }
-                StatTile { label: "Jitter"; value: page.report.jitter || 0; unit: "ms" }
+                StatTile { label: "Download"; text: page.client.tileText(page.client.resultDownload, "Mbps") }
+                StatTile { label: "Upload"; text: page.client.tileText(page.client.resultUpload, "Mbps") }
+                StatTile { label: "Ping"; text: page.client.tileText(page.client.resultPing, "ms") }
+                StatTile { label: "Jitter"; text: page.client.tileText(page.client.resultJitter, "ms") }
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -124,7 +119,7 @@ ScreenPage {
                     quiet: true
                     text: "Test Again"
                     onClicked: {
-                        if (page.controller) page.controller.runTest()
+                        page.client.runTest()
                         page.testAgain()
                     }
                 }
@@ -134,7 +129,7 @@ ScreenPage {
                     Layout.preferredWidth: 1
                     text: "Done"
                     onClicked: {
-                        if (page.controller) page.controller.backToBrowsing()
+                        page.client.backToBrowsing()
                         page.done()
                     }
                 }

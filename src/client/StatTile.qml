@@ -3,12 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Norvalin
 
-// One figure of a result: the label, then the value with one decimal and its unit.
+// One figure of a result: the label, then the figure as written (value and unit).
 SurfaceCard {
     id: tile
     property string label
-    property double value
-    property string unit
+    property string text
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     padding: 16
@@ -21,7 +20,7 @@ SurfaceCard {
         }
         Label {
             Layout.fillWidth: true
-            text: ClientScreenText.tile(tile.value, tile.unit)
+            text: tile.text
             elide: Text.ElideRight
             font.family: "DejaVu Sans Mono"
             font.pixelSize: 26

@@ -1,21 +1,85 @@
 #include "client/client_screen_state.h"
 
 #include "client/discovery_screen.h"
+#include "client/live_test_screen.h"
+#include "client/result_screen.h"
 #include "core/logging.h"
 
 namespace norvalin {
 
+int ServerListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ServerListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case NameRole: return row.server.name;
+    case ModelRole: return row.server.model;
+    case HostRole: return row.server.host;
+    case PortRole: return row.server.port;
+    case Qt::DisplayRole:
+    case TitleRole: return serverCardTitle(row.server);
+    case SubtitleRole: return serverCardSubtitle(row.server);
+    case SelectedRole: return row.selected;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> ServerListModel::roleNames() const
+{
+    return {{NameRole, "name"},   {ModelRole, "model"},       {HostRole, "host"},         {PortRole, "port"},
+            {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {SelectedRole, "selected"}};
+}
+
+void ServerListModel::update(const QList<DiscoveredServer> &servers, const std::optional<DiscoveredServer> &selected)
+{
+    const int before = count();
+    // Rows of servers no longer listed go first; then each position gets its server, moved
+    // up from further down, or inserted when it is new.
+    for (int i = count() - 1; i >= 0; --i) {
+        if (servers.contains(m_rows[i].server)) continue;
+        beginRemoveRows({}, i, i);
+        m_rows.removeAt(i);
+        endRemoveRows();
+    }
+    for (int i = 0; i < servers.size(); ++i) {
+        const Row row{servers[i], selected && *selected == servers[i]};
+        int at = i;
+        while (at < count() && !(m_rows[at].server == row.server)) ++at;
+        if (at == count()) {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, row);
+            endInsertRows();
+            continue;
+        }
+        if (at != i) {
+            beginMoveRows({}, at, at, {}, i);
+            m_rows.move(at, i);
+            endMoveRows();
+        }
+        if (!(m_rows[i] == row)) {
+            m_rows[i] = row;
+            Q_EMIT dataChanged(index(i), index(i));
+        }
+    }
+    if (count() != before) Q_EMIT countChanged();
+}
+
 namespace {
 
-QString phaseName(ClientController::Phase phase)
+ClientScreenState::Phase shownPhase(ClientController::Phase phase)
 {
     switch (phase) {
-    case ClientController::Phase::browsing: return QStringLiteral("browsing");
-    case ClientController::Phase::testing: return QStringLiteral("testing");
-    case ClientController::Phase::result: return QStringLiteral("result");
-    case ClientController::Phase::error: return QStringLiteral("error");
+    case ClientController::Phase::browsing: return ClientScreenState::Phase::Browsing;
+    case ClientController::Phase::testing: return ClientScreenState::Phase::Testing;
+    case ClientController::Phase::result: return ClientScreenState::Phase::Result;
+    case ClientController::Phase::error: return ClientScreenState::Phase::Error;
     }
-    return QString();
+    return ClientScreenState::Phase::Browsing;
 }
 
 } // namespace
@@ -32,50 +96,63 @@ void ClientScreenState::setController(ClientController *controller)
     if (controller == m_controller) return;
     disconnect(m_connection);
     m_controller = controller;
-    if (controller) m_connection = connect(controller, &ClientController::changed, this, &ClientScreenState::changed);
+    if (controller) {
+        m_connection = connect(controller, &ClientController::changed, this, &ClientScreenState::onControllerChanged);
+    }
     Q_EMIT controllerChanged();
+    onControllerChanged();
+}
+
+void ClientScreenState::onControllerChanged()
+{
+    if (m_controller) {
+        m_servers.update(m_controller->knownServers(), m_controller->selected());
+    } else {
+        m_servers.update({}, std::nullopt);
+    }
     Q_EMIT changed();
 }
 
-QString ClientScreenState::phase() const
+ClientScreenState::Phase ClientScreenState::phase() const
 {
-    return phaseName(m_controller ? m_controller->phase() : ClientController::Phase::browsing);
+    return shownPhase(m_controller ? m_controller->phase() : ClientController::Phase::browsing);
 }
 
-double ClientScreenState::download() const { return m_controller ? m_controller->download() : 0; }
-double ClientScreenState::upload() const { return m_controller ? m_controller->upload() : 0; }
-double ClientScreenState::progress() const { return m_controller ? m_controller->progress() : 0; }
+double ClientScreenState::progress() const { return liveProgress(m_controller ? m_controller->progress() : 0); }
+QString ClientScreenState::phaseLabel() const { return livePhaseLabel(progress()); }
 
-QString ClientScreenState::errorMessage() const
+double ClientScreenState::figure() const
 {
-    return m_controller ? m_controller->errorMessage().value_or(QString()) : QString();
+    return m_controller ? liveFigure(m_controller->progress(), m_controller->download(), m_controller->upload()) : 0;
 }
 
-QString ClientScreenState::failedPhase() const
+QString ClientScreenState::figureText() const { return statTileText(figure(), QStringLiteral("Mbps")); }
+
+QString ClientScreenState::failedDuring() const
 {
     if (!m_controller || !m_controller->finalReport() || !m_controller->finalReport()->failedPhase) return QString();
-    return testPhaseName(*m_controller->finalReport()->failedPhase);
+    return failedDuringText(testPhaseName(*m_controller->finalReport()->failedPhase)).value_or(QString());
+}
+
+QString ClientScreenState::errorText() const
+{
+    return liveErrorText(m_controller ? m_controller->errorMessage() : std::nullopt);
 }
 
 bool ClientScreenState::hasReport() const { return m_controller && m_controller->finalReport(); }
-
-QVariantMap ClientScreenState::report() const
-{
-    if (!hasReport()) return {};
-    const TestProgress &r = *m_controller->finalReport();
-    return {{QStringLiteral("download"), r.downloadMbps},
-            {QStringLiteral("upload"), r.uploadMbps},
-            {QStringLiteral("ping"), r.pingMs},
-            {QStringLiteral("jitter"), r.jitterMs}};
-}
-
+double ClientScreenState::resultDownload() const { return hasReport() ? m_controller->finalReport()->downloadMbps : 0; }
+double ClientScreenState::resultUpload() const { return hasReport() ? m_controller->finalReport()->uploadMbps : 0; }
+double ClientScreenState::resultPing() const { return hasReport() ? m_controller->finalReport()->pingMs : 0; }
+double ClientScreenState::resultJitter() const { return hasReport() ? m_controller->finalReport()->jitterMs : 0; }
+QString ClientScreenState::verdict() const { return resultVerdict(resultDownload(), sameHost()); }
 bool ClientScreenState::sameHost() const { return m_controller && m_controller->sameHost(); }
+QString ClientScreenState::sameHostNote() const { return norvalin::sameHostNote(); }
 bool ClientScreenState::hasServer() const { return m_controller && m_controller->serverIdentity(); }
 QString ClientScreenState::serverName() const { return hasServer() ? m_controller->serverIdentity()->name : QString(); }
 
-QString ClientScreenState::serverNetworkType() const
+QString ClientScreenState::peerLine() const
 {
-    return hasServer() ? m_controller->serverIdentity()->networkType : QString();
+    return hasServer() ? resultPeerLine(serverName(), m_controller->serverIdentity()->networkType) : QString();
 }
 
 LinkView ClientScreenState::ownLink() const
@@ -88,24 +165,9 @@ LinkView ClientScreenState::serverLink() const
     return LinkView(hasServer() ? m_controller->serverIdentity()->link : LinkInfo::unknownLink());
 }
 
-QVariantList ClientScreenState::servers() const
-{
-    QVariantList out;
-    if (!m_controller) return out;
-    const std::optional<DiscoveredServer> &selected = m_controller->selected();
-    for (const DiscoveredServer &s : knownServers(m_controller->knownServers(), {})) {
-        out.append(QVariantMap{{QStringLiteral("name"), s.name},
-                               {QStringLiteral("model"), s.model},
-                               {QStringLiteral("host"), s.host},
-                               {QStringLiteral("port"), s.port},
-                               {QStringLiteral("title"), serverCardTitle(s)},
-                               {QStringLiteral("subtitle"), serverCardSubtitle(s)},
-                               {QStringLiteral("selected"), selected && *selected == s}});
-    }
-    return out;
-}
-
 bool ClientScreenState::hasSelection() const { return m_controller && m_controller->selected(); }
+
+QString ClientScreenState::tileText(double value, const QString &unit) const { return statTileText(value, unit); }
 
 void ClientScreenState::startBrowsing() { browse(true); }
 void ClientScreenState::stopBrowsing() { browse(false); }
@@ -127,30 +189,34 @@ QCoro::Task<void> ClientScreenState::browse(bool start)
     }
 }
 
-void ClientScreenState::select(const QString &host, int port)
+void ClientScreenState::select(int row)
 {
-    if (!m_controller) return;
-    for (const DiscoveredServer &s : m_controller->knownServers()) {
-        if (s.host == host && s.port == port) {
-            m_controller->select(s);
-            return;
-        }
-    }
+    if (m_controller && row >= 0 && row < m_servers.count()) m_controller->select(m_servers.server(row));
 }
 
-void ClientScreenState::addManualServer(const QString &host, int port)
+QString ClientScreenState::manualAddressError(const QString &hostText, const QString &portText) const
 {
-    checkManualServer(host, port);
+    return checkManualAddress(hostText, portText).error;
 }
 
-QCoro::Task<void> ClientScreenState::checkManualServer(const QString &hostArg, int port)
+int ClientScreenState::addManualAddress(const QString &hostText, const QString &portText)
+{
+    const ManualAddressCheck check = checkManualAddress(hostText, portText);
+    if (!check.address) return 0;
+    const int number = ++m_lastCheck;
+    checkManualServer(number, check.address->host, check.address->port);
+    return number;
+}
+
+QCoro::Task<void> ClientScreenState::checkManualServer(int check, QString hostArg, int port)
 {
     const QString host = hostArg; // copied before the first wait
     QPointer<ClientScreenState> self(this);
     QPointer<ClientController> controller = m_controller;
     bool reachable = false;
     if (controller) reachable = co_await controller->addManualServer(host, port);
-    if (self) Q_EMIT self->manualServerChecked(host, port, reachable);
+    if (!self) co_return;
+    Q_EMIT self->manualAddressChecked(check, reachable, reachable ? QString() : manualAddressFailure({host, port}));
 }
 
 void ClientScreenState::runTest()

@@ -1,73 +1,135 @@
 #pragma once
 // The client role as the discovery, live test and result pages see it: the shared
-// controller's state in QML's terms and its operations as calls that return at once.
+// controller's state in QML's terms, the pages' wording, and its operations as calls that
+// return at once.
 #include "client/client_controller.h"
 #include "core/link_chip.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace norvalin {
+
+// The known servers as the discovery page lists them. Each update changes only the rows
+// that differ (removed, inserted, moved or changed); an update that changes nothing emits
+// nothing.
+class ServerListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the server list of a ClientScreenState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { NameRole = Qt::UserRole + 1, ModelRole, HostRole, PortRole, TitleRole, SubtitleRole, SelectedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const DiscoveredServer &server(int row) const { return m_rows.at(row).server; }
+    // The servers in the order given (each one once: equal host and port).
+    void update(const QList<DiscoveredServer> &servers, const std::optional<DiscoveredServer> &selected);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    struct Row {
+        DiscoveredServer server;
+        bool selected = false;
+        bool operator==(const Row &o) const
+        {
+            return server == o.server && server.name == o.server.name && server.model == o.server.model &&
+                   selected == o.selected;
+        }
+    };
+    QList<Row> m_rows;
+};
 
 class ClientScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(norvalin::ClientController *controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(QString phase READ phase NOTIFY changed)
-    Q_PROPERTY(double download READ download NOTIFY changed)
-    Q_PROPERTY(double upload READ upload NOTIFY changed)
+    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
+    // The live test.
     Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-    Q_PROPERTY(QString failedPhase READ failedPhase NOTIFY changed)
+    Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
+    Q_PROPERTY(double figure READ figure NOTIFY changed)
+    Q_PROPERTY(QString figureText READ figureText NOTIFY changed)
+    Q_PROPERTY(QString failedDuring READ failedDuring NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The result.
     Q_PROPERTY(bool hasReport READ hasReport NOTIFY changed)
-    Q_PROPERTY(QVariantMap report READ report NOTIFY changed)
+    Q_PROPERTY(double resultDownload READ resultDownload NOTIFY changed)
+    Q_PROPERTY(double resultUpload READ resultUpload NOTIFY changed)
+    Q_PROPERTY(double resultPing READ resultPing NOTIFY changed)
+    Q_PROPERTY(double resultJitter READ resultJitter NOTIFY changed)
+    Q_PROPERTY(QString verdict READ verdict NOTIFY changed)
     Q_PROPERTY(bool sameHost READ sameHost NOTIFY changed)
+    Q_PROPERTY(QString sameHostNote READ sameHostNote CONSTANT)
     Q_PROPERTY(bool hasServer READ hasServer NOTIFY changed)
     Q_PROPERTY(QString serverName READ serverName NOTIFY changed)
-    Q_PROPERTY(QString serverNetworkType READ serverNetworkType NOTIFY changed)
+    Q_PROPERTY(QString peerLine READ peerLine NOTIFY changed)
     Q_PROPERTY(norvalin::LinkView ownLink READ ownLink NOTIFY changed)
     Q_PROPERTY(norvalin::LinkView serverLink READ serverLink NOTIFY changed)
-    Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
+    // The server list.
+    Q_PROPERTY(norvalin::ServerListModel *servers READ servers CONSTANT)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
 
 public:
+    enum class Phase { Browsing, Testing, Result, Error };
+    Q_ENUM(Phase)
+
     explicit ClientScreenState(QObject *parent = nullptr);
     ~ClientScreenState() override;
 
     ClientController *controller() const { return m_controller; }
     void setController(ClientController *controller);
 
-    // "browsing", "testing", "result" or "error".
-    QString phase() const;
-    double download() const;
-    double upload() const;
+    Phase phase() const;
+    // The progress limited to 0..1.
     double progress() const;
-    QString errorMessage() const;
-    // The phase a failed measurement stopped in; empty when it failed before measuring.
-    QString failedPhase() const;
+    QString phaseLabel() const;
+    // The figure of the running phase, in Mbps, and as the page writes it.
+    double figure() const;
+    QString figureText() const;
+    // "Failed during: {phase}", or nothing when the test failed before measuring.
+    QString failedDuring() const;
+    QString errorText() const;
     bool hasReport() const;
-    // download, upload, ping, jitter of the final report.
-    QVariantMap report() const;
+    double resultDownload() const;
+    double resultUpload() const;
+    double resultPing() const;
+    double resultJitter() const;
+    QString verdict() const;
     bool sameHost() const;
+    QString sameHostNote() const;
     bool hasServer() const;
     QString serverName() const;
-    QString serverNetworkType() const;
+    QString peerLine() const;
     LinkView ownLink() const;
     LinkView serverLink() const;
-    // The known servers in the order the list shows them, each with name, model, host, port,
-    // title, subtitle and selected.
-    QVariantList servers() const;
+    ServerListModel *servers() { return &m_servers; }
     bool hasSelection() const;
+
+    // A figure of a result tile: one decimal and the unit.
+    Q_INVOKABLE QString tileText(double value, const QString &unit) const;
 
     // Failures of these two are of no interest to the page.
     Q_INVOKABLE void startBrowsing();
     Q_INVOKABLE void stopBrowsing();
-    Q_INVOKABLE void select(const QString &host, int port);
-    // Answers with manualServerChecked once the address has been checked.
-    Q_INVOKABLE void addManualServer(const QString &host, int port);
+    // Selects the server of that row of `servers`.
+    Q_INVOKABLE void select(int row);
+    // Why the typed texts cannot be used, or nothing when they can.
+    Q_INVOKABLE QString manualAddressError(const QString &hostText, const QString &portText) const;
+    // Checks the typed address and answers with manualAddressChecked under the number
+    // returned; 0 (and no answer) when the texts cannot be used.
+    Q_INVOKABLE int addManualAddress(const QString &hostText, const QString &portText);
     Q_INVOKABLE void runTest();
     Q_INVOKABLE void cancelTest();
     Q_INVOKABLE void backToBrowsing();
@@ -75,14 +137,18 @@ public:
 Q_SIGNALS:
     void controllerChanged();
     void changed();
-    void manualServerChecked(const QString &host, int port, bool reachable);
+    // failure: the sentence for an address that did not answer; empty when it did.
+    void manualAddressChecked(int check, bool reachable, const QString &failure);
 
 private:
+    void onControllerChanged();
     QCoro::Task<void> browse(bool start);
-    QCoro::Task<void> checkManualServer(const QString &hostArg, int port);
+    QCoro::Task<void> checkManualServer(int check, QString hostArg, int port);
 
     QPointer<ClientController> m_controller;
     QMetaObject::Connection m_connection;
+    ServerListModel m_servers;
+    int m_lastCheck = 0;
 };
 
 } // namespace norvalin

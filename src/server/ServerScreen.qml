@@ -5,25 +5,15 @@ import QtQuick.Layouts
 import Norvalin
 
 // This device as the test server: start, the address and its QR code, who is testing and
-// the results received. Leaving the page stops the server.
+// the results received. Leaving the page (the end of its state object) stops the server.
 ScreenPage {
     id: page
     title: "Server Mode"
     objectName: "serverScreen"
 
-    property alias controller: screen.controller
-    readonly property alias screenState: screen
-
-    ServerScreenState {
-        id: screen
-        controller: NorvalinApp.serverController
-    }
-
-    // Server states, as the controller counts them.
-    readonly property int idle: 0
-    readonly property int starting: 1
-    readonly property int running: 2
-    readonly property int failed: 3
+    required property ServerScreenState server
+    readonly property bool idleOrFailed: server.state === ServerScreenState.Idle || server.state === ServerScreenState.Error
+    readonly property bool running: server.state === ServerScreenState.Running
 
     Flickable {
         id: flick
@@ -42,30 +32,30 @@ ScreenPage {
             // Idle and error: one card and one action.
             SurfaceCard {
                 Layout.fillWidth: true
-                visible: screen.state === page.idle || screen.state === page.failed
+                visible: page.idleOrFailed
                 contentItem: Label {
                     objectName: "serverIntro"
-                    text: screen.state === page.failed
-                          ? screen.errorText
+                    text: page.server.state === ServerScreenState.Error
+                          ? page.server.errorText
                           : "Turn this device into a test server. Other devices on the same Wi-Fi can scan the QR code or open the URL to run a speed test against it."
                     wrapMode: Text.WordWrap
                     font.pixelSize: 15
                     lineHeight: 1.2
-                    color: screen.state === page.failed ? NorvalinTheme.error : NorvalinTheme.onSurface
+                    color: page.server.state === ServerScreenState.Error ? NorvalinTheme.error : NorvalinTheme.onSurface
                 }
             }
             NvButton {
                 objectName: "startButton"
                 Layout.fillWidth: true
-                visible: screen.state === page.idle || screen.state === page.failed
-                text: screen.state === page.failed ? "Retry" : "Start"
-                onClicked: screen.start()
+                visible: page.idleOrFailed
+                text: page.server.state === ServerScreenState.Error ? "Retry" : "Start"
+                onClicked: page.server.start()
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 80
-                visible: screen.state === page.starting
+                visible: page.server.state === ServerScreenState.Starting
                 spacing: 16
                 BusyIndicator {
                     Layout.alignment: Qt.AlignHCenter
@@ -83,22 +73,22 @@ ScreenPage {
             // Running.
             SurfaceCard {
                 Layout.fillWidth: true
-                visible: screen.state === page.running
+                visible: page.running
                 contentItem: ColumnLayout {
                     spacing: 12
                     QrCodeItem {
                         objectName: "qrCode"
-                        visible: screen.serverUrl.length > 0
+                        visible: page.server.serverUrl.length > 0
                         Layout.alignment: Qt.AlignHCenter
                         Layout.preferredWidth: 220
                         Layout.preferredHeight: 220
-                        text: screen.serverUrl
+                        text: page.server.serverUrl
                     }
                     TextEdit {
                         objectName: "serverUrl"
-                        visible: screen.serverUrl.length > 0
+                        visible: page.server.serverUrl.length > 0
                         Layout.fillWidth: true
-                        text: screen.serverUrl
+                        text: page.server.serverUrl
                         readOnly: true
                         selectByMouse: true
                         horizontalAlignment: Text.AlignHCenter
@@ -109,19 +99,19 @@ ScreenPage {
                         selectionColor: NorvalinTheme.secondary
                     }
                     NoteText {
-                        visible: screen.serverUrl.length > 0
+                        visible: page.server.serverUrl.length > 0
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: "Keep this screen open — the server stops if the app is closed."
                     }
                     NoteText {
-                        visible: screen.serverUrl.length > 0
+                        visible: page.server.serverUrl.length > 0
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: "No second device? Open this address in this device’s own browser to run the test from there."
                     }
                     RowLayout {
-                        visible: screen.serverUrl.length === 0
+                        visible: page.server.serverUrl.length === 0
                         Layout.fillWidth: true
                         spacing: 12
                         Image {
@@ -133,36 +123,36 @@ ScreenPage {
                         Label {
                             objectName: "noAddress"
                             Layout.fillWidth: true
-                            text: screen.noAddressText
+                            text: page.server.noAddressText
                             wrapMode: Text.WordWrap
                             font.pixelSize: 14
                             color: NorvalinTheme.onSurface
                         }
                     }
                     NoteText {
-                        visible: screen.showAddressChoice
+                        visible: page.server.showAddressChoice
                         Layout.fillWidth: true
                         Layout.topMargin: 6
                         text: "Devices can't reach this? Try another address"
                     }
                     Flow {
                         objectName: "addressChips"
-                        visible: screen.showAddressChoice
+                        visible: page.server.showAddressChoice
                         Layout.fillWidth: true
                         spacing: 8
                         Repeater {
-                            model: screen.showAddressChoice ? screen.candidates : []
+                            model: page.server.showAddressChoice ? page.server.candidates : []
                             delegate: ChoiceChip {
                                 required property string modelData
                                 text: modelData
-                                selected: modelData === screen.lanIp
-                                onClicked: screen.selectAddress(modelData)
+                                selected: modelData === page.server.lanIp
+                                onClicked: page.server.selectAddress(modelData)
                             }
                         }
                     }
                     Rectangle {
                         objectName: "testingNow"
-                        visible: screen.busyOwner.length > 0
+                        visible: page.server.busyOwner.length > 0
                         implicitWidth: busyLabel.implicitWidth + 28
                         implicitHeight: 32
                         radius: 16
@@ -171,7 +161,7 @@ ScreenPage {
                         Label {
                             id: busyLabel
                             anchors.centerIn: parent
-                            text: "Testing now: " + screen.busyOwner
+                            text: "Testing now: " + page.server.busyOwner
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                             color: NorvalinTheme.onSurface
@@ -186,7 +176,7 @@ ScreenPage {
             }
 
             Label {
-                visible: screen.state === page.running && screen.results.length > 0
+                visible: page.running && page.server.results.count > 0
                 Layout.topMargin: 6
                 text: "Recent results"
                 font.pixelSize: 17
@@ -194,40 +184,52 @@ ScreenPage {
                 color: NorvalinTheme.onSurface
             }
             Repeater {
-                model: screen.state === page.running ? screen.results : []
+                model: page.running ? page.server.results : null
                 delegate: SurfaceCard {
-                    required property var modelData
+                    id: resultCard
+                    required property string device
+                    required property string rates
+                    required property string ping
+                    required property string note
                     objectName: "resultCard"
                     Layout.fillWidth: true
                     padding: 14
-                    // The rates beside the name; the subtitle (with the same-device note) under
-                    // both, across the whole card.
+                    // The rates beside the name; the ping and the same-device note under both,
+                    // across the whole card, the note wrapped over as many lines as it needs.
                     contentItem: ColumnLayout {
                         spacing: 4
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 12
                             Label {
+                                objectName: "resultDevice"
                                 Layout.fillWidth: true
-                                text: modelData.title
+                                text: resultCard.device
                                 elide: Text.ElideRight
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
                             Label {
-                                text: modelData.rates
+                                objectName: "resultRates"
+                                text: resultCard.rates
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.primary
                             }
                         }
                         NoteText {
-                            objectName: "resultSubtitle"
+                            objectName: "resultPing"
                             Layout.fillWidth: true
-                            text: modelData.subtitle
-                            maximumLineCount: modelData.sameHost ? 3 : 1
+                            text: resultCard.ping
                             elide: Text.ElideRight
+                        }
+                        NoteText {
+                            objectName: "resultNote"
+                            visible: resultCard.note.length > 0
+                            Layout.fillWidth: true
+                            text: resultCard.note
+                            wrapMode: Text.WordWrap
                         }
                     }
                 }
@@ -236,10 +238,10 @@ ScreenPage {
             NvButton {
                 objectName: "stopButton"
                 Layout.fillWidth: true
-                visible: screen.state === page.running
+                visible: page.running
                 quiet: true
                 text: "Stop"
-                onClicked: screen.stop()
+                onClicked: page.server.stop()
             }
         }
     }

@@ -3,7 +3,7 @@
 #include "core/logging.h"
 #include "server/start_serving.h"
 
-#include <QVariantMap>
+#include <algorithm>
 #include <cmath>
 
 namespace norvalin {
@@ -33,21 +33,76 @@ QString serverResultRates(const TestResultRecord &record)
     return QStringLiteral("%1 / %2 Mbps").arg(whole(record.dlMbps), whole(record.ulMbps));
 }
 
-QString serverResultSubtitle(const TestResultRecord &record, bool sameHost)
+QString serverResultPing(const TestResultRecord &record)
 {
-    QString text = QStringLiteral("ping %1 ms").arg(whole(record.pingMs));
-    if (sameHost) {
-        text += QStringLiteral("\nBoth ends of this test were this device. This measured the software path inside "
-                               "this device, not your network. Run Norvalin on a second device and test against "
-                               "that for a real LAN figure.");
-    }
-    return text;
+    return QStringLiteral("ping %1 ms").arg(whole(record.pingMs));
+}
+
+QString serverSameHostNote()
+{
+    return QStringLiteral("Both ends of this test were this device. This measured the software path inside this "
+                          "device, not your network. Run Norvalin on a second device and test against that for a "
+                          "real LAN figure.");
 }
 
 QString serverErrorText(const std::optional<QString> &message)
 {
     if (message && !message->isEmpty()) return *message;
     return QStringLiteral("Something went wrong starting the server.");
+}
+
+int ServerResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ServerResultModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case DeviceRole: return row.device;
+    case RatesRole: return row.rates;
+    case PingRole: return row.ping;
+    case NoteRole: return row.sameHost ? serverSameHostNote() : QString();
+    case SameHostRole: return row.sameHost;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> ServerResultModel::roleNames() const
+{
+    return {{DeviceRole, "device"}, {RatesRole, "rates"}, {PingRole, "ping"}, {NoteRole, "note"}, {SameHostRole, "sameHost"}};
+}
+
+void ServerResultModel::update(const QList<TestResultRecord> &records,
+                               const std::function<bool(const TestResultRecord &)> &isSameHost)
+{
+    QList<Row> rows;
+    rows.reserve(records.size());
+    for (const TestResultRecord &r : records) rows.append({r.deviceName, serverResultRates(r), serverResultPing(r), isSameHost(r)});
+    // The fewest new rows at the top after which the rows shown so far follow in order; at
+    // worst all of them (every row shown so far leaves).
+    qsizetype added = 0;
+    while (added < rows.size()) {
+        const qsizetype kept = rows.size() - added;
+        if (kept <= m_rows.size() && std::equal(rows.begin() + added, rows.end(), m_rows.begin())) break;
+        ++added;
+    }
+    const int before = count();
+    const qsizetype kept = rows.size() - added;
+    if (m_rows.size() > kept) {
+        beginRemoveRows({}, int(kept), count() - 1);
+        m_rows.resize(kept);
+        endRemoveRows();
+    }
+    if (added > 0) {
+        beginInsertRows({}, 0, int(added) - 1);
+        m_rows = rows.first(added) + m_rows;
+        endInsertRows();
+    }
+    if (count() != before) Q_EMIT countChanged();
 }
 
 ServerScreenState::ServerScreenState(QObject *parent)
@@ -66,14 +121,33 @@ void ServerScreenState::setController(ServerController *controller)
     if (controller == m_controller) return;
     disconnect(m_connection);
     m_controller = controller;
-    if (m_controller) m_connection = connect(m_controller, &ServerController::changed, this, &ServerScreenState::changed);
+    if (m_controller) {
+        m_connection = connect(m_controller, &ServerController::changed, this, &ServerScreenState::onControllerChanged);
+    }
     Q_EMIT controllerChanged();
+    onControllerChanged();
+}
+
+void ServerScreenState::onControllerChanged()
+{
+    if (m_controller) {
+        ServerController *controller = m_controller;
+        m_results.update(controller->results(), [controller](const TestResultRecord &r) { return controller->isSameHostResult(r); });
+    } else {
+        m_results.update({}, {});
+    }
     Q_EMIT changed();
 }
 
-int ServerScreenState::state() const
+ServerScreenState::State ServerScreenState::state() const
 {
-    return m_controller ? m_controller->stateValue() : int(ServerController::State::idle);
+    switch (m_controller ? m_controller->state() : ServerController::State::idle) {
+    case ServerController::State::idle: return State::Idle;
+    case ServerController::State::starting: return State::Starting;
+    case ServerController::State::running: return State::Running;
+    case ServerController::State::error: return State::Error;
+    }
+    return State::Idle;
 }
 
 QString ServerScreenState::errorText() const
@@ -112,20 +186,6 @@ bool ServerScreenState::showAddressChoice() const
 QString ServerScreenState::busyOwner() const
 {
     return m_controller ? m_controller->busyOwnerText() : QString();
-}
-
-QVariantList ServerScreenState::results() const
-{
-    QVariantList list;
-    if (!m_controller) return list;
-    for (const TestResultRecord &r : m_controller->results()) {
-        const bool same = m_controller->isSameHostResult(r);
-        list.append(QVariantMap{{QStringLiteral("title"), r.deviceName},
-                                {QStringLiteral("rates"), serverResultRates(r)},
-                                {QStringLiteral("subtitle"), serverResultSubtitle(r, same)},
-                                {QStringLiteral("sameHost"), same}});
-    }
-    return list;
 }
 
 void ServerScreenState::start()

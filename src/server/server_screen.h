@@ -5,26 +5,65 @@
 #include "server/foreground_keeper.h"
 #include "server/server_controller.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 namespace norvalin {
 
 // "412 / 388 Mbps".
 QString serverResultRates(const TestResultRecord &record);
-// "ping 3 ms", with the same-device note on two more lines when both ends were this device.
-QString serverResultSubtitle(const TestResultRecord &record, bool sameHost);
+// "ping 3 ms".
+QString serverResultPing(const TestResultRecord &record);
+// The line under the ping of a result whose both ends were this device.
+QString serverSameHostNote();
 // The controller's message, or the general one when there is none.
 QString serverErrorText(const std::optional<QString> &message);
+
+// The results received, newest first, as the server page lists them. A new result is one
+// inserted row at the top (and the oldest may leave at the bottom); an update that changes
+// nothing emits nothing.
+class ServerResultModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the results of a ServerScreenState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { DeviceRole = Qt::UserRole + 1, RatesRole, PingRole, NoteRole, SameHostRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    // isSameHost: whether both ends of a result were this device.
+    void update(const QList<TestResultRecord> &records, const std::function<bool(const TestResultRecord &)> &isSameHost);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    struct Row {
+        QString device;
+        QString rates;
+        QString ping;
+        bool sameHost = false;
+        bool operator==(const Row &) const = default;
+    };
+    QList<Row> m_rows;
+};
 
 class ServerScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(norvalin::ServerController *controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(int state READ state NOTIFY changed)
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString serverUrl READ serverUrl NOTIFY changed)
     Q_PROPERTY(QString noAddressText READ noAddressText NOTIFY changed)
@@ -32,9 +71,12 @@ class ServerScreenState : public QObject {
     Q_PROPERTY(QString lanIp READ lanIp NOTIFY changed)
     Q_PROPERTY(bool showAddressChoice READ showAddressChoice NOTIFY changed)
     Q_PROPERTY(QString busyOwner READ busyOwner NOTIFY changed)
-    Q_PROPERTY(QVariantList results READ results NOTIFY changed)
+    Q_PROPERTY(norvalin::ServerResultModel *results READ results CONSTANT)
 
 public:
+    enum class State { Idle, Starting, Running, Error };
+    Q_ENUM(State)
+
     explicit ServerScreenState(QObject *parent = nullptr);
     ~ServerScreenState() override;
 
@@ -42,7 +84,7 @@ public:
     void setController(ServerController *controller);
     void setKeeper(std::shared_ptr<ForegroundKeeper> keeper) { m_keeper = std::move(keeper); }
 
-    int state() const;
+    State state() const;
     QString errorText() const;
     QString serverUrl() const;
     QString noAddressText() const;
@@ -50,8 +92,7 @@ public:
     QString lanIp() const;
     bool showAddressChoice() const;
     QString busyOwner() const;
-    // One map per result, newest first: title, rates, subtitle, sameHost.
-    QVariantList results() const;
+    ServerResultModel *results() { return &m_results; }
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
@@ -65,9 +106,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void onControllerChanged();
+
     QPointer<ServerController> m_controller;
     QMetaObject::Connection m_connection;
     std::shared_ptr<ForegroundKeeper> m_keeper;
+    ServerResultModel m_results;
 };
 
 } // namespace norvalin

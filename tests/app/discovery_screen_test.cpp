@@ -1,23 +1,20 @@
-// The server list and the typed-address dialog over a stand-in controller: the empty
-// state, the cards, browsing for as long as the page exists, and the dialog's checks.
+// The server list and the typed-address dialog over the real client role: the empty
+// state, the cards as discovery finds servers, browsing for as long as the page exists,
+// and the dialog's checks against servers on 127.0.0.1.
 #include "screens_fixture.h"
 #include "support/async.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 using namespace norvalin;
+using namespace norvalin::test;
 
 namespace {
 
-class DiscoveryScreenTest : public norvalin::test::ScreensFixture {
+class DiscoveryScreenTest : public ScreensFixture {
 protected:
-    QVariantMap server(const char *title, const char *subtitle, const char *host, bool selected)
-    {
-        return {{QStringLiteral("title"), QString::fromUtf8(title)}, {QStringLiteral("subtitle"), QString::fromUtf8(subtitle)},
-                {QStringLiteral("host"), QString::fromUtf8(host)}, {QStringLiteral("port"), 52520},
-                {QStringLiteral("selected"), selected}};
-    }
     QList<QQuickItem *> cards() const
     {
         QList<QQuickItem *> out;
@@ -30,6 +27,10 @@ protected:
         if (item->objectName() == QStringLiteral("serverCard") && item->isVisible()) out << item;
         for (QQuickItem *child : item->childItems()) collect(child, out);
     }
+    static QString cardText(QQuickItem *card, const char *name)
+    {
+        return findItem(card, QString::fromLatin1(name))->property("text").toString();
+    }
     // The dialog lives in the window's overlay while it is open.
     QObject *dialog() const { return m_screen->findChild<QObject *>(QStringLiteral("manualDialog")); }
     QQuickItem *dialogItem(const char *name) const
@@ -39,10 +40,11 @@ protected:
         QQuickItem *found = findItem(content, QString::fromLatin1(name));
         return found ? found : findItem(footer, QString::fromLatin1(name));
     }
-    void submit(const char *host, const char *port)
+    QString dialogError() const { return dialogItem("manualError")->property("text").toString(); }
+    void submit(const QString &host, const QString &port)
     {
-        dialogItem("hostField")->setProperty("text", QString::fromUtf8(host));
-        dialogItem("portField")->setProperty("text", QString::fromUtf8(port));
+        dialogItem("hostField")->setProperty("text", host);
+        dialogItem("portField")->setProperty("text", port);
         QMetaObject::invokeMethod(dialogItem("addButton"), "clicked");
     }
     // A window of its own, so that the dialog has an overlay to open in.
@@ -65,35 +67,45 @@ protected:
 TEST_F(DiscoveryScreenTest, EmptyListThenCardsAndSelection)
 {
     ASSERT_NE(openScreen("client/DiscoveryScreen.qml"), nullptr);
-    EXPECT_EQ(m_fake->property("browsingStarts").toInt(), 1);
+    ASSERT_TRUE(waitUntil([&] { return m_browse != nullptr; })) << "the page starts browsing";
+    EXPECT_TRUE(m_discovery.isBrowsing());
     EXPECT_TRUE(shown("emptyState"));
     EXPECT_TRUE(shown("manualButton"));
     EXPECT_FALSE(item("startTestButton")->isEnabled());
     EXPECT_TRUE(cards().isEmpty());
 
-    set("servers", QVariantList{server("10.0.0.7", "10.0.0.7:52520", "10.0.0.7", false),
-                                server("Desk", "linux • 10.0.0.5:52520", "10.0.0.5", true)});
-    set("hasSelection", true);
+    // Two servers found at once: listed by name, neither chosen for the user.
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
+                       foundService(QStringLiteral("Attic"), QStringLiteral("127.0.0.3"), 52520)});
     EXPECT_FALSE(shown("emptyState"));
-    const QList<QQuickItem *> list = cards();
+    QList<QQuickItem *> list = cards();
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(findItem(list[0], QStringLiteral("serverTitle"))->property("text").toString(), QStringLiteral("10.0.0.7"));
-    EXPECT_EQ(findItem(list[1], QStringLiteral("serverSubtitle"))->property("text").toString(),
-              QStringLiteral("linux • 10.0.0.5:52520"));
-    EXPECT_FALSE(list[0]->property("selected").toBool());
+    EXPECT_EQ(cardText(list[0], "serverTitle"), QStringLiteral("Attic"));
+    EXPECT_EQ(cardText(list[1], "serverSubtitle"), QStringLiteral("127.0.0.1:%1").arg(m_desk.port()));
+    EXPECT_FALSE(list[1]->property("selected").toBool());
+    EXPECT_FALSE(item("startTestButton")->isEnabled());
+
+    QMetaObject::invokeMethod(list[1], "clicked");
+    ASSERT_TRUE(m_controller->selected());
+    EXPECT_EQ(m_controller->selected()->port, m_desk.port());
     EXPECT_TRUE(list[1]->property("selected").toBool());
+    EXPECT_FALSE(list[0]->property("selected").toBool());
     EXPECT_TRUE(findItem(list[1], QStringLiteral("serverIcon"))->property("source").toString().endsWith(QStringLiteral("check_circle.svg")));
     EXPECT_TRUE(item("startTestButton")->isEnabled());
 
-    QMetaObject::invokeMethod(list[0], "clicked");
-    EXPECT_EQ(m_fake->property("selections").toStringList(), QStringList{QStringLiteral("10.0.0.7:52520")});
+    // A server that goes leaves its card; the other card stays the same item.
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port())});
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards()[0], list[1]);
+
     QSignalSpy started(m_screen.get(), SIGNAL(startTest()));
     QMetaObject::invokeMethod(item("startTestButton"), "clicked");
-    EXPECT_EQ(m_fake->property("runs").toInt(), 1);
+    EXPECT_EQ(m_controller->phase(), ClientController::Phase::testing);
     EXPECT_EQ(started.count(), 1);
+    m_controller->cancelTest();
 
     m_screen.reset();
-    EXPECT_EQ(m_fake->property("browsingStops").toInt(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !m_discovery.isBrowsing(); })) << "closing the page stops browsing";
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
@@ -103,37 +115,37 @@ TEST_F(DiscoveryScreenTest, ManualDialogChecksTextsThenWaitsForTheServer)
     showInWindow();
     QMetaObject::invokeMethod(item("manualButton"), "clicked");
     ASSERT_NE(dialog(), nullptr);
-    EXPECT_TRUE(norvalin::test::waitUntil([&] { return dialog()->property("opened").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] { return dialog()->property("opened").toBool(); }));
     EXPECT_EQ(dialogItem("portField")->property("text").toString(), QStringLiteral("52520"));
     EXPECT_FALSE(dialogItem("manualError")->isVisible());
 
-    // The host is checked before the port; nothing reaches the controller until both pass.
-    submit("   ", "80a");
-    EXPECT_EQ(dialogItem("manualError")->property("text").toString(), QStringLiteral("Enter a host or IP address"));
-    submit("10.0.0.9", "0");
-    EXPECT_EQ(dialogItem("manualError")->property("text").toString(), QStringLiteral("Enter a valid port number"));
-    EXPECT_TRUE(m_fake->property("checks").toStringList().isEmpty());
+    // The host is checked before the port; nothing is asked of the network until both pass.
+    submit(QStringLiteral("   "), QStringLiteral("80a"));
+    EXPECT_EQ(dialogError(), QStringLiteral("Enter a host or IP address"));
+    submit(QStringLiteral("127.0.0.1"), QStringLiteral("0"));
+    EXPECT_EQ(dialogError(), QStringLiteral("Enter a valid port number"));
+    EXPECT_FALSE(dialog()->property("checking").toBool());
 
-    submit(" 10.0.0.9 ", " 8080 ");
-    EXPECT_EQ(m_fake->property("checks").toStringList(), QStringList{QStringLiteral("10.0.0.9:8080")});
+    // A port nothing listens on: the dialog waits, then names the address.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString deadPort = QString::number(closed.serverPort());
+    closed.close();
+    submit(QStringLiteral(" 127.0.0.1 "), QStringLiteral(" %1 ").arg(deadPort));
     EXPECT_TRUE(dialog()->property("checking").toBool());
     EXPECT_FALSE(dialogItem("addButton")->isEnabled());
     EXPECT_FALSE(dialogItem("cancelButton")->isEnabled());
     EXPECT_FALSE(dialogItem("manualError")->isVisible());
-    QMetaObject::invokeMethod(dialogItem("addButton"), "clicked"); // pressed again while checking
-    EXPECT_EQ(m_fake->property("checks").toStringList().size(), 1);
-
-    // An answer for another address changes nothing; a failure says which address.
-    QMetaObject::invokeMethod(m_fake.get(), "manualServerChecked", Q_ARG(QString, QStringLiteral("10.0.0.1")), Q_ARG(int, 8080), Q_ARG(bool, false));
-    EXPECT_TRUE(dialog()->property("checking").toBool());
-    QMetaObject::invokeMethod(m_fake.get(), "manualServerChecked", Q_ARG(QString, QStringLiteral("10.0.0.9")), Q_ARG(int, 8080), Q_ARG(bool, false));
-    EXPECT_FALSE(dialog()->property("checking").toBool());
-    EXPECT_EQ(dialogItem("manualError")->property("text").toString(),
-              QStringLiteral("Could not reach a Norvalin server at 10.0.0.9:8080"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog()->property("checking").toBool(); }));
+    EXPECT_EQ(dialogError(), QStringLiteral("Could not reach a Norvalin server at 127.0.0.1:%1").arg(deadPort));
     EXPECT_TRUE(dialog()->property("opened").toBool());
+    EXPECT_EQ(m_state.servers()->count(), 0);
 
-    submit("10.0.0.9", "8080");
-    QMetaObject::invokeMethod(m_fake.get(), "manualServerChecked", Q_ARG(QString, QStringLiteral("10.0.0.9")), Q_ARG(int, 8080), Q_ARG(bool, true));
-    EXPECT_TRUE(norvalin::test::waitUntil([&] { return !dialog()->property("visible").toBool(); }));
+    // A server that answers: the dialog closes and the server is listed and selected.
+    submit(QStringLiteral("127.0.0.1"), QString::number(m_desk.port()));
+    EXPECT_TRUE(waitUntil([&] { return !dialog()->property("visible").toBool(); }));
+    ASSERT_EQ(m_state.servers()->count(), 1);
+    EXPECT_EQ(m_state.servers()->data(m_state.servers()->index(0), ServerListModel::TitleRole).toString(), QStringLiteral("Desk"));
+    EXPECT_TRUE(m_state.hasSelection());
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }

@@ -1,67 +1,95 @@
 #pragma once
-// Fake data for the client screens: a stand-in for the client controller with the
-// properties and calls the screens use, and a loader for one screen over it.
+// The client pages over the real client role: a ClientController whose discovery is fed
+// by the test, whose servers are fake HTTP servers on 127.0.0.1 and whose measurement is
+// short, with the pages' ClientScreenState over it; and a loader for one page.
 #include "app_fixture.h"
-#include "core/link_chip.h"
+#include "client/client_controller.h"
+#include "client/client_screen_state.h"
+#include "client/test_runner.h"
+#include "support/fake_http_server.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <chrono>
 
 namespace norvalin::test {
 
-inline const char *kFakeClientController = R"(
-import QtQml
-QtObject {
-    property string phase: "testing"
-    property double download: 0
-    property double upload: 0
-    property double progress: 0
-    property string errorMessage: ""
-    property string failedPhase: ""
-    property bool hasReport: false
-    property var report: ({ download: 0, upload: 0, ping: 0, jitter: 0 })
-    property bool sameHost: false
-    property bool hasServer: false
-    property string serverName: ""
-    property string serverNetworkType: ""
-    property var ownLink
-    property var serverLink
-    property var servers: []
-    property bool hasSelection: false
-    property int browsingStarts: 0
-    property int browsingStops: 0
-    property var selections: []
-    property var checks: []
-    signal manualServerChecked(string host, int port, bool reachable)
-    function startBrowsing() { browsingStarts++ }
-    function stopBrowsing() { browsingStops++ }
-    function select(host, port) { selections = selections.concat([host + ":" + port]) }
-    function addManualServer(host, port) { checks = checks.concat([host + ":" + port]) }
-    property int cancels: 0
-    property int runs: 0
-    property int backs: 0
-    function cancelTest() { cancels++ }
-    function runTest() { runs++; phase = "testing" }
-    function backToBrowsing() { backs++; phase = "browsing" }
+// What discovery browses: the services the test publishes.
+class FakeBrowse : public ServiceBrowseHandle {
+public:
+    QList<DnsSdFoundService> list;
+    QList<DnsSdFoundService> services() const override { return list; }
+    void stop() override {}
+    void publish(QList<DnsSdFoundService> services)
+    {
+        list = std::move(services);
+        Q_EMIT changed();
+    }
+};
+
+inline DnsSdFoundService foundService(const QString &name, const QString &host, int port)
+{
+    DnsSdFoundService s;
+    s.name = name;
+    s.hostName = host;
+    s.port = port;
+    return s;
 }
-)";
+
+// This device on 5 GHz Wi-Fi.
+struct WifiLinkProbe : LinkProbe {
+    QCoro::Task<LinkInfo> current() const override
+    {
+        LinkInfo own;
+        own.kind = LinkKind::wifi;
+        own.wifiStandard = QStringLiteral("802.11ax");
+        own.wifiBandMhz = 5180;
+        own.linkRateMbps = 1201;
+        co_return own;
+    }
+};
+
+// "Desk", a wired server, speaking the measurement protocol.
+inline FakeReply deskReply(const FakeRequest &request)
+{
+    if (request.path == "/api/info") {
+        return FakeReply::ok(R"({"name":"Desk","model":"linux","network_type":"ethernet","version":"1",)"
+                             R"("same_host":false,"link":{"kind":"ethernet","link_rate_mbps":1000}})");
+    }
+    if (request.path == "/api/result") return FakeReply::ok(R"({"success":true})");
+    return FakeHttpServer::protocolReply(request);
+}
 
 class ScreensFixture : public AppFixture {
 protected:
     ScreensFixture()
     {
-        QQmlComponent fake(&m_engine);
-        fake.setData(kFakeClientController, QUrl());
-        m_fake.reset(fake.create());
-        EXPECT_NE(m_fake, nullptr) << fake.errorString().toStdString();
+        using namespace std::chrono_literals;
+        ClientController::Collaborators deps;
+        deps.deviceNameSource = [] { return QStringLiteral("Laptop"); };
+        deps.discovery = &m_discovery;
+        deps.history = &m_history;
+        deps.runnerFactory = [this](QString url) {
+            return std::make_unique<SpeedTestRunner>(std::move(url), 2, m_phaseWindow, 100ms, 3, 2s);
+        };
+        deps.networkIdentity = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("10.0.0.0/24"); };
+        deps.lanCandidates = []() -> QCoro::Task<QStringList> { co_return QStringList{}; };
+        deps.linkProbe = &m_probe;
+        m_controller = std::make_unique<ClientController>(std::move(deps));
+        m_state.setController(m_controller.get());
     }
-    ~ScreensFixture() override { m_screen.reset(); }
+    ~ScreensFixture() override
+    {
+        m_screen.reset();
+        m_controller->dispose();
+    }
 
     QQuickItem *openScreen(const char *file)
     {
         QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/") + QString::fromLatin1(file)));
         QObject *object =
-            component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_fake.get())}});
+            component.createWithInitialProperties({{QStringLiteral("client"), QVariant::fromValue(&m_state)}});
         EXPECT_NE(object, nullptr) << component.errorString().toStdString();
         m_screen.reset(qobject_cast<QQuickItem *>(object));
         if (m_screen) m_screen->setSize(QSizeF(480, 820));
@@ -70,29 +98,33 @@ protected:
     QQuickItem *item(const char *name) const { return findItem(m_screen.get(), QString::fromLatin1(name)); }
     QString text(const char *name) const { return item(name) ? item(name)->property("text").toString() : QString(); }
     bool shown(const char *name) const { return item(name) && item(name)->isVisible(); }
-    void set(const char *property, const QVariant &value) { m_fake->setProperty(property, value); }
-    // A finished test against "Desk" over Ethernet, this device on 5 GHz Wi-Fi.
-    void finishTest(double download, double upload, double ping, double jitter)
+    // Selects the server and starts a test against it; the test runs on by itself.
+    void startTest(const FakeHttpServer &server)
     {
-        LinkInfo own;
-        own.kind = LinkKind::wifi;
-        own.wifiStandard = QStringLiteral("802.11ax");
-        own.wifiBandMhz = 5180;
-        own.linkRateMbps = 1201;
-        LinkInfo wired;
-        wired.kind = LinkKind::ethernet;
-        wired.linkRateMbps = 1000;
-        set("ownLink", QVariant::fromValue(LinkView(own)));
-        set("serverLink", QVariant::fromValue(LinkView(wired)));
-        set("serverName", QStringLiteral("Desk"));
-        set("serverNetworkType", QStringLiteral("ethernet"));
-        set("hasServer", true);
-        set("report", QVariantMap{{QStringLiteral("download"), download}, {QStringLiteral("upload"), upload},
-                                  {QStringLiteral("ping"), ping}, {QStringLiteral("jitter"), jitter}});
-        set("hasReport", true);
+        m_controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), server.port()});
+        m_state.runTest();
     }
 
-    std::unique_ptr<QObject> m_fake;
+    std::chrono::milliseconds m_phaseWindow{300}; // each throughput phase
+    // What discovery finds, for this browse and the ones after it (each page browses anew).
+    void publish(QList<DnsSdFoundService> services)
+    {
+        m_found = services;
+        if (m_browse) m_browse->publish(std::move(services));
+    }
+
+    QList<DnsSdFoundService> m_found;
+    QPointer<FakeBrowse> m_browse; // the current browse, while there is one
+    NorvalinDiscovery m_discovery{[this](QString) -> QCoro::Task<std::unique_ptr<ServiceBrowseHandle>> {
+        auto handle = std::make_unique<FakeBrowse>();
+        handle->list = m_found;
+        m_browse = handle.get();
+        co_return handle;
+    }};
+    WifiLinkProbe m_probe;
+    FakeHttpServer m_desk{deskReply};
+    std::unique_ptr<ClientController> m_controller;
+    ClientScreenState m_state;
     std::unique_ptr<QQuickItem> m_screen;
 };
 

@@ -5,6 +5,7 @@
 #include "server_role_fixture.h"
 #include "support/async.h"
 #include "support/curl_runner.h"
+#include "server/server_screen.h"
 
 #include <QDir>
 #include <QImage>
@@ -40,12 +41,13 @@ ApplicationWindow {
     color: NorvalinTheme.background
     Material.theme: Material.Dark
     Material.accent: NorvalinTheme.primary
-    property var fake
+    property ClientScreenState client
+    property ServerScreenState server
     property url page
     Loader {
         objectName: "pageLoader"
         anchors.fill: parent
-        Component.onCompleted: setSource(frame.page, frame.fake ? { controller: frame.fake } : {})
+        Component.onCompleted: setSource(frame.page, frame.server ? { server: frame.server } : { client: frame.client })
     }
 }
 )";
@@ -66,15 +68,16 @@ protected:
         ASSERT_FALSE(image.isNull()) << name.toStdString();
         EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QStringLiteral(".png"))));
     }
-    // The page in a window of its own over the given controller (the stand-in by default);
-    // prepare runs on the page before the picture is taken.
-    void shoot(const char *page, const QString &name, QObject *controller = nullptr,
+    // The page in a window of its own over the server role's state when given, the client
+    // role's otherwise; prepare runs on the page before the picture is taken.
+    void shoot(const char *page, const QString &name, ServerScreenState *server = nullptr,
                const std::function<void(QQuickItem *)> &prepare = {})
     {
         QQmlComponent frame(&m_engine);
         frame.setData(kFrame, QUrl());
         std::unique_ptr<QObject> window(frame.createWithInitialProperties(
-            {{QStringLiteral("fake"), QVariant::fromValue(controller ? controller : m_fake.get())},
+            {{QStringLiteral("client"), QVariant::fromValue(&m_state)},
+             {QStringLiteral("server"), QVariant::fromValue(server)},
              {QStringLiteral("page"), QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/") + QString::fromLatin1(page))}}));
         ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
         auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
@@ -106,7 +109,13 @@ TEST_F(Screenshots, AllPages)
     ServerController server(loopbackServerRole(&m_history, 22000 + int(::getpid() % 1000) * 6, []() -> QCoro::Task<QStringList> {
         co_return QStringList{QStringLiteral("192.168.1.20")};
     }, &probe));
-    shoot("server/ServerScreen.qml", QStringLiteral("server_idle"), &server);
+    // A state per page, as the application makes one: its end stops the server role.
+    const auto serverShot = [&](const QString &name) {
+        ServerScreenState state;
+        state.setController(&server);
+        shoot("server/ServerScreen.qml", name, &state);
+    };
+    serverShot(QStringLiteral("server_idle"));
     runTask(server.start());
     ASSERT_TRUE(server.port());
     const int port = *server.port();
@@ -114,18 +123,15 @@ TEST_F(Screenshots, AllPages)
                                         R"("ping_ms":2.1,"jitter_ms":0.4,"client_kind":"app"})");
     runTask(runCurl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-d"), body,
                      QStringLiteral("http://127.0.0.1:%1/api/result").arg(port)}));
-    shoot("server/ServerScreen.qml", QStringLiteral("server_running"), &server);
+    serverShot(QStringLiteral("server_running"));
     runTask(server.stop());
 
+    // The client pages over the client role and servers on loopback addresses.
     shoot("client/DiscoveryScreen.qml", QStringLiteral("discovery_empty"));
-    set("servers", QVariantList{
-        QVariantMap{{QStringLiteral("title"), QStringLiteral("Desk")}, {QStringLiteral("subtitle"), QStringLiteral("linux • 192.168.1.20:52520")},
-                    {QStringLiteral("host"), QStringLiteral("192.168.1.20")}, {QStringLiteral("port"), 52520}, {QStringLiteral("selected"), true}},
-        QVariantMap{{QStringLiteral("title"), QStringLiteral("Living room TV box")}, {QStringLiteral("subtitle"), QStringLiteral("android • 192.168.1.31:52520")},
-                    {QStringLiteral("host"), QStringLiteral("192.168.1.31")}, {QStringLiteral("port"), 52520}, {QStringLiteral("selected"), false}},
-        QVariantMap{{QStringLiteral("title"), QStringLiteral("192.168.1.44")}, {QStringLiteral("subtitle"), QStringLiteral("192.168.1.44:8080")},
-                    {QStringLiteral("host"), QStringLiteral("192.168.1.44")}, {QStringLiteral("port"), 8080}, {QStringLiteral("selected"), false}}});
-    set("hasSelection", true);
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
+                       foundService(QStringLiteral("Living room TV box"), QStringLiteral("127.0.0.31"), 52520),
+                       foundService(QStringLiteral("Attic"), QStringLiteral("127.0.0.44"), 8080)});
+    m_state.select(1);
     shoot("client/DiscoveryScreen.qml", QStringLiteral("discovery_list"));
     // The address dialog open on the list, in the state `fill` leaves it in.
     const auto withDialog = [](std::function<void(QObject *)> fill) {
@@ -141,27 +147,39 @@ TEST_F(Screenshots, AllPages)
     shoot("client/DiscoveryScreen.qml", QStringLiteral("manual_address_error"), nullptr, withDialog([](QObject *dialog) {
         dialog->setProperty("errorText", QStringLiteral("Could not reach a Norvalin server at 192.168.1.50:52520"));
     }));
-    shoot("client/DiscoveryScreen.qml", QStringLiteral("manual_address_checking"), nullptr, withDialog([](QObject *dialog) {
-        dialog->findChild<QObject *>(QStringLiteral("hostField"))->setProperty("text", QStringLiteral("192.168.1.50"));
-        QMetaObject::invokeMethod(dialog, "submit"); // the stand-in never answers
+    FakeHttpServer silent([](const FakeRequest &) {
+        FakeReply r;
+        r.silent = true;
+        return r;
+    });
+    shoot("client/DiscoveryScreen.qml", QStringLiteral("manual_address_checking"), nullptr, withDialog([&](QObject *dialog) {
+        dialog->findChild<QObject *>(QStringLiteral("hostField"))->setProperty("text", QStringLiteral("127.0.0.1"));
+        dialog->findChild<QObject *>(QStringLiteral("portField"))->setProperty("text", QString::number(silent.port()));
+        QMetaObject::invokeMethod(dialog, "submit"); // the server never answers
     }));
 
-    set("download", 412.3);
-    set("progress", 0.35);
-    shoot("client/LiveTestScreen.qml", QStringLiteral("live_download"));
-    set("upload", 87.9);
-    set("progress", 0.8);
-    shoot("client/LiveTestScreen.qml", QStringLiteral("live_upload"));
-    set("phase", QStringLiteral("error"));
-    set("failedPhase", QStringLiteral("download"));
-    set("errorMessage", QStringLiteral("The connection to the server was lost. Check that both devices are still on the same network."));
-    shoot("client/LiveTestScreen.qml", QStringLiteral("live_error"));
-
-    set("phase", QStringLiteral("result"));
-    shoot("client/ResultScreen.qml", QStringLiteral("result_gone"));
-    finishTest(412.3, 388.1, 2.1, 0.4);
-    shoot("client/ResultScreen.qml", QStringLiteral("result"));
-    set("sameHost", true);
+    // A test with longer phases, pictured in its download and its upload.
+    m_phaseWindow = std::chrono::milliseconds(3000);
+    m_desk.setHandler(deskReply);
+    startTest(m_desk);
+    const auto when = [&](double progress) {
+        return [&, progress](QQuickItem *) { waitUntil([&] { return m_state.progress() >= progress; }, std::chrono::seconds(20)); };
+    };
+    shoot("client/LiveTestScreen.qml", QStringLiteral("live_download"), nullptr, when(0.3));
+    shoot("client/LiveTestScreen.qml", QStringLiteral("live_upload"), nullptr, when(0.75));
+    ASSERT_TRUE(waitUntil([&] { return m_state.hasReport(); }, std::chrono::seconds(20)));
     shoot("client/ResultScreen.qml", QStringLiteral("result_same_device"));
+
+    FakeHttpServer dropsDownloads([](const FakeRequest &r) {
+        FakeReply reply = deskReply(r);
+        if (r.path == "/api/garbage") reply.stallBody = true;
+        return reply;
+    });
+    m_phaseWindow = std::chrono::milliseconds(300);
+    startTest(dropsDownloads);
+    ASSERT_TRUE(waitUntil([&] { return m_state.phase() == ClientScreenState::Phase::Error; }, std::chrono::seconds(20)));
+    shoot("client/LiveTestScreen.qml", QStringLiteral("live_error"));
+    m_state.backToBrowsing();
+    shoot("client/ResultScreen.qml", QStringLiteral("result_gone"));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }

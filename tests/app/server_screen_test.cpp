@@ -9,6 +9,8 @@
 
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorotimer.h>
 #include <unistd.h>
@@ -44,28 +46,43 @@ protected:
     }
     ~ServerScreenTest() override
     {
-        delete m_page;
+        closePage();
         runTask(m_controller->stop());
     }
 
-    // The page as the application pushes it, over this test's controller.
+    // The page as the application pushes it: with a state of its own over this test's
+    // controller, which goes with the page.
     QQuickItem *openPage()
     {
+        auto *state = new ServerScreenState;
+        state->setController(m_controller.get());
+        m_keeper = std::make_shared<CountingKeeper>();
+        state->setKeeper(m_keeper);
         QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/server/ServerScreen.qml")));
-        QObject *object = component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue(m_controller.get())}});
+        QObject *object = component.createWithInitialProperties({{QStringLiteral("server"), QVariant::fromValue(state)}});
         EXPECT_NE(object, nullptr) << component.errorString().toStdString();
         m_page = qobject_cast<QQuickItem *>(object);
+        state->setParent(m_page);
         m_page->setSize(QSizeF(480, 900));
-        m_state = m_page->property("screenState").value<ServerScreenState *>();
-        m_keeper = std::make_shared<CountingKeeper>();
-        m_state->setKeeper(m_keeper);
+        m_state = state;
         return m_page;
     }
     void closePage()
     {
+        delete m_window; // the page goes with the window it is shown in
+        m_window = nullptr;
         delete m_page;
         m_page = nullptr;
+    }
+    // Posts a result from this device, as a client here would.
+    void postResult(const char *device)
+    {
+        const QString body = QStringLiteral(R"({"device_name":"%1","dl_mbps":940.2,"ul_mbps":911.7,"ping_ms":0.4,"jitter_ms":0.1,"client_kind":"app"})")
+                                 .arg(QString::fromUtf8(device));
+        const CurlResult posted = runTask(runCurl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                   QStringLiteral("-d"), body,
+                                                   QStringLiteral("http://127.0.0.1:%1/api/result").arg(*m_controller->port())}));
+        ASSERT_EQ(posted.exitCode, 0);
     }
     QQuickItem *item(const char *name) const { return findItem(m_page, QString::fromLatin1(name)); }
     bool shown(const char *name) const { return item(name) && item(name)->isVisible(); }
@@ -74,6 +91,7 @@ protected:
     std::chrono::milliseconds m_lookupDelay{0};
     UnknownLinkProbe m_probe;
     std::unique_ptr<ServerController> m_controller;
+    QQuickWindow *m_window = nullptr;
     QQuickItem *m_page = nullptr;
     ServerScreenState *m_state = nullptr;
     std::shared_ptr<CountingKeeper> m_keeper;
@@ -88,9 +106,9 @@ TEST(ServerScreenWording, ResultLinesAndErrorFallback)
     r.ulMbps = 87.4;
     r.pingMs = 2.6;
     EXPECT_EQ(serverResultRates(r), QStringLiteral("413 / 87 Mbps"));
-    EXPECT_EQ(serverResultSubtitle(r, false), QStringLiteral("ping 3 ms"));
-    EXPECT_EQ(serverResultSubtitle(r, true),
-              QStringLiteral("ping 3 ms\nBoth ends of this test were this device. This measured the software path "
+    EXPECT_EQ(serverResultPing(r), QStringLiteral("ping 3 ms"));
+    EXPECT_EQ(serverSameHostNote(),
+              QStringLiteral("Both ends of this test were this device. This measured the software path "
                              "inside this device, not your network. Run Norvalin on a second device and test "
                              "against that for a real LAN figure."));
     EXPECT_EQ(serverErrorText(std::nullopt), QStringLiteral("Something went wrong starting the server."));
@@ -154,22 +172,76 @@ TEST_F(ServerScreenTest, OneAddressShowsNoChipsAndNoneShowsThePort)
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
-TEST_F(ServerScreenTest, ResultFromThisDeviceCarriesTheNote)
+TEST_F(ServerScreenTest, ResultFromThisDeviceShowsTheWholeNoteAtEveryWidth)
+{
+    openPage();
+    // Shown in a window as the application shows it, so the text is laid out as drawn.
+    QQmlComponent frame(&m_engine);
+    frame.setData("import QtQuick\nWindow { width: 960; height: 900 }", QUrl());
+    m_window = qobject_cast<QQuickWindow *>(frame.create());
+    ASSERT_NE(m_window, nullptr);
+    m_page->setParentItem(m_window->contentItem());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    runTask(m_state->startAndKeepAwake());
+    postResult("Laptop");
+    ASSERT_TRUE(waitUntil([&] { return m_state->results()->count() == 1; }));
+    ServerResultModel *results = m_state->results();
+    const QModelIndex first = results->index(0);
+    EXPECT_EQ(results->data(first, ServerResultModel::DeviceRole).toString(), QStringLiteral("Laptop"));
+    EXPECT_EQ(results->data(first, ServerResultModel::RatesRole).toString(), QStringLiteral("940 / 912 Mbps"));
+    EXPECT_TRUE(results->data(first, ServerResultModel::SameHostRole).toBool());
+    ASSERT_TRUE(waitUntil([&] { return shown("resultCard"); }));
+    EXPECT_EQ(item("resultPing")->property("text").toString(), QStringLiteral("ping 0 ms"));
+    EXPECT_EQ(item("resultNote")->property("text").toString(), serverSameHostNote());
+
+    // The application's smallest window and its default one; the page sits in the window
+    // below the bar, as wide as it is.
+    for (int width : {420, 960}) {
+        SCOPED_TRACE(width);
+        m_window->setWidth(width);
+        m_page->setWidth(width);
+        QTest::qWait(100); // laid out and drawn again
+        QQuickItem *card = item("resultCard");
+        QQuickItem *note = item("resultNote");
+        ASSERT_TRUE(card && note && note->isVisible());
+        EXPECT_FALSE(note->property("truncated").toBool());
+        // Wrapped over as many lines as its width needs, each of them inside the card.
+        const int lines = note->property("lineCount").toInt();
+        EXPECT_GT(lines, width < 600 ? 3 : 1);
+        EXPECT_GE(note->height(), note->implicitHeight());
+        const QRectF inCard = note->mapRectToItem(card, QRectF(0, 0, note->width(), note->implicitHeight()));
+        EXPECT_GE(inCard.top(), 0);
+        EXPECT_LE(inCard.bottom(), card->height() - card->property("bottomPadding").toDouble() + 0.5);
+        EXPECT_LE(inCard.right(), card->width());
+        // Nothing below the card is drawn over it.
+        QQuickItem *stop = item("stopButton");
+        EXPECT_GE(stop->mapToItem(card, QPointF(0, 0)).y(), card->height());
+    }
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+TEST_F(ServerScreenTest, NewResultsAreInsertedAtTheTopWithoutAReset)
 {
     openPage();
     runTask(m_state->startAndKeepAwake());
-    const QString body = QStringLiteral(R"({"device_name":"Laptop","dl_mbps":940.2,"ul_mbps":911.7,"ping_ms":0.4,"jitter_ms":0.1,"client_kind":"app"})");
-    const CurlResult posted = runTask(runCurl({QStringLiteral("-d"), body,
-                                         QStringLiteral("http://127.0.0.1:%1/api/result").arg(*m_controller->port())}));
-    ASSERT_EQ(posted.exitCode, 0);
-    ASSERT_TRUE(waitUntil([&] { return m_state->results().size() == 1; }));
-    const QVariantMap card = m_state->results().first().toMap();
-    EXPECT_EQ(card.value(QStringLiteral("title")).toString(), QStringLiteral("Laptop"));
-    EXPECT_EQ(card.value(QStringLiteral("rates")).toString(), QStringLiteral("940 / 912 Mbps"));
-    EXPECT_TRUE(card.value(QStringLiteral("sameHost")).toBool());
-    EXPECT_TRUE(waitUntil([&] { return shown("resultCard"); }));
-    ASSERT_NE(item("resultSubtitle"), nullptr);
-    EXPECT_TRUE(item("resultSubtitle")->property("text").toString().contains(QStringLiteral("Both ends of this test were this device")));
+    ServerResultModel *results = m_state->results();
+    QSignalSpy resets(results, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(results, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changedRows(results, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(results, &QAbstractItemModel::rowsRemoved);
+    postResult("Laptop");
+    ASSERT_TRUE(waitUntil([&] { return results->count() == 1; }));
+    postResult("Phone");
+    ASSERT_TRUE(waitUntil([&] { return results->count() == 2; }));
+    // The controller's busy polling keeps notifying; those ticks change no row.
+    QTest::qWait(200);
+    EXPECT_EQ(results->data(results->index(0), ServerResultModel::DeviceRole).toString(), QStringLiteral("Phone"));
+    EXPECT_EQ(inserted.count(), 2);
+    for (const QList<QVariant> &args : inserted) EXPECT_EQ(args.at(1).toInt(), 0) << "inserted at the top";
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changedRows.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 

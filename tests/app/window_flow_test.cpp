@@ -64,7 +64,7 @@ TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
     QMetaObject::invokeMethod(findItem(home, QStringLiteral("primaryAction")), "clicked");
     ASSERT_TRUE(waitUntil([&] { return onPage("discoveryScreen"); }));
     EXPECT_FALSE(onCurrent("startTestButton")->isEnabled());
-    m_state->addManualServer(QStringLiteral("127.0.0.1"), serve.port);
+    EXPECT_GT(m_state->addManualAddress(QStringLiteral("127.0.0.1"), QString::number(serve.port)), 0);
     ASSERT_TRUE(waitUntil([&] { return m_state->hasSelection(); }));
     ASSERT_TRUE(waitUntil([&] { return onCurrent("startTestButton")->isEnabled(); }));
     QMetaObject::invokeMethod(onCurrent("startTestButton"), "clicked");
@@ -80,7 +80,7 @@ TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
     EXPECT_EQ(m_stack->property("depth").toInt(), 3) << "the result replaces the live page";
 
     // Reached as 127.0.0.1, both ends are this machine.
-    EXPECT_EQ(textOf("verdict"), resultVerdict(m_state->report().value(QStringLiteral("download")).toDouble(), true));
+    EXPECT_EQ(textOf("verdict"), resultVerdict(m_state->resultDownload(), true));
     EXPECT_EQ(textOf("verdict"), QStringLiteral("Both ends of this test were this device"));
     EXPECT_TRUE(onCurrent("sameHostNote")->isVisible());
     EXPECT_TRUE(onCurrent("linkChips")->isVisible());
@@ -94,7 +94,7 @@ TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
     ASSERT_TRUE(waitUntil([&] { return m_app.clientController()->pendingHistoryWrites() == 0; }));
     QMetaObject::invokeMethod(onCurrent("doneButton"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return m_stack->property("depth").toInt() == 1; }));
-    EXPECT_EQ(m_state->phase(), QStringLiteral("browsing"));
+    EXPECT_EQ(m_state->phase(), ClientScreenState::Phase::Browsing);
     QQuickItem *preview = findItem(home, QStringLiteral("historyPreview"));
     ASSERT_TRUE(waitUntil([&] { return preview->isVisible(); }));
     EXPECT_TRUE(preview->property("text").toString().startsWith(QStringLiteral("Last test: ")));
@@ -128,8 +128,8 @@ TEST_F(WindowFlow, ServerPageListsATestFromTheCommandLine)
     EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardError().toStdString();
 
     ASSERT_TRUE(waitUntil([&] { return onCurrent("resultCard") != nullptr; }));
-    const QString subtitle = findItem(onCurrent("resultCard"), QStringLiteral("resultSubtitle"))->property("text").toString();
-    EXPECT_TRUE(subtitle.contains(QStringLiteral("Both ends of this test were this device."))) << subtitle.toStdString();
+    const QString note = findItem(onCurrent("resultCard"), QStringLiteral("resultNote"))->property("text").toString();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Both ends of this test were this device."))) << note.toStdString();
     QMetaObject::invokeMethod(m_window, "back"); // leaving the page stops the server
     ASSERT_TRUE(waitUntil([&] { return server->state() == ServerController::State::idle; }));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
