@@ -2,6 +2,8 @@
 #include "norvalin_app.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
+#include "platform/ini_preferences.h"
+#include "platform/platform_channels.h"
 
 #include <QGuiApplication>
 #include <QIcon>

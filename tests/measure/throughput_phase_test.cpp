@@ -43,12 +43,12 @@ PhaseOutcome runPhase(PhaseSettings settings, PhaseTraffic traffic, bool isDownl
     return out;
 }
 
-PhaseTraffic trafficTo(const FakeHttpServer &server, const QString &downloadPath, const QString &uploadPath)
+PhaseTraffic trafficTo(const FakeHttpServer &server, const char *downloadPath, const char *uploadPath)
 {
     PhaseTraffic traffic;
     traffic.logLabel = QStringLiteral("PhaseTest");
-    const QUrl down(server.baseUrl() + downloadPath);
-    const QUrl up(server.baseUrl() + uploadPath);
+    const QUrl down(server.baseUrl() + QLatin1String(downloadPath));
+    const QUrl up(server.baseUrl() + QLatin1String(uploadPath));
     traffic.download = [down](double) { return PhaseRequest{down, {}}; };
     traffic.upload = [up] { return PhaseRequest{up, {}}; };
     return traffic;
