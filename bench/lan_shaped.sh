@@ -4,7 +4,7 @@
 # over the same link in the same run. Prints every command it runs and a table of ratios to
 # the configured rate. The reported figure includes the engine's 1.04 overhead factor, so it
 # is compared with the line rate as configured; iperf3 reports goodput.
-#   sudo bench/lan_shaped.sh [path/to/norvalin]   (default: build/release/src/norvalin)
+#   sudo bench/lan_shaped.sh [path/to/norvalin]   (default: $NORVALIN_BIN, else build/release/src/norvalin)
 #   RATES="50 200 1000" QUEUES="10 200" IPERF_SECONDS=10 sudo bench/lan_shaped.sh
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

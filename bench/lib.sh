@@ -27,9 +27,10 @@ load3() { cut -d' ' -f1-3 /proc/loadavg; }
 need_root() { [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces)"; }
 need_iperf3() { command -v iperf3 >/dev/null || die "iperf3 is missing (scripts/setup installs it)"; }
 
-# Sets bin to the norvalin binary: the path given, or the release build of this checkout.
+# Sets bin to the norvalin binary: the path given, else $NORVALIN_BIN, else the release
+# build of this checkout.
 find_norvalin() { # [PATH]
-  bin="${1:-$root/build/release/src/norvalin}"
+  bin="${1:-${NORVALIN_BIN:-$root/build/release/src/norvalin}}"
   [ -x "$bin" ] || die "no norvalin at $bin: build first with scripts/build release"
   bin="$(realpath "$bin")"
 }

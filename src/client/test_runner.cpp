@@ -33,8 +33,10 @@ TestProgress throughputReport(TestPhase phase, const RunState &state, double dow
     return p;
 }
 
-QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCount, std::shared_ptr<RunState> state)
+QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings settings, int pingCount,
+                                            std::shared_ptr<RunState> state)
 {
+    const PhaseTraffic traffic = lanTraffic(baseUrl);
     state->cancelled = false;
     state->ping = PingStats{};
     TestProgress last;          // the last report passed on
@@ -47,7 +49,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
         // Latency: one warm-up probe opens the connection the recorded probes reuse.
         {
             HttpClient client;
-            const QUrl url(settings.baseUrl + QStringLiteral("/api/empty"));
+            const QUrl url(baseUrl + QStringLiteral("/api/empty"));
             for (int i = 0; i <= pingCount && !state->cancelled; ++i) {
                 const auto started = Clock::now();
                 const HttpResponse reply = co_await client.get(url, settings.stallTimeout);
@@ -69,10 +71,11 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
 
         current = TestPhase::download;
         {
-            auto phase = throughputPhase(settings, state, true, 0.0);
+            auto phase = throughputPhase(settings, traffic, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = throughputReport(TestPhase::download, *state, (*it).mbps, 0.0, 0.1 + 0.45 * (*it).fraction);
-                downloadResult = (*it).mbps;
+                const PhaseSample sample = *it;
+                last = throughputReport(TestPhase::download, *state, sample.mbps, 0.0, 0.1 + 0.45 * sample.fraction);
+                downloadResult = sample.mbps;
                 co_yield last;
             }
         }
@@ -82,10 +85,12 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
 
         current = TestPhase::upload;
         {
-            auto phase = throughputPhase(settings, state, false, downloadResult);
+            auto phase = throughputPhase(settings, traffic, state, false, downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                last = throughputReport(TestPhase::upload, *state, downloadResult, (*it).mbps, 0.55 + 0.45 * (*it).fraction);
-                uploadResult = (*it).mbps;
+                const PhaseSample sample = *it;
+                last = throughputReport(TestPhase::upload, *state, downloadResult, sample.mbps,
+                                        0.55 + 0.45 * sample.fraction);
+                uploadResult = sample.mbps;
                 co_yield last;
             }
         }
@@ -118,12 +123,23 @@ QCoro::AsyncGenerator<TestProgress> runTest(PhaseSettings settings, int pingCoun
 
 } // namespace
 
+PhaseTraffic lanTraffic(const QString &baseUrl)
+{
+    PhaseTraffic traffic;
+    traffic.logLabel = QStringLiteral("SpeedTestRunner");
+    // Every download asks for the same 4 MiB, whatever the rate.
+    const QUrl garbage(baseUrl + QStringLiteral("/api/garbage?ckSize=4"));
+    traffic.download = [garbage](double) { return PhaseRequest{garbage, {}}; };
+    const QUrl empty(baseUrl + QStringLiteral("/api/empty"));
+    traffic.upload = [empty] { return PhaseRequest{empty, {}}; };
+    return traffic;
+}
+
 SpeedTestRunner::SpeedTestRunner(QString baseUrl, int streams, std::chrono::milliseconds window,
                                  std::chrono::milliseconds grace, int pingCount,
                                  std::chrono::milliseconds stallTimeout)
-    : m_pingCount(pingCount), m_state(std::make_shared<RunState>())
+    : m_baseUrl(std::move(baseUrl)), m_pingCount(pingCount), m_state(std::make_shared<RunState>())
 {
-    m_settings.baseUrl = std::move(baseUrl);
     m_settings.streams = streams;
     m_settings.window = window;
     m_settings.grace = grace;
@@ -132,7 +148,7 @@ SpeedTestRunner::SpeedTestRunner(QString baseUrl, int streams, std::chrono::mill
 
 QCoro::AsyncGenerator<TestProgress> SpeedTestRunner::run()
 {
-    return runTest(m_settings, m_pingCount, m_state);
+    return runTest(m_baseUrl, m_settings, m_pingCount, m_state);
 }
 
 } // namespace norvalin

@@ -12,6 +12,12 @@
 
 namespace norvalin {
 
+// The measurement protocol's requests for the throughput phases of a server at baseUrl:
+// 4 MiB downloads from api/garbage, uploads to api/empty. A download that never got a
+// whole request through fails only by the stall rule, and a phase without data ends
+// with a rate of 0.
+PhaseTraffic lanTraffic(const QString &baseUrl);
+
 class SpeedTestRunner {
 public:
     // baseUrl: "http://{host}:{port}" without a trailing slash.
@@ -33,9 +39,10 @@ public:
     // True while workers of an ended or stopped phase are still closing their requests.
     bool hasActiveWork() const { return m_state->activeTasks > 0; }
 
-    const QString &baseUrl() const { return m_settings.baseUrl; }
+    const QString &baseUrl() const { return m_baseUrl; }
 
 private:
+    QString m_baseUrl;
     PhaseSettings m_settings;
     int m_pingCount;
     std::shared_ptr<RunState> m_state;

@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 
 constexpr qsizetype kUploadBufferBytes = 1024 * 1024;
 constexpr qsizetype kUploadChunkBytes = 64 * 1024;
-constexpr int kDownloadMiB = 4;
 constexpr auto kRetryPause = 50ms;
 constexpr auto kTickInterval = 100ms;
 constexpr qint64 kSmallestUploadQueue = 64 * 1024;
@@ -41,6 +40,7 @@ QByteArray randomBuffer()
 
 struct PhaseState {
     PhaseSettings settings;
+    PhaseTraffic traffic;
     std::shared_ptr<RunState> run;
     bool isDownload;
     double expectedMbps;
@@ -54,6 +54,7 @@ struct PhaseState {
     bool sawNon200 = false;
     bool longBody = false;
     std::optional<QString> lastError;
+    qint64 movedBytes = 0; // every byte received or handed over, the grace period's too
     std::chrono::microseconds halfPhase;
     std::vector<std::shared_ptr<AbortTrigger>> inFlight; // every request now running
     QByteArray uploadBuffer;
@@ -66,8 +67,8 @@ struct PhaseState {
     WaitPoint listener;
     QTimer *tick = nullptr;
 
-    PhaseState(PhaseSettings s, std::shared_ptr<RunState> r, bool download, double dl)
-        : settings(std::move(s)), run(std::move(r)), isDownload(download), expectedMbps(dl),
+    PhaseState(PhaseSettings s, PhaseTraffic t, std::shared_ptr<RunState> r, bool download, double dl)
+        : settings(std::move(s)), traffic(std::move(t)), run(std::move(r)), isDownload(download), expectedMbps(dl),
           meter(settings.grace)
     {
         const auto now = Clock::now();
@@ -111,6 +112,29 @@ struct PhaseState {
     }
 
     PhaseSample sample(double mbps, double f) const { return PhaseSample{mbps, f}; }
+
+    QString direction() const { return isDownload ? QStringLiteral("download") : QStringLiteral("upload"); }
+
+    // The completion step's verdict once every worker has ended: the failure's text, or
+    // nothing when the phase ends with its rate.
+    std::optional<QString> completionFailure() const
+    {
+        if (stopped || run->cancelled) {
+            return std::nullopt;
+        }
+        const bool failsWhenNoneCompleted = isDownload ? traffic.downloadFailsWithoutSuccess : (sawNon200 || !longBody);
+        if (completed == 0 && lastError && failsWhenNoneCompleted) {
+            return QStringLiteral("%1 failed: %2").arg(direction(), *lastError);
+        }
+        if (traffic.failsWithoutData && movedBytes == 0) {
+            if (lastError) {
+                return QStringLiteral("%1 failed: %2").arg(direction(), *lastError);
+            }
+            return QStringLiteral("%1 failed: the server answered but sent no data (a captive portal or proxy may "
+                                  "be intercepting this connection)").arg(direction());
+        }
+        return std::nullopt;
+    }
 
     void onTick()
     {
@@ -162,10 +186,12 @@ struct WorkerScope {
 };
 
 // The body of one upload: 64 KiB views into the phase's buffer, produced only when the
-// connection asks for more; each is counted as it is handed over.
+// connection asks for more; each is counted as it is handed over, by the meter and by the
+// request's own count.
 class UploadBody {
 public:
-    explicit UploadBody(std::shared_ptr<PhaseState> st) : m_st(std::move(st)), m_start(Clock::now()) {}
+    UploadBody(std::shared_ptr<PhaseState> st, std::shared_ptr<qint64> handedOver)
+        : m_st(std::move(st)), m_handedOver(std::move(handedOver)), m_start(Clock::now()) {}
 
     std::optional<QByteArrayView> operator()()
     {
@@ -177,6 +203,8 @@ public:
             }
             const QByteArrayView chunk = QByteArrayView(st.uploadBuffer).sliced(m_position, kUploadChunkBytes);
             st.meter.addBytesAt(kUploadChunkBytes, now);
+            st.movedBytes += kUploadChunkBytes;
+            *m_handedOver += kUploadChunkBytes;
             st.lastProgress = now;
             m_position += kUploadChunkBytes;
             return chunk;
@@ -189,28 +217,31 @@ public:
 
 private:
     std::shared_ptr<PhaseState> m_st;
+    std::shared_ptr<qint64> m_handedOver;
     Clock::time_point m_start;
     qsizetype m_position = 0;
 };
 
-QUrl endpoint(const PhaseState &st, const QString &pathAndQuery)
+void logRequestFailure(const PhaseState &st)
 {
-    return QUrl(st.settings.baseUrl + pathAndQuery);
+    qCDebug(lcMeasure).noquote() << QStringLiteral("%1: %2 request failed: %3")
+                                        .arg(st.traffic.logLabel, st.direction(), st.lastError.value_or(QString()));
 }
 
 QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
 {
     WorkerScope scope(st);
     HttpClient client;
-    const QUrl url = endpoint(*st, QStringLiteral("/api/garbage?ckSize=%1").arg(kDownloadMiB));
     const auto limit = st->settings.stallTimeout;
     while (!st->shouldStop(Clock::now())) {
         auto trigger = std::make_shared<AbortTrigger>();
         st->inFlight.push_back(trigger);
         bool failed = false;
         try {
+            PhaseRequest built = st->traffic.download(st->meter.mbps());
             HttpRequest request;
-            request.url = url;
+            request.url = std::move(built.url);
+            request.headers = std::move(built.headers);
             request.keepBody = false;
             request.abortTrigger = trigger;
             HttpResponseStream stream = co_await client.send(std::move(request), limit);
@@ -218,9 +249,13 @@ QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
                 co_await stream.readAll(limit);
                 throw Error::generic(QStringLiteral("download returned HTTP %1").arg(stream.status()));
             }
+            if (st->traffic.onDownloadReply) {
+                st->traffic.onDownloadReply(stream.headers());
+            }
             while (auto piece = co_await stream.read(limit)) {
                 const auto now = Clock::now();
                 st->meter.addBytesAt(piece->size, now);
+                st->movedBytes += piece->size;
                 st->lastProgress = now;
                 if (st->shouldStop(now)) {
                     stream.abandon();
@@ -234,7 +269,7 @@ QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
         }
         st->forget(trigger);
         if (failed && !st->shouldStop(Clock::now())) {
-            qCDebug(lcClient) << "SpeedTestRunner: download request failed:" << *st->lastError;
+            logRequestFailure(*st);
             co_await QCoro::sleepFor(kRetryPause);
         }
     }
@@ -245,7 +280,6 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
 {
     WorkerScope scope(st);
     HttpClient client;
-    const QUrl url = endpoint(*st, QStringLiteral("/api/empty"));
     const auto limit = st->settings.stallTimeout;
     while (!st->shouldStop(Clock::now())) {
         auto trigger = std::make_shared<AbortTrigger>();
@@ -258,8 +292,11 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
         safety.start(std::max(untilDeadline, 0ms) + limit);
         bool failed = false;
         try {
-            MeteredUploadRequest request(url, UploadBody(st), trigger);
+            PhaseRequest built = st->traffic.upload();
+            auto handedOver = std::make_shared<qint64>(0);
+            MeteredUploadRequest request(std::move(built.url), UploadBody(st, handedOver), trigger);
             HttpRequest finalized = request.finalize();
+            finalized.headers = std::move(built.headers);
             finalized.sendQueueBytes = st->uploadQueue;
             HttpResponseStream stream = co_await client.send(std::move(finalized), std::nullopt);
             const int status = stream.status();
@@ -270,6 +307,9 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
                 co_await stream.readAll(limit);
             } catch (const Error &) {
                 // The reply's body is not needed: give up on it at its first failure.
+            }
+            if (st->traffic.onUploadReply) {
+                st->traffic.onUploadReply(UploadReply{status, stream.headers(), *handedOver});
             }
             if (status != 200) {
                 throw Error::generic(QStringLiteral("upload returned HTTP %1").arg(status));
@@ -283,7 +323,7 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
         if (!failed) {
             ++st->completed;
         } else if (!st->shouldStop(Clock::now())) {
-            qCDebug(lcClient) << "SpeedTestRunner: upload request failed:" << *st->lastError;
+            logRequestFailure(*st);
             co_await QCoro::sleepFor(kRetryPause);
         }
     }
@@ -305,10 +345,12 @@ qint64 uploadQueueBytes(double expectedMbps, int streams)
     return std::clamp(qint64(std::min(share, double(kLargestUploadQueue))), kSmallestUploadQueue, kLargestUploadQueue);
 }
 
-QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
-                                                   bool isDownload, double expectedMbps)
+QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, PhaseTraffic traffic,
+                                                   std::shared_ptr<RunState> run, bool isDownload,
+                                                   double expectedMbps)
 {
-    auto st = std::make_shared<PhaseState>(std::move(settings), std::move(run), isDownload, expectedMbps);
+    auto st = std::make_shared<PhaseState>(std::move(settings), std::move(traffic), std::move(run), isDownload,
+                                           expectedMbps);
     StopOnExit guard{st};
     for (int i = 0; i < st->settings.streams; ++i) {
         // Each worker runs on by itself; it ends on its own and keeps the state alive.
@@ -337,9 +379,8 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, std::
     if (st->tick) {
         st->tick->stop();
     }
-    if (!st->isDownload && st->completed == 0 && st->lastError && !st->stopped && !st->run->cancelled
-        && (st->sawNon200 || !st->longBody)) {
-        throw Error::generic(QStringLiteral("upload failed: %1").arg(*st->lastError));
+    if (const auto failure = st->completionFailure()) {
+        throw Error::generic(*failure);
     }
     PhaseSample last = st->sample(st->meter.mbps(), 1.0);
     co_yield last;

@@ -4,9 +4,12 @@
 // and the completion step that gives the phase's rate. The engines map its samples onto
 // their own progress records.
 #include "measure/ping_stats.h"
+#include "platform/http_client.h"
 
 #include <QString>
+#include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <qcoro/qcoroasyncgenerator.h>
 
@@ -21,11 +24,50 @@ struct RunState {
 };
 
 struct PhaseSettings {
-    QString baseUrl;
     int streams = 4;
     std::chrono::milliseconds window{12000};
     std::chrono::milliseconds grace{1500};
     std::chrono::milliseconds stallTimeout{5000};
+};
+
+// One request of a phase's workers: where it goes and its extra headers.
+struct PhaseRequest {
+    QUrl url;
+    HttpHeaderList headers;
+};
+
+// One upload's reply, once its body was drained (or gave up): the status, its headers and
+// how many bytes this request's body handed to the connection.
+struct UploadReply {
+    int status = 0;
+    HttpHeaderList headers;
+    qint64 bytesHandedOver = 0;
+};
+
+// What the phase sends and how it reads the replies, and the rules of its completion
+// step where engines differ. Everything else (workers, tick, stall rule, upload queue,
+// abort triggers, the meter) is the phase's own.
+struct PhaseTraffic {
+    // Engine name for the log lines, e.g. "SpeedTestRunner".
+    QString logLabel;
+    // Builds each download request, given the meter's rate so far (0 before any byte is
+    // counted).
+    std::function<PhaseRequest(double mbps)> download;
+    // Builds each upload request; its body is the phase's own.
+    std::function<PhaseRequest()> upload;
+    // Sees the headers of every download reply with status 200, before its body is read.
+    std::function<void(const HttpHeaderList &)> onDownloadReply;
+    // Sees every upload reply, whatever its status, before a status other than 200 fails
+    // the request. A throw fails that request.
+    std::function<void(const UploadReply &)> onUploadReply;
+    // A download phase in which no request ended without error and one failed is a
+    // failure ("download failed: {last error}"), as an upload phase always is unless
+    // some body kept sending to the deadline for half the phase and no reply was refused.
+    bool downloadFailsWithoutSuccess = false;
+    // A phase that moved no byte at all (and was neither stopped nor cancelled) fails
+    // with "{direction} failed: the server answered but sent no data (...)", or with its
+    // last error when there is one; otherwise it ends with a rate of 0.
+    bool failsWithoutData = false;
 };
 
 // How many bytes of each upload stream may wait in the client, in its upload buffer and
@@ -42,10 +84,11 @@ struct PhaseSample {
 };
 
 // The samples of one phase, ending with the one at phase fraction 1; a stall or a failed
-// upload phase ends the sequence with an Error instead. Destroying the sequence stops
+// phase (see PhaseTraffic) ends the sequence with an Error instead. Destroying the sequence stops
 // the phase: its requests are aborted and its workers end at their next step.
 // expectedMbps sizes the upload queue (the download's result, for an upload phase).
-QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, std::shared_ptr<RunState> run,
-                                                   bool isDownload, double expectedMbps);
+QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, PhaseTraffic traffic,
+                                                   std::shared_ptr<RunState> run, bool isDownload,
+                                                   double expectedMbps);
 
 } // namespace norvalin

@@ -52,6 +52,8 @@ struct FakeHttpServer::Connection {
     qint64 toSend = 0;        // streamed body bytes still to send
     qint64 sent = 0;          // body bytes sent in this reply
     bool streaming = false;
+    qint64 allowance = -1;    // a paced body: bytes it may send now; -1 unpaced
+    QTimer *pacer = nullptr;  // owned by the socket
     bool dead = false;        // the socket went away; deleted on the next loop turn
 };
 
@@ -186,6 +188,7 @@ bool FakeHttpServer::consumeBody(Connection *c)
     auto take = [&](qint64 n) {
         const qint64 k = std::min<qint64>(n, c->in.size());
         m_bodyBytes += k;
+        if (k > 0) m_receiveLog.push_back({std::chrono::steady_clock::now(), k});
         if (c->reply.keepBody) m_lastBody += c->in.left(k);
         c->in.remove(0, k);
         return k;
@@ -242,6 +245,20 @@ void FakeHttpServer::startReply(Connection *c)
     if (chunked) {
         c->streaming = true;
         c->toSend = r.streamBytes;
+        c->allowance = -1;
+        if (r.paceBytes > 0) {
+            c->allowance = r.burstBytes;
+            if (!c->pacer) {
+                c->pacer = new QTimer(c->socket);
+                c->pacer->setTimerType(Qt::PreciseTimer);
+                connect(c->pacer, &QTimer::timeout, this, [this, c] {
+                    if (c->dead || c->allowance < 0) return;
+                    c->allowance += c->reply.paceBytes;
+                    pump(c);
+                });
+            }
+            c->pacer->start(r.paceMs);
+        }
         pump(c);
         return;
     }
@@ -262,10 +279,17 @@ void FakeHttpServer::pump(Connection *c)
         if (c->toSend == 0) {
             c->socket->write("0\r\n\r\n");
             c->streaming = false;
+            c->allowance = -1;
+            if (c->pacer) c->pacer->stop();
             if (c->bodyDone) finishExchange(c);
             return;
         }
         qint64 n = std::min(c->toSend, kPiece);
+        if (c->allowance >= 0) {
+            n = std::min(n, c->allowance);
+            if (n == 0) return; // the pacer sends the next piece
+            c->allowance -= n;
+        }
         if (c->reply.dropAfter >= 0 && c->sent + n >= c->reply.dropAfter) {
             n = c->reply.dropAfter - c->sent;
             c->socket->write(QByteArray::number(n, 16) + "\r\n" + filler().left(n));
@@ -279,6 +303,7 @@ void FakeHttpServer::pump(Connection *c)
         c->socket->write("\r\n");
         c->toSend -= n;
         c->sent += n;
+        m_sendLog.push_back({std::chrono::steady_clock::now(), n});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTcpServer>
+#include <chrono>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -35,10 +36,29 @@ struct FakeReply {
     bool silent = false;       // never answer; the connection stays open
     bool stallBody = false;    // send the head of a chunked body, then nothing
     bool keepBody = false;     // keep the request body for lastBody()
+    // A streamed body at a known pace: burstBytes go out at once, then paceBytes every
+    // paceMs (while paceBytes > 0).
+    qint64 burstBytes = 0;
+    qint64 paceBytes = 0;
+    int paceMs = 100;
 
     static FakeReply ok(QByteArray body = {}) { FakeReply r; r.body = std::move(body); return r; }
     static FakeReply withStatus(int code, QByteArray body = {}) { FakeReply r; r.status = code; r.body = std::move(body); return r; }
     static FakeReply stream(qint64 bytes) { FakeReply r; r.streamBytes = bytes; return r; }
+    static FakeReply paced(qint64 bytes, qint64 burst, qint64 perTick, int tickMs)
+    {
+        FakeReply r = stream(bytes);
+        r.burstBytes = burst;
+        r.paceBytes = perTick;
+        r.paceMs = tickMs;
+        return r;
+    }
+};
+
+// Body bytes that moved at one moment: read from a request or written for a streamed reply.
+struct MovedBytes {
+    std::chrono::steady_clock::time_point at;
+    qint64 bytes = 0;
 };
 
 class FakeHttpServer : public QObject {
@@ -63,6 +83,10 @@ public:
     QByteArray lastBody() const { return m_lastBody; }
     FakeRequest lastRequest() const { return m_lastRequest; }
     int openConnections() const;
+    // Every piece of request body as it was read, and of streamed reply bodies as it was
+    // handed to the socket, in order.
+    const std::vector<MovedBytes> &receiveLog() const { return m_receiveLog; }
+    const std::vector<MovedBytes> &sendLog() const { return m_sendLog; }
 
 private:
     struct Connection;
@@ -86,6 +110,8 @@ private:
     qint64 m_bodyBytes = 0;
     QByteArray m_lastBody;
     FakeRequest m_lastRequest;
+    std::vector<MovedBytes> m_receiveLog;
+    std::vector<MovedBytes> m_sendLog;
 };
 
 } // namespace norvalin::test

@@ -1,0 +1,213 @@
+// The shared throughput phase against small local servers: its rates checked against the
+// bytes the server moved over the measured window, the completion rules an engine picks,
+// and the requests and reply hooks an engine supplies.
+#include "measure/throughput_meter.h"
+#include "measure/throughput_phase.h"
+#include "support/async.h"
+#include "support/fake_http_server.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvalin;
+using namespace norvalin::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PhaseOutcome {
+    std::vector<PhaseSample> samples;
+    std::optional<QString> failure;
+    Clock::time_point lastSampleAt; // when the phase's last sample came in
+};
+
+PhaseOutcome runPhase(PhaseSettings settings, PhaseTraffic traffic, bool isDownload)
+{
+    auto run = std::make_shared<RunState>();
+    auto body = [&]() -> QCoro::Task<PhaseOutcome> {
+        PhaseOutcome out;
+        try {
+            auto phase = throughputPhase(settings, traffic, run, isDownload, 0.0);
+            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
+                out.samples.push_back(*it);
+                out.lastSampleAt = Clock::now();
+            }
+        } catch (...) {
+            out.failure = describeException(std::current_exception());
+        }
+        co_return out;
+    };
+    PhaseOutcome out = runTask(body(), 60s);
+    EXPECT_TRUE(waitUntil([&] { return run->activeTasks == 0; }, 10s));
+    return out;
+}
+
+PhaseTraffic trafficTo(const FakeHttpServer &server, const char *downloadPath, const char *uploadPath)
+{
+    PhaseTraffic traffic;
+    traffic.logLabel = QStringLiteral("PhaseTest");
+    const QUrl down(server.baseUrl() + QLatin1String(downloadPath));
+    const QUrl up(server.baseUrl() + QLatin1String(uploadPath));
+    traffic.download = [down](double) { return PhaseRequest{down, {}}; };
+    traffic.upload = [up] { return PhaseRequest{up, {}}; };
+    return traffic;
+}
+
+// The rate the meter should give for what the server logged: the bytes from the first
+// piece at or after the grace period (counted with it) until `end`, over the time from
+// that piece to `end`, times the overhead factor.
+double expectedMbps(const std::vector<MovedBytes> &log, std::chrono::milliseconds grace, Clock::time_point end)
+{
+    if (log.empty()) return -1.0;
+    const Clock::time_point graceEnd = log.front().at + grace;
+    std::optional<Clock::time_point> start;
+    qint64 bytes = 0;
+    for (const MovedBytes &m : log) {
+        if (m.at < graceEnd || m.at > end) continue;
+        if (!start) start = m.at;
+        bytes += m.bytes;
+    }
+    if (!start) return -1.0;
+    const double micros = double(std::chrono::duration_cast<std::chrono::microseconds>(end - *start).count());
+    return double(bytes) * 8.0 / micros * ThroughputMeter::overheadFactor;
+}
+
+qint64 loggedBytes(const std::vector<MovedBytes> &log)
+{
+    qint64 sum = 0;
+    for (const MovedBytes &m : log) sum += m.bytes;
+    return sum;
+}
+
+constexpr auto kGrace = 600ms;
+constexpr auto kWindow = 2500ms;
+// The missing overhead factor alone is 3.8 % off; a wrong grace period, bits for bytes or
+// bytes of the ramp-up are far more.
+constexpr double kTolerance = 0.02;
+
+} // namespace
+
+TEST(ThroughputPhase, DownloadRateIsWhatTheServerSentOverTheWindow)
+{
+    // Each stream starts with a 4 MiB burst, well inside the grace period, then gets
+    // 64 KiB every 20 ms (about 105 Mbit/s over four streams).
+    FakeHttpServer server([](const FakeRequest &) { return FakeReply::paced(1LL << 30, 4 << 20, 64 * 1024, 20); });
+    const PhaseSettings settings{4, kWindow, kGrace, 2s};
+    const PhaseOutcome out = runPhase(settings, trafficTo(server, "/paced", "/unused"), true);
+    ASSERT_FALSE(out.failure) << out.failure->toStdString();
+    ASSERT_FALSE(out.samples.empty());
+    EXPECT_EQ(out.samples.back().fraction, 1.0);
+    EXPECT_EQ(server.requests("GET", "/paced"), 4); // one long request per stream
+
+    const double expected = expectedMbps(server.sendLog(), kGrace, out.lastSampleAt);
+    const double nominal = 4 * 64 * 1024 * 8.0 / 20'000.0 * ThroughputMeter::overheadFactor;
+    EXPECT_GT(expected, 0.5 * nominal); // the pace held, roughly
+    EXPECT_LT(expected, 1.05 * nominal);
+    EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected)
+        << "nominal " << nominal << " Mbit/s";
+}
+
+TEST(ThroughputPhase, UploadRateIsWhatTheServerReceivedOverTheWindow)
+{
+    FakeReply header = FakeReply::ok();
+    header.headers.emplace_back("x-seen", "yes");
+    FakeHttpServer server([header](const FakeRequest &) { return header; });
+    PhaseTraffic traffic = trafficTo(server, "/unused", "/sink");
+    qint64 handedOver = 0;
+    int replies = 0;
+    traffic.onUploadReply = [&](const UploadReply &reply) {
+        ++replies;
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(findHeader(reply.headers, "x-seen"), "yes");
+        handedOver += reply.bytesHandedOver;
+    };
+    const PhaseSettings settings{4, kWindow, kGrace, 2s};
+    const PhaseOutcome out = runPhase(settings, traffic, false);
+    ASSERT_FALSE(out.failure) << out.failure->toStdString();
+    ASSERT_FALSE(out.samples.empty());
+
+    // Each request's own count is what reached the server.
+    EXPECT_EQ(replies, server.requests("POST", "/sink"));
+    EXPECT_EQ(handedOver, server.bodyBytesReceived());
+    EXPECT_EQ(loggedBytes(server.receiveLog()), server.bodyBytesReceived());
+
+    const double expected = expectedMbps(server.receiveLog(), kGrace, out.lastSampleAt);
+    EXPECT_GT(expected, 10.0);
+    EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected);
+}
+
+TEST(ThroughputPhase, CompletionRulesOfEachEngine)
+{
+    struct Rules {
+        bool downloadFailsWithoutSuccess;
+        bool failsWithoutData;
+    };
+    const Rules lan{false, false};
+    const Rules internet{true, true};
+    FakeReply busy = FakeReply::withStatus(409, "busy");
+    busy.early = true;
+    struct Case {
+        const char *name;
+        bool isDownload;
+        FakeReply reply;
+        Rules rules;
+        std::optional<QString> failure; // absent: the phase ends with a rate of 0
+    };
+    const QString noData = QStringLiteral(
+        "Exception: download failed: the server answered but sent no data (a captive portal or proxy may be "
+        "intercepting this connection)");
+    const QString upload409 = QStringLiteral("Exception: upload failed: Exception: upload returned HTTP 409");
+    const Case cases[] = {
+        {"every download refused, lan", true, FakeReply::withStatus(503), lan, std::nullopt},
+        {"every download refused, internet", true, FakeReply::withStatus(503), internet,
+         QStringLiteral("Exception: download failed: Exception: download returned HTTP 503")},
+        {"downloads without a body, lan", true, FakeReply::ok(), lan, std::nullopt},
+        {"downloads without a body, internet", true, FakeReply::ok(), internet, noData},
+        {"every upload refused, lan", false, busy, lan, upload409},
+        {"every upload refused, internet", false, busy, internet, upload409},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server([&c](const FakeRequest &) { return c.reply; });
+        PhaseTraffic traffic = trafficTo(server, "/down", "/up");
+        traffic.downloadFailsWithoutSuccess = c.rules.downloadFailsWithoutSuccess;
+        traffic.failsWithoutData = c.rules.failsWithoutData;
+        // The stall limit is beyond the phase, so only the completion step decides.
+        const PhaseOutcome out = runPhase(PhaseSettings{2, 300ms, 0ms, 5s}, traffic, c.isDownload);
+        EXPECT_EQ(out.failure, c.failure);
+        if (!c.failure) {
+            ASSERT_FALSE(out.samples.empty());
+            EXPECT_EQ(out.samples.back().fraction, 1.0);
+            EXPECT_EQ(out.samples.back().mbps, 0.0);
+        }
+        EXPECT_GT(server.requests(c.isDownload ? "GET" : "POST", c.isDownload ? "/down" : "/up"), 2);
+    }
+}
+
+TEST(ThroughputPhase, DownloadsAreBuiltFromTheRateAndTheirRepliesReachTheHook)
+{
+    FakeReply small = FakeReply::stream(256 * 1024);
+    small.headers.emplace_back("server-timing", "cfl4;desc=\"rtt=1\"");
+    FakeHttpServer server([small](const FakeRequest &) { return small; });
+    PhaseTraffic traffic;
+    std::vector<double> rates;
+    traffic.download = [&](double mbps) {
+        rates.push_back(mbps);
+        return PhaseRequest{QUrl(server.baseUrl() + QStringLiteral("/down?n=%1").arg(rates.size())),
+                            {{"cache-control", "no-cache, no-store"}}};
+    };
+    int hooked = 0;
+    traffic.onDownloadReply = [&](const HttpHeaderList &headers) {
+        ++hooked;
+        EXPECT_EQ(findHeader(headers, "server-timing"), "cfl4;desc=\"rtt=1\"");
+    };
+    const PhaseOutcome out = runPhase(PhaseSettings{2, 600ms, 200ms, 2s}, traffic, true);
+    ASSERT_FALSE(out.failure);
+    ASSERT_GT(rates.size(), 4u);
+    EXPECT_EQ(rates.front(), 0.0); // nothing counted yet
+    EXPECT_GT(rates.back(), 0.0);
+    EXPECT_EQ(hooked, server.requests("GET", "/down"));
+    EXPECT_EQ(server.lastRequest().header("cache-control"), "no-cache, no-store");
+    EXPECT_TRUE(server.lastRequest().query.startsWith("n="));
+}
