@@ -73,7 +73,8 @@ ScreenPage {
                             cache: false
                             Layout.alignment: Qt.AlignTop
                             source: "qrc:/assets/icons/speedometer.svg"
-                            sourceSize: Qt.size(56, 56)
+                            sourceSize.width: 56
+                            sourceSize.height: 56
                         }
                     }
                     NvButton {
@@ -95,7 +96,8 @@ ScreenPage {
                     Image {
                         cache: false
                         source: "qrc:/assets/icons/antenna.svg"
-                        sourceSize: Qt.size(36, 36)
+                        sourceSize.width: 36
+                        sourceSize.height: 36
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -117,7 +119,8 @@ ScreenPage {
                     Image {
                         cache: false
                         source: "qrc:/assets/icons/chevron.svg"
-                        sourceSize: Qt.size(22, 22)
+                        sourceSize.width: 22
+                        sourceSize.height: 22
                     }
                 }
             }
@@ -170,6 +173,8 @@ ScreenPage {
                         { name: "history", icon: "history", title: "History", subtitle: "Past results on this device" },
                         { name: "settings", icon: "gear", title: "Settings", subtitle: "Device name and app info" }
                     ]
+                    // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+                    // qmllint disable unqualified
                     delegate: ToolTile {
                         required property var modelData
                         required property int index
@@ -185,6 +190,7 @@ ScreenPage {
                         enabled: home.availableTools.indexOf(modelData.name) >= 0
                         onClicked: home.openTool(modelData.name)
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

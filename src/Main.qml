@@ -36,7 +36,11 @@ ApplicationWindow {
     }
     // The top page's own way back (a running test is cancelled first).
     function back() {
-        if (stack.depth > 1) stack.currentItem.goBack()
+        if (stack.depth > 1) goBackFrom(stack.currentItem)
+    }
+    // Every page on the stack is a ScreenPage; the stack knows them only as items.
+    function goBackFrom(page: ScreenPage) {
+        page.goBack()
     }
 
     Shortcut {
@@ -79,6 +83,8 @@ ApplicationWindow {
             }
         }
     }
+    // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+    // qmllint disable unqualified
     Component {
         id: discoveryScreen
         DiscoveryScreen {
@@ -103,6 +109,7 @@ ApplicationWindow {
             onCloseRequested: stack.pop()
         }
     }
+    // qmllint enable unqualified
 
     // Whenever a page above the home page closes, the home page is shown again.
     Connections {

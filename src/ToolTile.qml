@@ -16,7 +16,8 @@ NvCard {
         Image {
             cache: false
             source: tile.iconSource
-            sourceSize: Qt.size(26, 26)
+            sourceSize.width: 26
+            sourceSize.height: 26
             opacity: tile.enabled ? 1 : 0.5
         }
         Item { Layout.fillHeight: true }

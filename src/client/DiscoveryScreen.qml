@@ -48,7 +48,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     padding: 16
                     Accessible.name: title + ", " + subtitle
-                    onClicked: page.client.select(index)
+                    onClicked: page.client.select(index) // qmllint disable unqualified
                     contentItem: RowLayout {
                         spacing: 14
                         Image {
@@ -56,7 +56,8 @@ ScreenPage {
                             cache: false
                             source: card.selected ? "qrc:/assets/icons/check_circle.svg"
                                                             : "qrc:/assets/icons/server.svg"
-                            sourceSize: Qt.size(30, 30)
+                            sourceSize.width: 30
+                            sourceSize.height: 30
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -94,7 +95,8 @@ ScreenPage {
                         cache: false
                         Layout.alignment: Qt.AlignHCenter
                         source: "qrc:/assets/icons/wifi_search.svg"
-                        sourceSize: Qt.size(44, 44)
+                        sourceSize.width: 44
+                        sourceSize.height: 44
                     }
                     Label {
                         Layout.fillWidth: true

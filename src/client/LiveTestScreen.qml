@@ -22,8 +22,14 @@ ScreenPage {
     function moveOnWhenDone() {
         if (client.phase === ClientScreenState.Result && !movedOn) {
             movedOn = true
-            Qt.callLater(page.showResult)
+            showResultSoon.start()
         }
+    }
+    // After the change that finished the test has reached every binding.
+    Timer {
+        id: showResultSoon
+        interval: 0
+        onTriggered: page.showResult()
     }
     Connections {
         target: page.client

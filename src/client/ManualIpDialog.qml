@@ -78,7 +78,7 @@ Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
         Label {
             text: "Host or IP"

@@ -14,7 +14,7 @@ AbstractButton {
     Accessible.role: Accessible.RadioButton
     Accessible.checked: selected
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Row {
             id: row
             anchors.centerIn: parent
@@ -24,7 +24,8 @@ AbstractButton {
                 visible: chip.selected
                 anchors.verticalCenter: parent.verticalCenter
                 source: "qrc:/assets/icons/check.svg"
-                sourceSize: Qt.size(16, 16)
+                sourceSize.width: 16
+                sourceSize.height: 16
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter

@@ -27,7 +27,8 @@ Item {
             cache: false
             Layout.alignment: Qt.AlignVCenter
             source: chip.link.icon
-            sourceSize: Qt.size(chip.compact ? 14 : 16, chip.compact ? 14 : 16)
+            sourceSize.width: chip.compact ? 14 : 16
+            sourceSize.height: chip.compact ? 14 : 16
             Accessible.ignored: true
         }
         ColumnLayout {

@@ -23,9 +23,10 @@ Pane {
         Image {
             cache: false
             Layout.alignment: Qt.AlignTop
-            visible: card.icon.toString() !== ""
+            visible: String(card.icon) !== ""
             source: card.icon
-            sourceSize: Qt.size(22, 22)
+            sourceSize.width: 22
+            sourceSize.height: 22
         }
         ColumnLayout {
             Layout.fillWidth: true

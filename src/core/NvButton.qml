@@ -20,7 +20,7 @@ Button {
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
         Row {
@@ -30,9 +30,10 @@ Button {
             Image {
                 cache: false
                 anchors.verticalCenter: parent.verticalCenter
-                visible: button.icon.source.toString() !== ""
+                visible: String(button.icon.source) !== ""
                 source: button.icon.source
-                sourceSize: Qt.size(button.icon.width, button.icon.height)
+                sourceSize.width: button.icon.width
+                sourceSize.height: button.icon.height
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter

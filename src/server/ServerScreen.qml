@@ -74,7 +74,7 @@ ScreenPage {
             SurfaceCard {
                 Layout.fillWidth: true
                 visible: page.running
-                contentItem: ColumnLayout {
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
                     spacing: 12
                     QrCodeItem {
                         objectName: "qrCode"
@@ -118,7 +118,8 @@ ScreenPage {
                             cache: false
                             Layout.alignment: Qt.AlignTop
                             source: "qrc:/assets/icons/wifi_off.svg"
-                            sourceSize: Qt.size(32, 32)
+                            sourceSize.width: 32
+                            sourceSize.height: 32
                         }
                         Label {
                             objectName: "noAddress"
@@ -142,12 +143,15 @@ ScreenPage {
                         spacing: 8
                         Repeater {
                             model: page.server.showAddressChoice ? page.server.candidates : []
+                            // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+                            // qmllint disable unqualified
                             delegate: ChoiceChip {
                                 required property string modelData
                                 text: modelData
                                 selected: modelData === page.server.lanIp
                                 onClicked: page.server.selectAddress(modelData)
                             }
+                            // qmllint enable unqualified
                         }
                     }
                     Rectangle {
