@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QTest>
 #include <chrono>
 
 namespace norvalin::test {
@@ -83,6 +84,10 @@ protected:
     {
         m_screen.reset();
         m_controller->dispose();
+        // Disposing closes the controller's connections: a run a test left waiting on one
+        // (a cancelled test, a post in flight) is failed and ends on the next turns of the
+        // loop, releasing its frame, before the controller goes.
+        QTest::qWait(50);
     }
 
     QQuickItem *openScreen(const char *file)
