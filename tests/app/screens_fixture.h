@@ -6,6 +6,7 @@
 #include "client/client_controller.h"
 #include "client/client_screen_state.h"
 #include "client/test_runner.h"
+#include "support/fake_browse.h"
 #include "support/fake_http_server.h"
 
 #include <QPointer>
@@ -15,28 +16,6 @@
 #include <chrono>
 
 namespace norvalin::test {
-
-// What discovery browses: the services the test publishes.
-class FakeBrowse : public ServiceBrowseHandle {
-public:
-    QList<DnsSdFoundService> list;
-    QList<DnsSdFoundService> services() const override { return list; }
-    void stop() override {}
-    void publish(QList<DnsSdFoundService> services)
-    {
-        list = std::move(services);
-        Q_EMIT changed();
-    }
-};
-
-inline DnsSdFoundService foundService(const QString &name, const QString &host, int port)
-{
-    DnsSdFoundService s;
-    s.name = name;
-    s.hostName = host;
-    s.port = port;
-    return s;
-}
 
 // This device on 5 GHz Wi-Fi.
 struct WifiLinkProbe : LinkProbe {

@@ -2,6 +2,7 @@
 #include "client/test_runner.h"
 #include "history/history_store.h"
 #include "support/async.h"
+#include "support/fake_browse.h"
 #include "support/fake_http_server.h"
 
 #include <QTcpServer>
@@ -43,27 +44,6 @@ struct HeldLinkProbe : LinkProbe {
         co_return ethernetLink();
     }
 };
-
-class FakeBrowse : public ServiceBrowseHandle {
-public:
-    QList<DnsSdFoundService> list;
-    QList<DnsSdFoundService> services() const override { return list; }
-    void stop() override {}
-    void publish(QList<DnsSdFoundService> services)
-    {
-        list = std::move(services);
-        Q_EMIT changed();
-    }
-};
-
-DnsSdFoundService found(const QString &name, const QString &host, int port)
-{
-    DnsSdFoundService s;
-    s.name = name;
-    s.hostName = host;
-    s.port = port;
-    return s;
-}
 
 class ClientControllerTest : public ::testing::Test {
 protected:
@@ -115,10 +95,10 @@ FakeReply protocolWithInfo(const FakeRequest &request, QByteArray info = kInfo)
 TEST_F(ClientControllerTest, SelectsTheOnlyServerAutomatically)
 {
     runTask(controller->startBrowsing());
-    browse->publish({found(QStringLiteral("A"), QStringLiteral("10.0.0.2"), 52520)});
+    browse->publish({foundService(QStringLiteral("A"), QStringLiteral("10.0.0.2"), 52520)});
     ASSERT_TRUE(controller->selected().has_value());
     EXPECT_EQ(controller->selected()->host, QStringLiteral("10.0.0.2"));
-    browse->publish({found(QStringLiteral("A"), QStringLiteral("10.0.0.2"), 52520), found(QStringLiteral("B"), QStringLiteral("10.0.0.3"), 52520)});
+    browse->publish({foundService(QStringLiteral("A"), QStringLiteral("10.0.0.2"), 52520), foundService(QStringLiteral("B"), QStringLiteral("10.0.0.3"), 52520)});
     EXPECT_EQ(controller->selected()->host, QStringLiteral("10.0.0.2")) << "a second server changes nothing";
     browse->publish({});
     EXPECT_TRUE(controller->selected().has_value()) << "the selection outlives discovery";

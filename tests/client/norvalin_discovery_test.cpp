@@ -1,5 +1,6 @@
 #include "client/norvalin_discovery.h"
 #include "support/async.h"
+#include "support/fake_browse.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@ DnsSdFoundService service(std::optional<QString> name, std::optional<QString> ho
     if (!txt.isEmpty()) s.txt = txt;
     return s;
 }
-
-class FakeBrowse : public ServiceBrowseHandle {
-public:
-    QList<DnsSdFoundService> list;
-    bool *stopped;
-    explicit FakeBrowse(bool *stoppedFlag) : stopped(stoppedFlag) {}
-    QList<DnsSdFoundService> services() const override { return list; }
-    void stop() override { *stopped = true; }
-    void publish(QList<DnsSdFoundService> services)
-    {
-        list = std::move(services);
-        Q_EMIT changed();
-    }
-};
 
 } // namespace
 
