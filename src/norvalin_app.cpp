@@ -47,4 +47,11 @@ ClientController *NorvalinApp::clientController()
     return controller;
 }
 
+InternetController *NorvalinApp::internetController()
+{
+    InternetController *controller = m_services->internetController();
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
+}
+
 } // namespace norvalin

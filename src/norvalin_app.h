@@ -25,6 +25,7 @@ class NorvalinApp : public QObject {
     Q_PROPERTY(norvalin::SettingsService *settings READ settings CONSTANT)
     Q_PROPERTY(norvalin::ServerController *serverController READ serverController CONSTANT)
     Q_PROPERTY(norvalin::ClientController *clientController READ clientController CONSTANT)
+    Q_PROPERTY(norvalin::InternetController *internetController READ internetController CONSTANT)
 
 public:
     // Over services of its own that borrow both objects; both must outlive the root. The
@@ -43,12 +44,14 @@ public:
     HistoryStore *history() const { return m_services->history(); }
     ServerController *serverController();
     ClientController *clientController();
+    InternetController *internetController();
 
     // Changes what the client controller is made from, before its first lookup (tests use
     // it for a shorter measurement).
     void adjustClient(std::function<void(ClientController::Collaborators &)> adjust) { m_services->adjustClient(std::move(adjust)); }
     // The same for the server controller (tests use it for ports and announcements of their own).
     void adjustServer(std::function<void(ServerController::Collaborators &)> adjust) { m_services->adjustServer(std::move(adjust)); }
+    void adjustInternet(std::function<void(InternetController::Collaborators &)> adjust) { m_services->adjustInternet(std::move(adjust)); }
 
 private:
     std::unique_ptr<AppServices> m_ownServices;

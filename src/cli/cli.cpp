@@ -24,6 +24,7 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("history"), historyCommand},
         {QStringLiteral("export"), exportCommand},
         {QStringLiteral("discover"), discoverCommand},
+        {QStringLiteral("internet"), internetCommand},
     };
     return table;
 }
@@ -38,7 +39,12 @@ QString usage()
         "  test [HOST[:PORT]] [--json]      measure a LAN test server (the only one found, without HOST)\n"
         "  discover [--timeout S] [--json]  list the LAN test servers on this network\n"
         "  info [--json]                    this device's network facts\n"
+        "  internet [--json] [--agree] [--service URL] [--ca-file PEM]\n"
+        "                                   measure the internet connection (needs your agreement:\n"
+        "                                   it sends data to the speed-test service)\n"
         "  settings name NEW_NAME           set this device's name\n"
+        "  settings internet-test (show | revoke | service URL [--ca-file PEM] | service --default)\n"
+        "                                   the internet test's agreement and service\n"
         "  history [--json]                 stored results\n"
         "  export [--out DIR]               write the history as a CSV file");
 }

@@ -1,32 +1,104 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/settings_service.h"
+#include "internet/internet_consent.h"
+#include "internet/internet_service.h"
 #include "platform/ini_preferences.h"
 
 namespace norvalin::cli {
 
+namespace {
+
+QString usageText()
+{
+    return QStringLiteral("usage: norvalin settings name NEW_NAME\n"
+                          "       norvalin settings internet-test (show | revoke)\n"
+                          "       norvalin settings internet-test service (URL [--ca-file PEM] | --default)");
+}
+
+QCoro::Task<int> setName(SettingsService *settings, QString name)
+{
+    const bool accepted = co_await settings->setDeviceName(name);
+    if (!accepted) {
+        printError(QStringLiteral("norvalin: the name must be 1 to %1 characters once blanks at both ends "
+                                  "are removed")
+                       .arg(kMaxDeviceNameLength));
+        co_return kExitFailed;
+    }
+    printLine(QStringLiteral("Device name: %1").arg(settings->deviceName()));
+    co_return kExitOk;
+}
+
+QCoro::Task<int> internetTest(SettingsService *settings, QStringList args)
+{
+    const QString action = args.value(0);
+    if (action == QStringLiteral("show") && args.size() == 1) {
+        const InternetServiceCheck check = configuredInternetService(*settings);
+        const QString host = check.service ? check.service->host() : settings->internetServiceUrl();
+        printLine(internetNoticeTitle() + QStringLiteral("\n\n") +
+                  internetNoticeParagraphs(host).join(QStringLiteral("\n\n")) + QStringLiteral("\n"));
+        printLine(QStringLiteral("Service: %1").arg(settings->internetServiceUrl()));
+        if (!settings->internetCaFile().isEmpty()) {
+            printLine(QStringLiteral("Also trusted: %1").arg(settings->internetCaFile()));
+        }
+        if (!check.service) printError(QStringLiteral("norvalin: ") + check.error);
+        printLine(settings->internetTestDisclosureAccepted()
+                      ? QStringLiteral("Agreement: on record (withdraw it with: norvalin settings internet-test revoke)")
+                      : QStringLiteral("Agreement: not given (give it with: norvalin internet --agree)"));
+        co_return kExitOk;
+    }
+    if (action == QStringLiteral("revoke") && args.size() == 1) {
+        co_await settings->revokeInternetTestDisclosure();
+        printLine(QStringLiteral("Agreement withdrawn: the internet test will ask again before it sends anything."));
+        co_return kExitOk;
+    }
+    if (action == QStringLiteral("service")) {
+        if (args.size() == 2 && args.at(1) == QStringLiteral("--default")) {
+            co_await settings->setInternetService(QString(), QString());
+            printLine(QStringLiteral("Service: %1").arg(settings->internetServiceUrl()));
+            co_return kExitOk;
+        }
+        QString caFile;
+        if (args.size() == 4 && args.at(2) == QStringLiteral("--ca-file")) {
+            caFile = args.at(3);
+        } else if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
+            printError(usageText());
+            co_return kExitUsage;
+        }
+        const InternetServiceCheck check = checkInternetService(args.at(1), caFile);
+        if (!check.service) {
+            printError(QStringLiteral("norvalin: ") + check.error);
+            co_return kExitFailed;
+        }
+        co_await settings->setInternetService(check.service->baseUrl, check.service->extraCaFile);
+        printLine(QStringLiteral("Service: %1").arg(settings->internetServiceUrl()));
+        co_return kExitOk;
+    }
+    printError(usageText());
+    co_return kExitUsage;
+}
+
+} // namespace
+
 QCoro::Task<int> settingsCommand(QStringList args)
 {
-    if (args.size() != 2 || args.first() != QLatin1String("name")) {
-        printError(QStringLiteral("usage: norvalin settings name NEW_NAME"));
+    const bool name = args.size() == 2 && args.first() == QLatin1String("name");
+    const bool internet = !args.isEmpty() && args.first() == QLatin1String("internet-test");
+    if (!name && !internet) {
+        printError(usageText());
         co_return kExitUsage;
     }
     SettingsService settings(std::make_unique<IniPreferences>());
     try {
         co_await settings.load();
-        const bool accepted = co_await settings.setDeviceName(args.at(1));
-        if (!accepted) {
-            printError(QStringLiteral("norvalin: the name must be 1 to %1 characters once blanks at both ends "
-                                      "are removed")
-                           .arg(kMaxDeviceNameLength));
-            co_return kExitFailed;
+        if (name) {
+            co_return co_await setName(&settings, args.at(1));
         }
+        co_return co_await internetTest(&settings, args.mid(1));
     } catch (const std::exception &e) {
         printError(QStringLiteral("norvalin: ") + QString::fromUtf8(e.what()));
         co_return kExitFailed;
     }
-    printLine(QStringLiteral("Device name: %1").arg(settings.deviceName()));
-    co_return kExitOk;
 }
 
 } // namespace norvalin::cli

@@ -17,5 +17,6 @@ QCoro::Task<int> settingsCommand(QStringList args);
 QCoro::Task<int> historyCommand(QStringList args);
 QCoro::Task<int> exportCommand(QStringList args);
 QCoro::Task<int> discoverCommand(QStringList args);
+QCoro::Task<int> internetCommand(QStringList args);
 
 } // namespace norvalin::cli

@@ -38,6 +38,9 @@ QCoro::Task<void> SettingsService::load()
         }
     }
     m_disclosureAccepted = m_store->value(kDisclosureKey).value_or(QVariant(false)).toBool();
+    const QString url = m_store->value(kInternetServiceKey).value_or(QVariant()).toString().trimmed();
+    m_internetServiceUrl = url.isEmpty() ? kDefaultInternetServiceUrl : url;
+    m_internetCaFile = m_store->value(kInternetCaFileKey).value_or(QVariant()).toString().trimmed();
     co_return;
 }
 
@@ -67,6 +70,29 @@ QCoro::Task<void> SettingsService::revokeInternetTestDisclosure()
     m_store->remove(kDisclosureKey);
     m_disclosureAccepted = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<void> SettingsService::setInternetService(QString url, QString caFile)
+{
+    url = url.trimmed();
+    caFile = caFile.trimmed();
+    if (url.isEmpty()) {
+        m_store->remove(kInternetServiceKey);
+    } else {
+        m_store->setValue(kInternetServiceKey, url);
+    }
+    if (caFile.isEmpty()) {
+        m_store->remove(kInternetCaFileKey);
+    } else {
+        m_store->setValue(kInternetCaFileKey, caFile);
+    }
+    const QString effective = url.isEmpty() ? kDefaultInternetServiceUrl : url;
+    if (effective != m_internetServiceUrl || caFile != m_internetCaFile) {
+        m_internetServiceUrl = effective;
+        m_internetCaFile = caFile;
+        Q_EMIT changed();
+    }
+    co_return;
 }
 
 } // namespace norvalin

@@ -19,6 +19,9 @@ inline constexpr int kMaxDeviceNameLength = 64;
 // name is checked); nothing when it does not qualify.
 std::optional<QString> validatedName(const QString &name);
 
+// The internet test's service when none is configured.
+inline const QString kDefaultInternetServiceUrl = QStringLiteral("https://speed.cloudflare.com");
+
 // "Norvalin on linux".
 QString defaultDeviceName();
 
@@ -28,10 +31,13 @@ class SettingsService : public QObject {
     QML_UNCREATABLE("shared by the application root")
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
     Q_PROPERTY(bool internetTestDisclosureAccepted READ internetTestDisclosureAccepted NOTIFY changed)
+    Q_PROPERTY(QString internetServiceUrl READ internetServiceUrl NOTIFY changed)
 
 public:
     static inline const QString kDeviceNameKey = QStringLiteral("device_name");
     static inline const QString kDisclosureKey = QStringLiteral("internet_test_disclosure_ack");
+    static inline const QString kInternetServiceKey = QStringLiteral("internet_service_url");
+    static inline const QString kInternetCaFileKey = QStringLiteral("internet_ca_file");
 
     // The store is required (the application uses the INI file under XDG_CONFIG_HOME).
     explicit SettingsService(std::unique_ptr<Preferences> store, QObject *parent = nullptr);
@@ -39,6 +45,11 @@ public:
 
     QString deviceName() const { return m_deviceName; }
     bool internetTestDisclosureAccepted() const { return m_disclosureAccepted; }
+    // The internet test's service: its base address (the default unless one is stored)
+    // and a PEM bundle trusted beside the system's certificates (empty: none). Kept as
+    // text; the internet test checks them before use.
+    QString internetServiceUrl() const { return m_internetServiceUrl; }
+    QString internetCaFile() const { return m_internetCaFile; }
 
     // Reads both keys; does not notify. Throws when the store cannot be read (the fields
     // keep their defaults).
@@ -48,6 +59,9 @@ public:
     QCoro::Task<bool> setDeviceName(QString name);
     QCoro::Task<void> acceptInternetTestDisclosure();
     QCoro::Task<void> revokeInternetTestDisclosure();
+    // An empty url goes back to the default service; an empty caFile trusts the system's
+    // certificates only.
+    QCoro::Task<void> setInternetService(QString url, QString caFile);
 
 Q_SIGNALS:
     void changed();
@@ -56,6 +70,8 @@ private:
     std::unique_ptr<Preferences> m_store;
     QString m_deviceName;
     bool m_disclosureAccepted = false;
+    QString m_internetServiceUrl = kDefaultInternetServiceUrl;
+    QString m_internetCaFile;
 };
 
 } // namespace norvalin

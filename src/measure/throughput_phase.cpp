@@ -117,14 +117,23 @@ struct PhaseState {
 
     // The completion step's verdict once every worker has ended: the failure's text, or
     // nothing when the phase ends with its rate.
+    // Every request failed and the rules make that the phase's failure.
+    std::optional<QString> noneCompletedFailure() const
+    {
+        const bool failsWhenNoneCompleted = isDownload ? traffic.downloadFailsWithoutSuccess : (sawNon200 || !longBody);
+        if (completed == 0 && lastError && failsWhenNoneCompleted) {
+            return QStringLiteral("%1 failed: %2").arg(direction(), *lastError);
+        }
+        return std::nullopt;
+    }
+
     std::optional<QString> completionFailure() const
     {
         if (stopped || run->cancelled) {
             return std::nullopt;
         }
-        const bool failsWhenNoneCompleted = isDownload ? traffic.downloadFailsWithoutSuccess : (sawNon200 || !longBody);
-        if (completed == 0 && lastError && failsWhenNoneCompleted) {
-            return QStringLiteral("%1 failed: %2").arg(direction(), *lastError);
+        if (auto failure = noneCompletedFailure()) {
+            return failure;
         }
         if (traffic.failsWithoutData && movedBytes == 0) {
             if (lastError) {
@@ -146,7 +155,8 @@ struct PhaseState {
         const bool watchStall = isDownload || now < deadline;
         if (watchStall && now - lastProgress > settings.stallTimeout) {
             stop();
-            failure = Error::timeout(QStringLiteral("stalled"));
+            const auto refused = traffic.refusalOverStall ? noneCompletedFailure() : std::nullopt;
+            failure = refused ? Error::generic(*refused) : Error::timeout(QStringLiteral("stalled"));
             listener.notify();
             return;
         }
@@ -231,7 +241,7 @@ void logRequestFailure(const PhaseState &st)
 QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
 {
     WorkerScope scope(st);
-    HttpClient client;
+    HttpClient client(st->traffic.clientOptions);
     const auto limit = st->settings.stallTimeout;
     while (!st->shouldStop(Clock::now())) {
         auto trigger = std::make_shared<AbortTrigger>();
@@ -279,7 +289,7 @@ QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
 QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
 {
     WorkerScope scope(st);
-    HttpClient client;
+    HttpClient client(st->traffic.clientOptions);
     const auto limit = st->settings.stallTimeout;
     while (!st->shouldStop(Clock::now())) {
         auto trigger = std::make_shared<AbortTrigger>();

@@ -20,7 +20,7 @@ namespace norvalin {
 struct RunState {
     bool cancelled = false;
     PingStats ping;
-    int activeTasks = 0; // workers of any phase that have not ended yet
+    int activeTasks = 0; // workers of any phase, and the run's other loops, that have not ended yet
 };
 
 struct PhaseSettings {
@@ -50,6 +50,8 @@ struct UploadReply {
 struct PhaseTraffic {
     // Engine name for the log lines, e.g. "SpeedTestRunner".
     QString logLabel;
+    // What each worker's own client is made with (trusted certificates).
+    HttpClientOptions clientOptions;
     // Builds each download request, given the meter's rate so far (0 before any byte is
     // counted).
     std::function<PhaseRequest(double mbps)> download;
@@ -68,6 +70,10 @@ struct PhaseTraffic {
     // with "{direction} failed: the server answered but sent no data (...)", or with its
     // last error when there is one; otherwise it ends with a rate of 0.
     bool failsWithoutData = false;
+    // A phase that goes without data until the stall limit while every request so far
+    // failed says so ("{direction} failed: {last error}", the server's refusal, say)
+    // instead of "stalled".
+    bool refusalOverStall = false;
 };
 
 // How many bytes of each upload stream may wait in the client, in its upload buffer and

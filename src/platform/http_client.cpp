@@ -193,12 +193,17 @@ void HttpResponseStream::abandon()
 
 HttpClient::HttpClient() : m_pool(std::make_unique<CurlMulti>()) {}
 
+HttpClient::HttpClient(HttpClientOptions options) : m_options(std::move(options)), m_pool(std::make_unique<CurlMulti>()) {}
+
 HttpClient::~HttpClient() { close(); }
 
 void HttpClient::close() { m_pool.reset(); }
 
 std::shared_ptr<HttpTransfer> HttpClient::start(HttpRequest request)
 {
+    if (request.extraCaFile.isEmpty()) {
+        request.extraCaFile = m_options.extraCaFile;
+    }
     auto transfer = std::make_shared<HttpTransfer>(std::move(request));
     if (!m_pool) {
         transfer->fail(Error(Error::Kind::HttpClient, QStringLiteral("HTTP client was closed")));
@@ -217,6 +222,11 @@ GetOperation HttpClient::get(const QUrl &url, std::chrono::milliseconds limit)
 {
     HttpRequest request;
     request.url = url;
+    return GetOperation(start(std::move(request)), limit);
+}
+
+GetOperation HttpClient::fetch(HttpRequest request, std::chrono::milliseconds limit)
+{
     return GetOperation(start(std::move(request)), limit);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -68,6 +69,9 @@ struct HttpRequest {
     // TCP_NOTSENT_LOWAT) before the source is asked for more. 0: a 1 MiB upload buffer and
     // as much as the kernel's send buffer takes.
     qint64 sendQueueBytes = 0;
+    // https: a PEM bundle of certificate authorities trusted beside the system's own (for a
+    // private service). Certificates are always verified; there is no way to turn that off.
+    QString extraCaFile;
 };
 
 struct HttpResponse {
@@ -191,9 +195,15 @@ private:
     std::shared_ptr<HttpTransfer> m_transfer;
 };
 
+// What every request of one client shares.
+struct HttpClientOptions {
+    QString extraCaFile; // see HttpRequest::extraCaFile
+};
+
 class HttpClient {
 public:
     HttpClient();
+    explicit HttpClient(HttpClientOptions options);
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
@@ -203,6 +213,8 @@ public:
     SendOperation send(HttpRequest request, std::optional<std::chrono::milliseconds> statusLimit);
     // A GET whose complete reply must arrive within limit.
     GetOperation get(const QUrl &url, std::chrono::milliseconds limit);
+    // The same for a request of one's own (its headers, say).
+    GetOperation fetch(HttpRequest request, std::chrono::milliseconds limit);
 
     // Fails the requests in flight and closes every connection; later requests fail.
     void close();
@@ -210,6 +222,7 @@ public:
 
 private:
     std::shared_ptr<HttpTransfer> start(HttpRequest request);
+    HttpClientOptions m_options;
     std::unique_ptr<CurlMulti> m_pool;
 };
 

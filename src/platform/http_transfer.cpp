@@ -2,6 +2,7 @@
 
 #include "platform/http_errors.h"
 
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -22,6 +23,7 @@ constexpr long kUploadBuffer = 1024 * 1024;      // one send per MiB of upload b
 constexpr long kSmallestUploadBuffer = 16 * 1024; // curl's own floor
 constexpr qsizetype kPauseAbove = 4 * 1024 * 1024; // a kept body waits for its reader here
 constexpr qint64 kMaxHeaderBytes = 256 * 1024;
+constexpr const char *kSystemCertificateDirectory = "/etc/ssl/certs"; // hashed, as OpenSSL reads it
 
 Error closedError() { return Error(Error::Kind::HttpClient, QStringLiteral("HTTP client was closed")); }
 
@@ -101,6 +103,16 @@ void HttpTransfer::configure()
     if (queue > 0) {
         curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &HttpTransfer::onSocket);
         curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, this);
+    }
+    // Peer and host are always verified (the library's default, stated here so it stays so).
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_request.extraCaFile.isEmpty()) {
+        // The bundle replaces the library's default file; the system's hashed certificate
+        // directory stays, so public services still verify.
+        const QByteArray caFile = QFile::encodeName(m_request.extraCaFile);
+        curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(e, CURLOPT_CAPATH, kSystemCertificateDirectory);
     }
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Norvalin/" NORVALIN_VERSION);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::onWrite);

@@ -19,6 +19,8 @@ AppServices::AppServices(SettingsService *settings, HistoryStore *history)
 
 AppServices::~AppServices()
 {
+    if (m_internet) m_internet->dispose();
+    m_internet.reset();
     if (m_client) m_client->dispose();
     m_client.reset();
     m_discovery.reset();
@@ -69,6 +71,18 @@ ClientController *AppServices::clientController()
         m_client = std::make_unique<ClientController>(std::move(deps));
     }
     return m_client.get();
+}
+
+InternetController *AppServices::internetController()
+{
+    if (!m_internet) {
+        InternetController::Collaborators deps;
+        deps.settings = m_settings;
+        deps.history = m_history;
+        if (m_adjustInternet) m_adjustInternet(deps);
+        m_internet = std::make_unique<InternetController>(std::move(deps));
+    }
+    return m_internet.get();
 }
 
 NorvalinDiscovery *AppServices::discovery()

@@ -1,11 +1,12 @@
 #pragma once
 // The one place that builds the application's long-lived objects, for the window and the
-// commands alike: the settings, the history store, and the two role controllers, each made
-// at its first lookup from the same device-name source.
+// commands alike: the settings, the history store, the two role controllers and the
+// internet test's controller, each made at its first lookup.
 #include "client/client_controller.h"
 #include "client/norvalin_discovery.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
+#include "internet/internet_controller.h"
 #include "server/server_controller.h"
 
 #include <QPointer>
@@ -22,8 +23,8 @@ public:
     AppServices();
     // Borrows both; they must outlive this object.
     AppServices(SettingsService *settings, HistoryStore *history);
-    // Disposes of the client controller before the discovery it listens to, then of the
-    // server controller, and closes the history store.
+    // Disposes of the internet controller, of the client controller before the discovery
+    // it listens to, then of the server controller, and closes the history store.
     ~AppServices();
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
@@ -36,6 +37,7 @@ public:
     HistoryStore *history() const { return m_history; }
     ServerController *serverController();
     ClientController *clientController();
+    InternetController *internetController();
     // The client controller's discovery (made with it).
     NorvalinDiscovery *discovery();
 
@@ -44,6 +46,10 @@ public:
     void adjustClient(std::function<void(ClientController::Collaborators &)> adjust) { m_adjustClient = std::move(adjust); }
     // The same for the server controller (ports and announcements of their own).
     void adjustServer(std::function<void(ServerController::Collaborators &)> adjust) { m_adjustServer = std::move(adjust); }
+
+    // The same for the internet test's controller (the service given on the command line,
+    // a test's own engine).
+    void adjustInternet(std::function<void(InternetController::Collaborators &)> adjust) { m_adjustInternet = std::move(adjust); }
 
     // A name used instead of the setting (a name given on the command line).
     void overrideDeviceName(std::optional<QString> name) { m_nameOverride = std::move(name); }
@@ -60,8 +66,10 @@ private:
     std::unique_ptr<ServerController> m_server;
     std::unique_ptr<NorvalinDiscovery> m_discovery;
     std::unique_ptr<ClientController> m_client;
+    std::unique_ptr<InternetController> m_internet;
     std::function<void(ClientController::Collaborators &)> m_adjustClient;
     std::function<void(ServerController::Collaborators &)> m_adjustServer;
+    std::function<void(InternetController::Collaborators &)> m_adjustInternet;
 };
 
 } // namespace norvalin

@@ -1,0 +1,228 @@
+// `norvalin internet [--json] [--agree] [--service URL] [--ca-file PEM]`: one internet test
+// through the internet test's controller, which stores the result like the window does.
+// Without the user's agreement on record it sends nothing at all.
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "core/formatting.h"
+#include "history/history_entries.h"
+#include "internet/internet_consent.h"
+#include "internet/internet_controller.h"
+#include "platform/termination_signals.h"
+#include "services/app_services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <qcoro/qcorosignal.h>
+
+namespace norvalin::cli {
+
+namespace {
+
+QString usageText()
+{
+    return QStringLiteral("usage: norvalin internet [--json] [--agree] [--service URL] [--ca-file PEM]");
+}
+
+QString liveLine(const InternetTestProgress &p)
+{
+    constexpr int width = 24;
+    const int filled = int(std::lround(std::clamp(p.fraction, 0.0, 1.0) * width));
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
+    QString figure;
+    switch (p.phase) {
+    case InternetPhase::ping: figure = QStringLiteral("%1 ms").arg(p.pingMs, 0, 'f', 2); break;
+    case InternetPhase::download: figure = QStringLiteral("%1 Mbit/s").arg(p.downloadMbps, 0, 'f', 1); break;
+    default: figure = QStringLiteral("%1 Mbit/s").arg(p.uploadMbps, 0, 'f', 1); break;
+    }
+    return QStringLiteral("%1  %2  ping %3 ms  [%4] %5%")
+        .arg(internetPhaseName(p.phase), -8)
+        .arg(figure, 14)
+        .arg(p.pingMs, 0, 'f', 1)
+        .arg(bar)
+        .arg(int(p.fraction * 100), 3);
+}
+
+nlohmann::ordered_json orNull(const std::optional<double> &value)
+{
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json orNull(const std::optional<QString> &value)
+{
+    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
+}
+
+QString ms(const std::optional<double> &value)
+{
+    return value ? QStringLiteral("%1 ms").arg(*value, 0, 'f', 1) : QStringLiteral("–");
+}
+
+nlohmann::ordered_json resultJson(const InternetController &c)
+{
+    const InternetTestResult &r = *c.result();
+    const LatencyUnderLoadSummary &lul = r.latencyUnderLoad;
+    nlohmann::ordered_json out;
+    out["download_mbps"] = r.downloadMbps;
+    out["upload_mbps"] = r.uploadMbps;
+    out["ping_ms"] = r.pingMs;
+    out["jitter_ms"] = orNull(r.jitterMs);
+    out["latency_under_load"] = {
+        {"idle_ms", orNull(lul.idle)},
+        {"download_ms", orNull(lul.download)},
+        {"upload_ms", orNull(lul.upload)},
+        {"loaded_phase", lul.loadedPhase ? nlohmann::ordered_json(loadPhaseName(*lul.loadedPhase).toStdString())
+                                         : nlohmann::ordered_json(nullptr)},
+    };
+    out["bloat_ms"] = orNull(lul.bloat);
+    out["grade"] = lul.grade ? nlohmann::ordered_json(gradeLetter(*lul.grade).toStdString()) : nlohmann::ordered_json(nullptr);
+    const auto rpm = lul.responsivenessRpm();
+    out["responsiveness_rpm"] = rpm ? nlohmann::ordered_json(*rpm) : nlohmann::ordered_json(nullptr);
+    const auto &trace = c.trace();
+    out["location"] = trace ? orNull(trace->colo) : nlohmann::ordered_json(nullptr);
+    out["public_ip"] = trace ? orNull(trace->ip) : nlohmann::ordered_json(nullptr);
+    if (const auto &a = c.assessment()) {
+        out["bottleneck"] = {
+            {"verdict", bottleneckCaseName(a->verdict).toStdString()},
+            {"sentence", a->sentence().toStdString()},
+            {"cause_note", orNull(a->causeNote())},
+            {"evidence", bottleneckEvidence(*a).toStdString()},
+            {"lan_mbps", orNull(a->lanMbps)},
+            {"lan_measured_at", a->lanMeasuredAt ? nlohmann::ordered_json(utcTimestamp(*a->lanMeasuredAt).toStdString())
+                                                 : nlohmann::ordered_json(nullptr)},
+        };
+    } else {
+        out["bottleneck"] = nullptr;
+    }
+    out["upload_accounting_ratio"] = orNull(r.uploadAccountingRatio);
+    out["network_type"] = c.networkType().toStdString();
+    return out;
+}
+
+void printResult(const InternetController &c)
+{
+    const InternetTestResult &r = *c.result();
+    const LatencyUnderLoadSummary &lul = r.latencyUnderLoad;
+    printLine(QStringLiteral("Download        %1 Mbit/s").arg(r.downloadMbps, 0, 'f', 1));
+    printLine(QStringLiteral("Upload          %1 Mbit/s").arg(r.uploadMbps, 0, 'f', 1));
+    printLine(QStringLiteral("Ping            %1 ms").arg(r.pingMs, 0, 'f', 2));
+    printLine(QStringLiteral("Jitter          %1").arg(r.jitterMs ? QStringLiteral("%1 ms").arg(*r.jitterMs, 0, 'f', 2)
+                                                                  : QStringLiteral("–")));
+    printLine(QStringLiteral("Under load      idle %1, download %2, upload %3")
+                  .arg(ms(lul.idle), ms(lul.download), ms(lul.upload)));
+    QString bloat = ms(lul.bloat);
+    if (lul.grade) bloat += QStringLiteral("  grade %1").arg(gradeLetter(*lul.grade));
+    printLine(QStringLiteral("Bloat           %1").arg(bloat));
+    if (const auto rpm = lul.responsivenessRpm()) {
+        printLine(QStringLiteral("Responsiveness  %1 round trips per minute under load").arg(*rpm));
+    }
+    const auto &trace = c.trace();
+    if (trace && trace->colo) {
+        printLine(QStringLiteral("Answered from   %1").arg(*trace->colo));
+    }
+    if (const auto &a = c.assessment()) {
+        printLine(QString());
+        printLine(a->sentence());
+        if (const auto note = a->causeNote()) printLine(*note);
+        printLine(bottleneckEvidence(*a));
+    }
+}
+
+} // namespace
+
+QCoro::Task<int> internetCommand(QStringList args)
+{
+    bool json = false;
+    bool agree = false;
+    std::optional<QString> serviceUrl;
+    std::optional<QString> caFile;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QStringLiteral("--json")) {
+            json = true;
+        } else if (arg == QStringLiteral("--agree")) {
+            agree = true;
+        } else if ((arg == QStringLiteral("--service") || arg == QStringLiteral("--ca-file")) && i + 1 < args.size()) {
+            (arg == QStringLiteral("--service") ? serviceUrl : caFile) = args.at(++i);
+        } else {
+            printError(usageText());
+            co_return kExitUsage;
+        }
+    }
+
+    AppServices services;
+    if (const std::optional<QString> failure = co_await services.loadSettings()) {
+        printError(QStringLiteral("norvalin internet: settings could not be read (%1)").arg(*failure));
+    }
+    SettingsService *settings = services.settings();
+    InternetServiceCheck check = configuredInternetService(*settings);
+    if (serviceUrl || caFile) {
+        check = checkInternetService(serviceUrl.value_or(settings->internetServiceUrl()),
+                                     caFile.value_or(serviceUrl ? QString() : settings->internetCaFile()));
+    }
+    if (!check.service) {
+        printError(QStringLiteral("norvalin internet: ") + check.error);
+        co_return kExitUsage;
+    }
+    services.adjustInternet([check](InternetController::Collaborators &deps) { deps.service = [check] { return check; }; });
+
+    if (agree && !settings->internetTestDisclosureAccepted()) {
+        const QString notice = internetNoticeTitle() + QStringLiteral("\n\n") +
+                               internetNoticeParagraphs(check.service->host()).join(QStringLiteral("\n\n")) +
+                               QStringLiteral("\n");
+        if (json) printError(notice); else printLine(notice);
+        try {
+            co_await settings->acceptInternetTestDisclosure();
+        } catch (const std::exception &e) {
+            printError(QStringLiteral("norvalin internet: the agreement could not be recorded: %1")
+                           .arg(QString::fromUtf8(e.what())));
+            co_return kExitFailed;
+        }
+    }
+
+    InternetController &controller = *services.internetController();
+    TerminationSignals signals;
+    bool cancelled = false;
+    QObject::connect(&signals, &TerminationSignals::received, &signals, [&] {
+        cancelled = true;
+        controller.cancel();
+    });
+    InternetPhase lastPhase = InternetPhase::ping;
+    QObject::connect(&controller, &InternetController::progressed, &controller, [&](const InternetTestProgress &p) {
+        lastPhase = p.phase;
+        if (!cancelled && p.phase != InternetPhase::done && p.phase != InternetPhase::error) printLiveLine(liveLine(p));
+    });
+
+    co_await controller.run();
+    // The result is finished (trace, comparison, history row) before it is shown.
+    while (controller.pendingFinishes() > 0) {
+        co_await qCoro(&controller, &InternetController::finishEnded);
+    }
+    clearLiveLine();
+
+    if (controller.uiPhase() == InternetController::UiPhase::error) {
+        const QString text = controller.error().value_or(QString());
+        const auto failed = controller.failedPhase();
+        if (json) {
+            printJson({{"error", text.toStdString()},
+                       {"failed_phase", failed ? nlohmann::ordered_json(internetPhaseName(*failed).toStdString())
+                                               : nlohmann::ordered_json(nullptr)}});
+        }
+        printError(text);
+        co_return kExitFailed;
+    }
+    if (cancelled || controller.uiPhase() != InternetController::UiPhase::result || !controller.result()) {
+        if (json) {
+            printJson({{"error", "cancelled"}, {"failed_phase", internetPhaseName(lastPhase).toStdString()}});
+        }
+        printError(QStringLiteral("norvalin internet: cancelled"));
+        co_return kExitFailed;
+    }
+    if (json) {
+        printJson(resultJson(controller));
+    } else {
+        printResult(controller);
+    }
+    co_return kExitOk;
+}
+
+} // namespace norvalin::cli

@@ -1,0 +1,41 @@
+#pragma once
+// "Is it my network or my provider?": an internet result set against the best recent LAN
+// result on the same network, with the sentence, the note and the evidence that say so.
+#include "history/history_entries.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace norvalin {
+
+enum class BottleneckCase { internetLimited, lanLimited, balanced, unknown };
+
+struct BottleneckAssessment {
+    BottleneckCase verdict = BottleneckCase::unknown;
+    double internetMbps = 0.0;
+    std::optional<double> lanMbps;
+    std::optional<QDateTime> lanMeasuredAt;
+    std::optional<QString> lanNetworkType;
+
+    QString sentence() const;
+    std::optional<QString> causeNote() const;
+    bool lanReferenceWasWireless() const { return lanMbps && lanNetworkType == QStringLiteral("wifi"); }
+    bool operator==(const BottleneckAssessment &) const = default;
+};
+
+// The best LAN result of the last 24 hours on this network (same identity and connection
+// type, another device) against the internet download rate. lanEntries newest first.
+BottleneckAssessment assessBottleneck(const QList<HistoryEntry> &lanEntries, const std::optional<QString> &networkId,
+                                      const QString &networkType, const QDateTime &now, double internetMbps);
+// Within a quarter of each other: balanced; otherwise the slower side is the limit.
+BottleneckCase bottleneckVerdict(double internetMbps, double lanMbps);
+QString bottleneckSentence(BottleneckCase verdict, const std::optional<QString> &lanNetworkType);
+std::optional<QString> causeNote(BottleneckCase verdict);
+// What the comparison rests on, for the result screen.
+QString bottleneckEvidence(const BottleneckAssessment &assessment, const QDateTime &now = QDateTime::currentDateTime());
+// "internetLimited", "lanLimited", "balanced", "unknown"
+QString bottleneckCaseName(BottleneckCase verdict);
+
+} // namespace norvalin

@@ -1,0 +1,122 @@
+#pragma once
+// The internet test as the screens and the command see it: starts a run only with the
+// user's agreement, mirrors the engine's records, and finishes a result: this device's
+// connection, the service's location, the comparison with the LAN and the history row.
+#include "core/link_info.h"
+#include "core/link_probe.h"
+#include "internet/bottleneck.h"
+#include "internet/cloudflare_trace.h"
+#include "internet/internet_progress.h"
+#include "internet/internet_service.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace norvalin {
+
+class HistoryStore;
+class InternetSpeedTestRunner;
+class InternetTestConsent;
+class SettingsService;
+
+// Makes a runner for one run; the service comes from the settings unless the maker knows
+// better. Throws (an Error whose message is shown) when the service cannot be used.
+using InternetTestEngine = std::function<std::unique_ptr<InternetSpeedTestRunner>(const InternetTestConsent &)>;
+
+class InternetController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("shared by the application root")
+public:
+    enum class UiPhase { idle, running, result, error };
+    Q_ENUM(UiPhase)
+
+    struct Collaborators {
+        SettingsService *settings = nullptr; // required
+        HistoryStore *history = nullptr;     // required
+        // Where to measure; default: the service of the settings, asked at each run.
+        std::function<InternetServiceCheck()> service;
+        InternetTestEngine engine;           // default: a runner against service()
+        std::function<QCoro::Task<QString>()> networkType;
+        std::function<QCoro::Task<std::optional<QString>>()> networkIdentity;
+        const LinkProbe *linkProbe = nullptr;
+        // The trace of service(); never fails.
+        std::function<QCoro::Task<std::optional<CloudflareTrace>>()> trace;
+        std::function<QDateTime()> now;
+    };
+
+    static inline const QString kNoConsentText = QStringLiteral(
+        "This test was not run, and no data was sent. The internet test contacts Cloudflare, so Norvalin needs your "
+        "agreement first — open Internet Speed from the home screen to read the notice and decide.");
+
+    explicit InternetController(Collaborators collaborators, QObject *parent = nullptr);
+    ~InternetController() override;
+
+    // Starts a test, or reports why it cannot. Returns once the run's records have ended;
+    // the finishing of a result goes on (see finalizing()).
+    QCoro::Task<void> run();
+    void cancel();
+    void reset();
+    void dispose();
+
+    UiPhase uiPhase() const { return m_uiPhase; }
+    double downloadMbps() const { return m_downloadMbps; }
+    double uploadMbps() const { return m_uploadMbps; }
+    double pingMs() const { return m_pingMs; }
+    std::optional<double> jitterMs() const { return m_jitterMs; }
+    double fraction() const { return m_fraction; }
+    std::optional<InternetPhase> phase() const { return m_phase; }
+    const std::optional<InternetTestResult> &result() const { return m_result; }
+    const std::optional<QString> &error() const { return m_error; }
+    std::optional<InternetPhase> failedPhase() const { return m_failedPhase; }
+    const std::optional<CloudflareTrace> &trace() const { return m_trace; }
+    const std::optional<BottleneckAssessment> &assessment() const { return m_assessment; }
+    bool finalizing() const { return m_finalizing; }
+    const QString &networkType() const { return m_networkType; }
+    const std::optional<QString> &networkId() const { return m_networkId; }
+    const LinkInfo &link() const { return m_link; }
+    // Finishings of results not yet ended, overtaken ones included.
+    int pendingFinishes() const { return m_pendingFinishes; }
+
+Q_SIGNALS:
+    void changed();
+    // Each record of the running test, as the engine gives it.
+    void progressed(const norvalin::InternetTestProgress &record);
+    // A finishing ended (stored or not); pendingFinishes() went down by one.
+    void finishEnded();
+
+private:
+    QCoro::Task<void> finalize(quint64 generation, InternetTestResult result);
+    void cancelCurrent();
+    void clearObservable();
+    void notify();
+
+    Collaborators m_deps;
+    UiPhase m_uiPhase = UiPhase::idle;
+    double m_downloadMbps = 0;
+    double m_uploadMbps = 0;
+    double m_pingMs = 0;
+    std::optional<double> m_jitterMs;
+    double m_fraction = 0;
+    std::optional<InternetPhase> m_phase;
+    std::optional<InternetTestResult> m_result;
+    std::optional<QString> m_error;
+    std::optional<InternetPhase> m_failedPhase;
+    std::optional<CloudflareTrace> m_trace;
+    std::optional<BottleneckAssessment> m_assessment;
+    bool m_finalizing = false;
+    QString m_networkType = QStringLiteral("unknown");
+    std::optional<QString> m_networkId;
+    LinkInfo m_link;
+    std::shared_ptr<InternetSpeedTestRunner> m_runner;
+    quint64 m_generation = 0;
+    bool m_disposed = false;
+    int m_pendingFinishes = 0;
+};
+
+} // namespace norvalin

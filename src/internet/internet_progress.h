@@ -1,0 +1,44 @@
+#pragma once
+// The progress records of an internet speed test run and its result.
+#include "internet/cloudflare_endpoints.h"
+#include "internet/latency_under_load.h"
+
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace norvalin {
+
+enum class InternetPhase { ping, download, upload, done, error };
+// "ping", "download", "upload", "done", "error"
+QString internetPhaseName(InternetPhase phase);
+
+struct InternetTestResult {
+    double downloadMbps = 0.0;
+    double uploadMbps = 0.0;
+    double pingMs = 0.0;
+    std::optional<double> jitterMs;
+    LatencyUnderLoadSummary latencyUnderLoad;
+    std::optional<CfL4Info> cfL4Download; // the last figures of a download reply
+    std::optional<CfL4Info> cfL4Upload;   // the last figures of an upload reply
+    // Bytes this side handed to its connections / bytes the service says it received.
+    std::optional<double> uploadAccountingRatio;
+    std::chrono::milliseconds elapsed{0};
+
+    // "InternetTestResult({down}/{up} Mbps, ping {ping}ms, grade {letter})", one decimal each.
+    QString toString() const;
+};
+
+struct InternetTestProgress {
+    InternetPhase phase = InternetPhase::ping;
+    double downloadMbps = 0.0;
+    double uploadMbps = 0.0;
+    double pingMs = 0.0;
+    std::optional<double> jitterMs; // from the second idle sample on
+    double fraction = 0.0;          // of the whole test, 0 to 1
+    std::optional<QString> error;               // only in an error record
+    std::optional<InternetPhase> failedPhase;   // only in an error record
+    std::optional<InternetTestResult> result;   // only in a done record
+};
+
+} // namespace norvalin

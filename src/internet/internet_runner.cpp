@@ -1,0 +1,275 @@
+#include "internet/internet_runner.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+#include "internet/cloudflare_endpoints.h"
+#include "internet/internet_consent.h"
+#include "platform/http_client.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace norvalin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kIdlePoll = 50ms;
+
+// One latency probe: a one-byte download whose whole reply must arrive within limit.
+// Its time runs from just before the request to the last byte of the reply.
+QCoro::Task<std::chrono::microseconds> probeOnce(std::shared_ptr<HttpClient> client, QUrl url,
+                                                 std::chrono::milliseconds limit)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = CloudflareEndpoints::downloadHeaders();
+    request.maxBodyBytes = 64 * 1024;
+    const auto started = Clock::now();
+    const HttpResponse reply = co_await client->fetch(std::move(request), limit);
+    if (reply.status != 200) {
+        throw Error::generic(QStringLiteral("latency probe returned HTTP %1").arg(reply.status));
+    }
+    co_return std::chrono::duration_cast<std::chrono::microseconds>(reply.completedAt - started);
+}
+
+// The sampler's probe: a failure is no sample.
+QCoro::Task<std::optional<std::chrono::microseconds>> probeQuietly(std::shared_ptr<HttpClient> client, QUrl url,
+                                                                   std::chrono::milliseconds limit)
+{
+    std::optional<std::chrono::microseconds> took;
+    try {
+        took = co_await probeOnce(std::move(client), std::move(url), limit);
+    } catch (...) {
+        took.reset();
+    }
+    co_return took;
+}
+
+// Closes the probe client however the run ends; a probe still in flight then fails.
+struct ClientCloser {
+    std::shared_ptr<HttpClient> client;
+    ~ClientCloser() { client->close(); }
+};
+
+InternetTestProgress record(InternetPhase phase, const RunState &state, double download, double upload,
+                            double fraction)
+{
+    InternetTestProgress p;
+    p.phase = phase;
+    p.downloadMbps = download;
+    p.uploadMbps = upload;
+    p.pingMs = state.ping.pingMs();
+    p.jitterMs = state.ping.measuredJitterMs();
+    p.fraction = fraction;
+    return p;
+}
+
+PhaseSettings phaseSettings(const InternetRunnerSettings &settings, std::chrono::milliseconds window)
+{
+    PhaseSettings phase;
+    phase.streams = settings.streams;
+    phase.window = window;
+    phase.grace = settings.grace;
+    phase.stallTimeout = settings.stallTimeout;
+    return phase;
+}
+
+std::optional<qint64> reportedUploadBytes(const HttpHeaderList &headers)
+{
+    const QByteArray value = findHeader(headers, "cf-meta-upload-bytes").trimmed();
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (value.isEmpty() || !ok) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+std::optional<QString> serverTiming(const HttpHeaderList &headers)
+{
+    const QByteArray value = findHeader(headers, "server-timing");
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(value);
+}
+
+QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings settings,
+                                                        std::shared_ptr<RunState> state)
+{
+    state->cancelled = false;
+    state->ping = PingStats{};
+    const auto started = Clock::now();
+    const CloudflareEndpoints endpoints(settings.service.baseUrl);
+    const QUrl probeUrl = endpoints.latencyProbe();
+    const auto limit = settings.stallTimeout;
+    auto probeClient = std::make_shared<HttpClient>(settings.service.clientOptions());
+    ClientCloser closer{probeClient};
+    LatencySampler sampler([probeClient, probeUrl, limit] { return probeQuietly(probeClient, probeUrl, limit); },
+                           settings.sampleInterval, std::shared_ptr<int>(state, &state->activeTasks));
+    auto figures = std::make_shared<InternetReplyFigures>();
+    const PhaseTraffic traffic = internetTraffic(settings.service, figures);
+
+    InternetPhase current = InternetPhase::ping;
+    InternetTestProgress last;
+    std::optional<QString> failure;
+    double downloadResult = 0.0;
+    double uploadResult = 0.0;
+
+    try {
+        // The first probe opens the connection; its time is not a sample.
+        co_await probeOnce(probeClient, probeUrl, limit);
+        if (state->cancelled) {
+            co_return;
+        }
+
+        sampler.startPhase(LoadPhase::idle);
+        const auto idleDeadline = Clock::now() + settings.pingPhaseLimit;
+        qsizetype taken = 0;
+        for (;;) {
+            const QList<LatencySample> samples = sampler.samples();
+            for (; taken < samples.size(); ++taken) {
+                state->ping.samples.push_back(double(samples[taken].latency.count()) / 1000.0);
+            }
+            const auto held = qsizetype(state->ping.samples.size());
+            if (state->cancelled || held >= settings.pingCount || Clock::now() >= idleDeadline) {
+                sampler.stopPhase();
+                break;
+            }
+            last = record(InternetPhase::ping, *state, 0.0, 0.0, double(held) * 0.1 / settings.pingCount);
+            co_yield last;
+            co_await QCoro::sleepFor(kIdlePoll);
+        }
+        if (state->cancelled) {
+            co_return;
+        }
+        if (state->ping.samples.empty()) {
+            throw Error::generic(QStringLiteral(
+                "no latency samples: the network answered the first probe and then stopped responding"));
+        }
+
+        current = InternetPhase::download;
+        sampler.startPhase(LoadPhase::download);
+        {
+            auto phase = throughputPhase(phaseSettings(settings, settings.downloadWindow), traffic, state, true, 0.0);
+            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
+                const PhaseSample sample = *it;
+                downloadResult = sample.mbps;
+                last = record(InternetPhase::download, *state, sample.mbps, 0.0, 0.1 + 0.45 * sample.fraction);
+                co_yield last;
+            }
+        }
+        sampler.stopPhase();
+        if (state->cancelled) {
+            co_return;
+        }
+
+        current = InternetPhase::upload;
+        sampler.startPhase(LoadPhase::upload);
+        {
+            auto phase = throughputPhase(phaseSettings(settings, settings.uploadWindow), traffic, state, false,
+                                         downloadResult);
+            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
+                const PhaseSample sample = *it;
+                uploadResult = sample.mbps;
+                last = record(InternetPhase::upload, *state, downloadResult, sample.mbps,
+                              0.55 + 0.45 * sample.fraction);
+                co_yield last;
+            }
+        }
+        sampler.stopPhase();
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+
+    if (failure) {
+        sampler.stopPhase();
+        InternetTestProgress error = record(InternetPhase::error, *state, last.downloadMbps,
+                                            current == InternetPhase::download ? 0.0 : last.uploadMbps, last.fraction);
+        error.error = failure;
+        error.failedPhase = current;
+        qCInfo(lcMeasure).noquote() << QStringLiteral("InternetSpeedTestRunner: %1 failed: %2")
+                                           .arg(internetPhaseName(current), *failure);
+        co_yield error;
+        co_return;
+    }
+    if (state->cancelled) {
+        co_return;
+    }
+    sampler.dispose();
+    InternetTestResult result;
+    result.downloadMbps = downloadResult;
+    result.uploadMbps = uploadResult;
+    result.pingMs = state->ping.pingMs();
+    result.jitterMs = state->ping.measuredJitterMs();
+    result.latencyUnderLoad = sampler.summary();
+    result.cfL4Download = figures->cfL4Download;
+    result.cfL4Upload = figures->cfL4Upload;
+    result.uploadAccountingRatio = figures->accountingRatio();
+    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    InternetTestProgress done = record(InternetPhase::done, *state, downloadResult, uploadResult, 1.0);
+    done.result = result;
+    qCInfo(lcMeasure).noquote() << "InternetSpeedTestRunner:" << result.toString();
+    co_yield done;
+}
+
+} // namespace
+
+std::optional<double> InternetReplyFigures::accountingRatio() const
+{
+    if (!accountingSeen || ownUploadBytes < 1 || reportedUploadBytes < 1) {
+        return std::nullopt;
+    }
+    return double(ownUploadBytes) / double(reportedUploadBytes);
+}
+
+PhaseTraffic internetTraffic(const InternetService &service, std::shared_ptr<InternetReplyFigures> figures)
+{
+    PhaseTraffic traffic;
+    traffic.logLabel = QStringLiteral("InternetSpeedTestRunner");
+    traffic.clientOptions = service.clientOptions();
+    const CloudflareEndpoints endpoints(service.baseUrl);
+    traffic.download = [endpoints](double mbps) {
+        return PhaseRequest{endpoints.down(CloudflareEndpoints::chunkForRate(mbps)),
+                            CloudflareEndpoints::downloadHeaders()};
+    };
+    traffic.upload = [up = endpoints.up()] { return PhaseRequest{up, {}}; };
+    traffic.onDownloadReply = [figures](const HttpHeaderList &headers) {
+        if (auto info = CloudflareEndpoints::parseCfL4(serverTiming(headers))) {
+            figures->cfL4Download = info;
+        }
+    };
+    traffic.onUploadReply = [figures](const UploadReply &reply) {
+        if (reply.status != 200) {
+            return;
+        }
+        if (auto info = CloudflareEndpoints::parseCfL4(serverTiming(reply.headers))) {
+            figures->cfL4Upload = info;
+        }
+        const auto reported = reportedUploadBytes(reply.headers);
+        if (reported && *reported >= 0) {
+            figures->ownUploadBytes += reply.bytesHandedOver;
+            figures->reportedUploadBytes += *reported;
+            figures->accountingSeen = true;
+        }
+    };
+    traffic.downloadFailsWithoutSuccess = true;
+    traffic.failsWithoutData = true;
+    traffic.refusalOverStall = true;
+    return traffic;
+}
+
+InternetSpeedTestRunner::InternetSpeedTestRunner(const InternetTestConsent &consent, InternetRunnerSettings settings)
+    : m_settings(std::move(settings)), m_state(std::make_shared<RunState>())
+{
+    Q_UNUSED(consent); // its existence is the point: no agreement, no runner
+}
+
+QCoro::AsyncGenerator<InternetTestProgress> InternetSpeedTestRunner::run()
+{
+    return runInternet(m_settings, m_state);
+}
+
+} // namespace norvalin
