@@ -1,5 +1,6 @@
 #include "cli/help.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace norvalin::cli {
@@ -84,6 +85,11 @@ QString usageText(const QStringList &available)
         if (!available.contains(help.name)) continue;
         lines << QStringLiteral("  %1  %2").arg(help.synopses.first(), -38).arg(help.summary);
         for (qsizetype i = 1; i < help.synopses.size(); ++i) lines << QStringLiteral("  ") + help.synopses.at(i);
+    }
+    for (const QString &name : available) {
+        const bool described = std::any_of(helpTable().begin(), helpTable().end(),
+                                           [&name](const CommandHelp &help) { return help.name == name; });
+        if (!described) lines << QStringLiteral("  ") + name;
     }
     lines << QStringLiteral("Exit status: 0 success, 1 the operation failed, 2 wrong usage.");
     return lines.join(QLatin1Char('\n'));

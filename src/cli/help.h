@@ -8,7 +8,7 @@
 
 namespace norvalin::cli {
 
-// The overview: every command of `available` that has help, in the help's own order.
+// The overview: the commands of `available`, those with help first and in its order.
 QString usageText(const QStringList &available);
 // The synopsis and options of one command; nothing for a command without help.
 std::optional<QString> commandHelpText(const QString &command);
