@@ -21,6 +21,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("norvalin"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norvalin"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(NORVALIN_VERSION));
+    // The desktop entry's name: Wayland compositors match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.norvalin.Norvalin"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/norvalin.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "cli/output.h"
 
 #include <QCoreApplication>
@@ -31,22 +32,9 @@ const std::map<QString, Command> &commands()
 
 QString usage()
 {
-    return QStringLiteral(
-        "usage: norvalin [COMMAND [ARGS]]\n"
-        "Without a command the application window opens.\n"
-        "Commands:\n"
-        "  serve [--name NAME] [--json]     run the LAN test server\n"
-        "  test [HOST[:PORT]] [--json]      measure a LAN test server (the only one found, without HOST)\n"
-        "  discover [--timeout S] [--json]  list the LAN test servers on this network\n"
-        "  info [--json]                    this device's network facts\n"
-        "  internet [--json] [--agree] [--service URL] [--ca-file PEM]\n"
-        "                                   measure the internet connection (needs your agreement:\n"
-        "                                   it sends data to the speed-test service)\n"
-        "  settings name NEW_NAME           set this device's name\n"
-        "  settings internet-test (show | revoke | service URL [--ca-file PEM] | service --default)\n"
-        "                                   the internet test's agreement and service\n"
-        "  history [--json]                 stored results\n"
-        "  export [--out DIR]               write the history as a CSV file");
+    QStringList names;
+    for (const auto &entry : commands()) names << entry.first;
+    return usageText(names);
 }
 
 QCoro::Task<void> runAndExit(Command command, QStringList args)
@@ -67,10 +55,15 @@ int run(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvalin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NORVALIN_VERSION));
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString name = args.takeFirst();
     if (name == QStringLiteral("--help") || name == QStringLiteral("-h") || name == QStringLiteral("help")) {
         printLine(usage());
+        return kExitOk;
+    }
+    if (name == QStringLiteral("--version") || name == QStringLiteral("-V")) {
+        printLine(versionText());
         return kExitOk;
     }
     auto it = commands().find(name);
@@ -78,6 +71,10 @@ int run(int argc, char *argv[])
         printError(QStringLiteral("norvalin: unknown command '%1'").arg(name));
         printError(usage());
         return kExitUsage;
+    }
+    if (asksForHelp(args)) {
+        printLine(commandHelpText(name).value_or(QStringLiteral("usage: norvalin ") + name));
+        return kExitOk;
     }
     Command command = it->second;
     QTimer::singleShot(0, &app, [command, args] { runAndExit(command, args); });

@@ -1,0 +1,125 @@
+#include "cli/help.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace norvalin::cli {
+
+namespace {
+
+struct CommandHelp {
+    QString name;
+    QStringList synopses; // without the leading "norvalin "
+    QString summary;      // one line, for the overview
+    QString details;      // the options, one per line, indented
+};
+
+const std::vector<CommandHelp> &helpTable()
+{
+    static const std::vector<CommandHelp> table = {
+        {QStringLiteral("serve"),
+         {QStringLiteral("serve [--name NAME] [--json]")},
+         QStringLiteral("run the LAN test server"),
+         QStringLiteral("Runs the LAN test server on the first free port of 52520-52525 and announces it\n"
+                        "over mDNS until it gets SIGINT or SIGTERM.\n"
+                        "  --name NAME  the name to announce (1 to 64 characters) instead of the stored one\n"
+                        "  --json       one JSON object per line for each event")},
+        {QStringLiteral("test"),
+         {QStringLiteral("test [HOST[:PORT]] [--json]")},
+         QStringLiteral("measure a LAN test server (the only one found, without HOST)"),
+         QStringLiteral("Measures latency, download and upload against a LAN test server, stores the\n"
+                        "result and posts it to the server. Without HOST it uses the only server found\n"
+                        "over mDNS. PORT defaults to 52520.\n"
+                        "  --json  the result (or the error and the failed phase) as one JSON object")},
+        {QStringLiteral("internet"),
+         {QStringLiteral("internet [--json] [--agree] [--service URL] [--ca-file PEM]")},
+         QStringLiteral("measure the internet connection (after the agreement)"),
+         QStringLiteral("Measures the internet connection against the speed-test service. Nothing is sent\n"
+                        "before the agreement is on record.\n"
+                        "  --json           the result (or the error and the failed phase) as one JSON object\n"
+                        "  --agree          show the notice, record the agreement and run\n"
+                        "  --service URL    the service's base address for this run\n"
+                        "  --ca-file PEM    an extra CA bundle trusted beside the system's")},
+        {QStringLiteral("discover"),
+         {QStringLiteral("discover [--timeout S] [--json]")},
+         QStringLiteral("list the LAN test servers on this network"),
+         QStringLiteral("Lists the LAN test servers announced over mDNS on this network.\n"
+                        "  --timeout S  how long to look, in seconds (more than 0, at most 600; default 3)\n"
+                        "  --json       one JSON object with the servers found")},
+        {QStringLiteral("info"),
+         {QStringLiteral("info [--json]")},
+         QStringLiteral("this device's network facts"),
+         QStringLiteral("Shows this device's name, LAN addresses, network and link.\n"
+                        "  --json  the same as one JSON object")},
+        {QStringLiteral("settings"),
+         {QStringLiteral("settings name NEW_NAME"), QStringLiteral("settings internet-test (show|revoke)"),
+          QStringLiteral("settings internet-test service (URL [--ca-file PEM] | --default)")},
+         QStringLiteral("set this device's name; the internet test's agreement and service"),
+         QStringLiteral("  name NEW_NAME          sets this device's name (1 to 64 characters)\n"
+                        "  internet-test show    prints the internet test's notice and whether it is agreed\n"
+                        "  internet-test revoke  withdraws the agreement to the internet test\n"
+                        "  internet-test service URL [--ca-file PEM]\n"
+                        "                        measures the internet test against this https:// service,\n"
+                        "                        trusting PEM's authorities beside the system's\n"
+                        "  internet-test service --default\n"
+                        "                        goes back to the public service")},
+        {QStringLiteral("history"),
+         {QStringLiteral("history [--json]")},
+         QStringLiteral("stored results"),
+         QStringLiteral("Shows the stored results, summarised per peer.\n"
+                        "  --json  the stored results as JSON")},
+        {QStringLiteral("export"),
+         {QStringLiteral("export [--out DIR]")},
+         QStringLiteral("write the history as a CSV file"),
+         QStringLiteral("Writes the stored results as a CSV file and prints its path.\n"
+                        "  --out DIR  the directory to write to (default: the documents or home directory)")},
+    };
+    return table;
+}
+
+} // namespace
+
+QString usageText(const QStringList &available)
+{
+    QStringList lines = {
+        QStringLiteral("usage: norvalin [COMMAND [ARGS]]"),
+        QStringLiteral("       norvalin --help | --version | COMMAND --help"),
+        QStringLiteral("Without a command the application window opens."),
+        QStringLiteral("Commands:"),
+    };
+    for (const CommandHelp &help : helpTable()) {
+        if (!available.contains(help.name)) continue;
+        lines << QStringLiteral("  %1  %2").arg(help.synopses.first(), -38).arg(help.summary);
+        for (qsizetype i = 1; i < help.synopses.size(); ++i) lines << QStringLiteral("  ") + help.synopses.at(i);
+    }
+    for (const QString &name : available) {
+        const bool described = std::any_of(helpTable().begin(), helpTable().end(),
+                                           [&name](const CommandHelp &help) { return help.name == name; });
+        if (!described) lines << QStringLiteral("  ") + name;
+    }
+    lines << QStringLiteral("Exit status: 0 success, 1 the operation failed, 2 wrong usage.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> commandHelpText(const QString &command)
+{
+    for (const CommandHelp &help : helpTable()) {
+        if (help.name != command) continue;
+        QStringList lines;
+        for (const QString &synopsis : help.synopses) {
+            lines << (lines.isEmpty() ? QStringLiteral("usage: norvalin ") : QStringLiteral("       norvalin ")) + synopsis;
+        }
+        lines << help.details;
+        return lines.join(QLatin1Char('\n'));
+    }
+    return std::nullopt;
+}
+
+QString versionText() { return QStringLiteral("norvalin " NORVALIN_VERSION); }
+
+bool asksForHelp(const QStringList &args)
+{
+    return args.contains(QStringLiteral("--help")) || (!args.isEmpty() && args.first() == QStringLiteral("-h"));
+}
+
+} // namespace norvalin::cli
