@@ -11,6 +11,8 @@
 # /usr/bin/time's maximum resident set size or the server's VmHWM.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# The app's own ceiling: no router hop to share the CPU with.
+ROUTER="${ROUTER:-0}"
 need_root
 find_norvalin "${1:-}"
 need_iperf3

@@ -68,9 +68,15 @@ test_fields() { # KEY...
     "$work/test.json" "$@"
 }
 
+# The lab shapes on a router between the hosts (see scripts/netlab); ROUTER=0 shapes on
+# each sender's own interface instead. Host b's address follows the choice.
 lab_up() { # NAME [SHAPE...]
   lab=$1; shift
-  run "$netlab" up "$lab" "$@"
+  local hop=(--router)
+  [ "${ROUTER:-1}" = 0 ] && hop=()
+  run "$netlab" up "$lab" "${hop[@]}" "$@"
+  client=10.214.0.2
+  [ ${#hop[@]} -gt 0 ] && client=10.214.1.2
   mkdir -p "$work/data" "$work/config"
 }
 

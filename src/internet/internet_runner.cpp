@@ -190,7 +190,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
                                             current == InternetPhase::download ? 0.0 : last.uploadMbps, last.fraction);
         error.error = failure;
         error.failedPhase = current;
-        qCInfo(lcMeasure).noquote() << QStringLiteral("InternetSpeedTestRunner: %1 failed: %2")
+        qCDebug(lcMeasure).noquote() << QStringLiteral("InternetSpeedTestRunner: %1 failed: %2")
                                            .arg(internetPhaseName(current), *failure);
         co_yield error;
         co_return;
@@ -211,7 +211,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     InternetTestProgress done = record(InternetPhase::done, *state, downloadResult, uploadResult, 1.0);
     done.result = result;
-    qCInfo(lcMeasure).noquote() << "InternetSpeedTestRunner:" << result.toString();
+    qCDebug(lcMeasure).noquote() << "InternetSpeedTestRunner:" << result.toString();
     co_yield done;
 }
 
