@@ -11,7 +11,7 @@ seconds="${1:-600}"
 case "$seconds" in ''|*[!0-9]*) die "usage: bench/fuzz.sh [SECONDS_PER_TARGET]" ;; esac
 dir="${NORVALIN_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 run bash "$root/scripts/fuzz" --build-only >&2
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:malloc_context_size=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 unset LSAN_OPTIONS
 
