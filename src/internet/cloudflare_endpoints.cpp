@@ -70,6 +70,8 @@ std::optional<double> micros(const std::map<QString, QString> &pairs, const char
     bool ok = false;
     const double value = it->second.toDouble(&ok);
     if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
+    // "-0" passes as zero; it becomes +0 so that the figure never reads "-0ms".
+    if (value == 0) return 0.0;
     return value / 1000.0;
 }
 

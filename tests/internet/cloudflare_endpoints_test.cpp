@@ -63,6 +63,11 @@ TEST(CloudflareEndpoints, TimingHeader)
     partial.lost = 1;
     EXPECT_EQ(parse(R"(cfl4;desc="rtt=-5&min_rtt=10000&sent=20.5&lost=1&retrans=x")"), partial);
     EXPECT_EQ(parse("cfl4;desc=rtt=abc"), CfL4Info{});
+    // A negative zero counts as zero and reads as one (found by fuzz_cfl4).
+    const auto zero = parse(R"(cfl4;desc="rtt=-0&min_rtt=-0.0")");
+    ASSERT_TRUE(zero && zero->rtt && zero->minRtt);
+    EXPECT_FALSE(std::signbit(*zero->rtt) || std::signbit(*zero->minRtt));
+    EXPECT_EQ(zero->toString(), QStringLiteral("CfL4Info(minRtt: 0ms, rtt: 0ms, sent: null, lost: null, retrans: null)"));
 
     for (const char *nothing : {"", "cfl4", "cfl4;dur=3", "other;desc=\"rtt=1\"", "cfl4;desc=\"=1&&=\"", "\"cfl4\";desc=\"rtt=1\""}) {
         EXPECT_EQ(parse(nothing), std::nullopt) << nothing;
