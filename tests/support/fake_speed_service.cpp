@@ -22,7 +22,7 @@ namespace norvalin::test {
 
 namespace {
 
-constexpr qint64 kPiece = 256 * 1024;
+constexpr qint64 kPiece = 64 * 1024;
 // Plain and encrypted bytes waiting in the socket before the next piece is written.
 constexpr qint64 kMaxQueued = 1024 * 1024;
 // Where a MidBody stall stops: at most this much of a body goes out or is read.

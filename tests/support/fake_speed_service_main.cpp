@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ bool parseListen(const QString &text, QHostAddress &address, quint16 &port)
 
 int main(int argc, char **argv)
 {
+    // TLS buffers of a few hundred kilobytes come and go with every piece sent or read. By
+    // default the allocator hands such memory back to the system and faults it in again,
+    // which cost three quarters of the rate of a first long download; keep it instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     norvalin::test::FakeSpeedService::Options options;
     const QStringList args = app.arguments();
