@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {
 
@@ -197,6 +198,10 @@ QCoro::Task<int> internetCommand(QStringList args)
     while (controller.pendingFinishes() > 0) {
         co_await qCoro(&controller, &InternetController::finishEnded);
     }
+    // The last connections and latency probes close a moment after the run.
+    for (int i = 0; i < 100 && controller.hasActiveWork(); ++i) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
     clearLiveLine();
 
     if (controller.uiPhase() == InternetController::UiPhase::error) {
@@ -208,6 +213,10 @@ QCoro::Task<int> internetCommand(QStringList args)
                                                : nlohmann::ordered_json(nullptr)}});
         }
         printError(text);
+        if (text.startsWith(QStringLiteral("HandshakeException: "))) {
+            printError(QStringLiteral("The service's certificate could not be verified, so nothing was measured. "
+                                      "For a private service, name its certificate authority with --ca-file."));
+        }
         co_return kExitFailed;
     }
     if (cancelled || controller.uiPhase() != InternetController::UiPhase::result || !controller.result()) {

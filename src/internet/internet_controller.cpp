@@ -11,6 +11,7 @@
 #include "platform/network_facts.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace norvalin {
 
@@ -146,6 +147,8 @@ QCoro::Task<void> InternetController::run()
         co_return;
     }
     m_runner = runner;
+    std::erase_if(m_runs, [](const auto &run) { return run.expired(); });
+    m_runs.push_back(runner->activity());
     QPointer<InternetController> self(this);
     std::optional<QString> failure;
     try {
@@ -267,6 +270,14 @@ QCoro::Task<void> InternetController::finalize(quint64 generation, InternetTestR
     m_assessment = assessment;
     m_finalizing = false;
     notify();
+}
+
+bool InternetController::hasActiveWork() const
+{
+    return std::any_of(m_runs.begin(), m_runs.end(), [](const auto &run) {
+        const auto state = run.lock();
+        return state && state->activeTasks > 0;
+    });
 }
 
 void InternetController::cancel()

@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +23,7 @@ namespace norvalin {
 class HistoryStore;
 class InternetSpeedTestRunner;
 class InternetTestConsent;
+struct RunState;
 class SettingsService;
 
 // Makes a runner for one run; the service comes from the settings unless the maker knows
@@ -82,6 +84,8 @@ public:
     const LinkInfo &link() const { return m_link; }
     // Finishings of results not yet ended, overtaken ones included.
     int pendingFinishes() const { return m_pendingFinishes; }
+    // Workers and sampling loops of ended or stopped runs that are still closing.
+    bool hasActiveWork() const;
 
 Q_SIGNALS:
     void changed();
@@ -114,6 +118,7 @@ private:
     std::optional<QString> m_networkId;
     LinkInfo m_link;
     std::shared_ptr<InternetSpeedTestRunner> m_runner;
+    std::vector<std::weak_ptr<const RunState>> m_runs; // of every runner made, while alive
     quint64 m_generation = 0;
     bool m_disposed = false;
     int m_pendingFinishes = 0;

@@ -58,6 +58,8 @@ public:
     bool isCancelled() const { return m_state->cancelled; }
     // True while workers of an ended or stopped phase are still closing their requests.
     bool hasActiveWork() const { return m_state->activeTasks > 0; }
+    // The run's shared state, which its lingering work keeps alive after the runner.
+    std::weak_ptr<const RunState> activity() const { return m_state; }
     const InternetRunnerSettings &settings() const { return m_settings; }
 
 private:

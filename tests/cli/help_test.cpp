@@ -43,12 +43,16 @@ QStringList optionsIn(const QString &text)
 }
 
 // The roff source's paragraph for one command: from its `.B COMMAND` line to the next `.TP`.
+// Every entry of the man page whose heading starts with the command, run together.
 QString manEntry(const QString &man, const QString &command)
 {
-    const qsizetype start = man.indexOf(QStringLiteral("\n.B ") + command);
-    if (start < 0) return {};
-    const qsizetype end = man.indexOf(QStringLiteral("\n.TP"), start + 1);
-    return man.mid(start, end < 0 ? -1 : end - start).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    QString entries;
+    for (qsizetype start = man.indexOf(QStringLiteral("\n.B ") + command); start >= 0;
+         start = man.indexOf(QStringLiteral("\n.B ") + command, start + 1)) {
+        const qsizetype end = man.indexOf(QStringLiteral("\n.TP"), start + 1);
+        entries += man.mid(start, end < 0 ? -1 : end - start);
+    }
+    return entries.replace(QStringLiteral("\\-"), QStringLiteral("-"));
 }
 
 } // namespace

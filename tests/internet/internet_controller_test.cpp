@@ -84,7 +84,7 @@ protected:
     void TearDown() override
     {
         // The runs' last workers and sampling loops end a moment after their run.
-        waitUntil([] { return false; }, 300ms);
+        EXPECT_TRUE(waitUntil([&] { return !controller->hasActiveWork(); }));
     }
 
     void agree() { runTask(settings.acceptInternetTestDisclosure()); }
