@@ -16,6 +16,8 @@ Dialog {
     property var paragraphs: []
 
     modal: true
+    Material.theme: Material.Dark
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
     closePolicy: asking ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     readonly property real roomWidth: parent ? parent.width : 480
     readonly property real roomHeight: parent ? parent.height : 640

@@ -50,6 +50,38 @@ ScreenPage {
         onTriggered: if (page.visible && page.StackView.status !== StackView.Deactivating) page.showResult()
     }
 
+    // The notice's answers stay in view however long the notice is.
+    footer: Pane {
+        visible: page.view === InternetTestScreenState.Notice
+        padding: 16
+        topPadding: 8
+        background: Rectangle { color: NorvalinTheme.background }
+        contentItem: Item {
+            implicitHeight: noticeButtons.implicitHeight
+            RowLayout {
+                id: noticeButtons
+                width: Math.min(parent.width - 8, 560)
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                NvButton {
+                    objectName: "notNowButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    quiet: true
+                    text: "Not now"
+                    onClicked: page.leave()
+                }
+                NvButton {
+                    objectName: "understandButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: "I understand"
+                    onClicked: page.internet.accept()
+                }
+            }
+        }
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
@@ -111,25 +143,6 @@ ScreenPage {
                                 color: NorvalinTheme.muted
                             }
                         }
-                    }
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-                    NvButton {
-                        objectName: "notNowButton"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        quiet: true
-                        text: "Not now"
-                        onClicked: page.leave()
-                    }
-                    NvButton {
-                        objectName: "understandButton"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        text: "I understand"
-                        onClicked: page.internet.accept()
                     }
                 }
             }
