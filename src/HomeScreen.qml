@@ -17,9 +17,14 @@ ScreenPage {
     property alias previewText: preview.text
 
     HistoryPreview { id: preview }
-    Component.onCompleted: preview.refresh()
+    // The internet tile's subtitle: the newest internet result.
+    HistoryPreview { id: internetPreview; internet: true }
+    Component.onCompleted: refreshPreview()
     // Back on the home page after another page closed: the newest result may have changed.
-    function refreshPreview() { preview.refresh() }
+    function refreshPreview() {
+        preview.refresh()
+        internetPreview.refresh()
+    }
 
     Flickable {
         id: flick
@@ -185,7 +190,8 @@ ScreenPage {
                         objectName: "tile_" + modelData.name
                         iconSource: "qrc:/assets/icons/" + modelData.icon + ".svg"
                         title: modelData.title
-                        subtitle: modelData.subtitle
+                        subtitle: modelData.name === "internet" && internetPreview.text.length > 0
+                                  ? internetPreview.text : modelData.subtitle
                         // Tools whose screens are not part of the application yet.
                         enabled: home.availableTools.indexOf(modelData.name) >= 0
                         onClicked: home.openTool(modelData.name)

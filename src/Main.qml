@@ -23,7 +23,7 @@ ApplicationWindow {
     readonly property alias stack: stack
 
     // Screens available from the home page, by tool name.
-    readonly property var toolScreens: ({})
+    readonly property var toolScreens: ({ internet: internetTestScreen })
 
     function push(component, properties) {
         return stack.push(component, properties || {})
@@ -107,6 +107,28 @@ ApplicationWindow {
             onTestAgain: window.replace(liveTestScreen)
             onDone: window.popToFirst()
             onCloseRequested: stack.pop()
+        }
+    }
+    // The internet test: a state per page, over the shared controller.
+    Component {
+        id: internetTestScreen
+        InternetTestScreen {
+            internet: InternetTestScreenState {
+                controller: NorvalinApp.internetController
+                settings: NorvalinApp.settings
+            }
+            onShowResult: window.replace(internetResultScreen)
+            onCloseRequested: stack.pop()
+        }
+    }
+    Component {
+        id: internetResultScreen
+        InternetResultScreen {
+            result: InternetResultScreenState { controller: NorvalinApp.internetController }
+            settings: NorvalinApp.settings
+            onTestAgain: window.replace(internetTestScreen)
+            onDone: window.popToFirst()
+            onOpenLanTest: window.push(discoveryScreen)
         }
     }
     // qmllint enable unqualified

@@ -17,6 +17,13 @@ QString historyPreviewLine(const HistoryEntry &entry, const QDateTime &now)
         .arg(whole(entry.dlMbps), whole(entry.ulMbps), entry.peerName, relativeTime(entry.createdAt, now));
 }
 
+QString internetPreviewLine(const InternetHistoryEntry &entry, const QDateTime &now)
+{
+    const auto whole = [](double v) { return QString::number(std::isfinite(v) ? std::llround(v) : 0); };
+    return QStringLiteral("Last test: %1/%2 Mbps • %3")
+        .arg(whole(entry.dlMbps), whole(entry.ulMbps), relativeTime(entry.createdAt, now));
+}
+
 HistoryPreview::HistoryPreview(QObject *parent) : QObject(parent) {}
 
 void HistoryPreview::refresh()
@@ -31,15 +38,21 @@ QCoro::Task<void> HistoryPreview::reload()
     if (!store) co_return;
     QPointer<HistoryPreview> self = this;
     const quint64 generation = ++m_generation;
-    QList<HistoryEntry> entries;
+    QString line;
     try {
-        entries = co_await store->allEntries(1);
+        if (m_internet) {
+            const QList<InternetHistoryEntry> entries = co_await store->internetEntries();
+            if (!entries.isEmpty()) line = internetPreviewLine(entries.first());
+        } else {
+            const QList<HistoryEntry> entries = co_await store->allEntries(1);
+            if (!entries.isEmpty()) line = historyPreviewLine(entries.first());
+        }
     } catch (const std::exception &e) {
         qCWarning(lcApp) << "history preview:" << e.what(); // the line stays empty
-        entries.clear();
+        line.clear();
     }
     if (!self || generation != self->m_generation) co_return;
-    self->setText(entries.isEmpty() ? QString() : historyPreviewLine(entries.first()));
+    self->setText(line);
 }
 
 void HistoryPreview::setText(const QString &text)

@@ -14,11 +14,15 @@ namespace norvalin {
 class HistoryStore;
 
 QString historyPreviewLine(const HistoryEntry &entry, const QDateTime &now = QDateTime::currentDateTime());
+// The internet tile's line about the newest internet result: "Last test: 312/41 Mbps • 2h ago".
+QString internetPreviewLine(const InternetHistoryEntry &entry, const QDateTime &now = QDateTime::currentDateTime());
 
 class HistoryPreview : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    // The newest internet result instead of the newest LAN result.
+    Q_PROPERTY(bool internet READ internet WRITE setInternet NOTIFY textChanged)
 
 public:
     // Without a store, the root's history store is used.
@@ -26,6 +30,8 @@ public:
 
     void setStore(HistoryStore *store) { m_store = store; }
     QString text() const { return m_text; }
+    bool internet() const { return m_internet; }
+    void setInternet(bool internet) { m_internet = internet; }
 
     // Asks the store again for the newest result; a failed query shows nothing.
     Q_INVOKABLE void refresh();
@@ -39,6 +45,7 @@ private:
 
     HistoryStore *m_store = nullptr;
     QString m_text;
+    bool m_internet = false;
     quint64 m_generation = 0;
 };
 

@@ -22,6 +22,9 @@ SurfaceCard {
             Layout.fillWidth: true
             text: tile.text
             elide: Text.ElideRight
+            // Narrow tiles shrink the figure before cutting it.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 16
             font.family: "DejaVu Sans Mono"
             font.pixelSize: 26
             font.weight: Font.Bold

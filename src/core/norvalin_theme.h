@@ -17,9 +17,18 @@ struct ThemeColors {
     QColor error{0xFFF87171};
     QColor success{0xFF34D399};
     QColor warning{0xFFFBBF24};
+    QColor unrated{0xFF8A97AC};    // what has no grade or no verdict
+    // Latency under load, from calm to broken: A green, B lime, C amber, D orange, F red.
+    QColor gradeA{0xFF34D399};
+    QColor gradeB{0xFFA3E635};
+    QColor gradeC{0xFFFBBF24};
+    QColor gradeD{0xFFFB923C};
+    QColor gradeF{0xFFF87171};
 };
 
 const ThemeColors &norvalinTheme();
+// The colour of a grade letter ("A" to "F"); `unrated` for anything else.
+QColor gradeColor(const QString &letter);
 
 class NorvalinTheme : public QObject {
     Q_OBJECT
@@ -35,6 +44,7 @@ class NorvalinTheme : public QObject {
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor unrated READ unrated CONSTANT)
 
 public:
     using QObject::QObject;
@@ -48,6 +58,8 @@ public:
     QColor error() const { return norvalinTheme().error; }
     QColor success() const { return norvalinTheme().success; }
     QColor warning() const { return norvalinTheme().warning; }
+    QColor unrated() const { return norvalinTheme().unrated; }
+    Q_INVOKABLE QColor gradeColor(const QString &letter) const { return norvalin::gradeColor(letter); }
 };
 
 } // namespace norvalin

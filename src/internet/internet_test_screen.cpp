@@ -1,0 +1,151 @@
+#include "internet/internet_test_screen.h"
+
+#include "core/settings_service.h"
+#include "internet/internet_consent.h"
+#include "internet/internet_copy.h"
+#include "internet/internet_service.h"
+
+#include <QUrl>
+
+namespace norvalin {
+
+InternetLiveFacts InternetLiveFacts::of(const InternetController *controller, const SettingsService *settings)
+{
+    InternetLiveFacts facts;
+    facts.agreed = settings && InternetTestConsent::granted(*settings);
+    if (!controller) return facts;
+    facts.uiPhase = controller->uiPhase();
+    facts.downloadMbps = controller->downloadMbps();
+    facts.uploadMbps = controller->uploadMbps();
+    facts.pingMs = controller->pingMs();
+    facts.jitterMs = controller->jitterMs();
+    facts.fraction = controller->fraction();
+    facts.phase = controller->phase();
+    facts.error = controller->error();
+    facts.failedPhase = controller->failedPhase();
+    return facts;
+}
+
+InternetTestScreenState::InternetTestScreenState(QObject *parent) : QObject(parent) {}
+
+InternetTestScreenState::~InternetTestScreenState()
+{
+    disconnect(m_controllerConnection);
+    disconnect(m_settingsConnection);
+}
+
+void InternetTestScreenState::setController(InternetController *controller)
+{
+    if (controller == m_controller) return;
+    disconnect(m_controllerConnection);
+    m_controller = controller;
+    if (controller) {
+        m_controllerConnection = connect(controller, &InternetController::changed, this, &InternetTestScreenState::refresh);
+    }
+    Q_EMIT sourcesChanged();
+    refresh();
+}
+
+void InternetTestScreenState::setSettings(SettingsService *settings)
+{
+    if (settings == m_settings) return;
+    disconnect(m_settingsConnection);
+    m_settings = settings;
+    if (settings) {
+        m_settingsConnection = connect(settings, &SettingsService::changed, this, &InternetTestScreenState::refresh);
+    }
+    Q_EMIT sourcesChanged();
+    refresh();
+}
+
+void InternetTestScreenState::setFacts(const InternetLiveFacts &facts)
+{
+    m_facts = facts;
+    Q_EMIT changed();
+}
+
+void InternetTestScreenState::refresh()
+{
+    m_facts = InternetLiveFacts::of(m_controller, m_settings);
+    const bool handOver = m_facts.agreed && m_facts.uiPhase == InternetController::UiPhase::result && !m_handedOver;
+    if (handOver) m_handedOver = true;
+    Q_EMIT changed();
+    if (handOver) Q_EMIT handOverRequested();
+}
+
+InternetTestScreenState::View InternetTestScreenState::view() const
+{
+    if (!m_facts.agreed) return View::Notice;
+    switch (m_facts.uiPhase) {
+    case InternetController::UiPhase::idle: return View::Start;
+    case InternetController::UiPhase::error: return View::Error;
+    case InternetController::UiPhase::running:
+    case InternetController::UiPhase::result: return View::Running;
+    }
+    return View::Start;
+}
+
+QString InternetTestScreenState::noticeTitle() const { return internetNoticeTitle(); }
+
+QStringList InternetTestScreenState::noticeParagraphs() const
+{
+    QString host = QUrl(kDefaultInternetServiceUrl).host();
+    if (m_settings) {
+        const InternetServiceCheck check = configuredInternetService(*m_settings);
+        host = check.service ? check.service->host() : QUrl(m_settings->internetServiceUrl()).host();
+    }
+    return internetNoticeParagraphs(host);
+}
+
+double InternetTestScreenState::progress() const { return internetLiveFraction(m_facts.fraction); }
+QString InternetTestScreenState::phaseLabel() const { return internetPhaseLabel(m_facts.fraction); }
+
+double InternetTestScreenState::gaugeValue() const
+{
+    return m_facts.phase == InternetPhase::upload ? m_facts.uploadMbps : m_facts.downloadMbps;
+}
+
+QString InternetTestScreenState::rateText() const { return internetRateText(gaugeValue()); }
+QString InternetTestScreenState::pingLine() const { return internetPingLine(m_facts.pingMs, m_facts.jitterMs); }
+QString InternetTestScreenState::testingLine() const { return internetTestingLine(); }
+
+QString InternetTestScreenState::failedDuring() const
+{
+    return m_facts.failedPhase ? QStringLiteral("Failed during: ") + internetPhaseName(*m_facts.failedPhase) : QString();
+}
+
+QString InternetTestScreenState::errorText() const
+{
+    return m_facts.error && !m_facts.error->isEmpty() ? *m_facts.error : QStringLiteral("Something went wrong.");
+}
+
+QString InternetTestScreenState::failedNote() const { return internetFailedNote(); }
+
+void InternetTestScreenState::start()
+{
+    if (m_controller) m_controller->run(); // runs on by itself; the page follows the controller
+}
+
+void InternetTestScreenState::cancel()
+{
+    if (m_controller) m_controller->cancel();
+}
+
+void InternetTestScreenState::back()
+{
+    if (m_controller) m_controller->reset();
+}
+
+void InternetTestScreenState::retry()
+{
+    if (!m_controller) return;
+    m_controller->reset();
+    m_controller->run();
+}
+
+void InternetTestScreenState::accept()
+{
+    if (m_settings) m_settings->acceptInternetTestDisclosure(); // the page follows the settings' change
+}
+
+} // namespace norvalin
