@@ -28,6 +28,13 @@ lab_serve
 "$netlab" exec "$lab" a iperf3 -s -D -p 5201 --logfile "$work/iperf-server.log"
 sleep 0.3
 
+# A namespace may only default to an algorithm of the machine's allowed list; cubic is added
+# to it for the run and the list is put back afterwards.
+allowed_before=$(sysctl -n net.ipv4.tcp_allowed_congestion_control)
+restore_allowed() { sysctl -qw net.ipv4.tcp_allowed_congestion_control="$allowed_before" || true; bench_cleanup; }
+trap restore_allowed EXIT
+sysctl -qw net.ipv4.tcp_allowed_congestion_control="$(echo "$allowed_before $ccs" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
+
 set_cc() { # NAME: both hosts' default, so the client's upload sockets use it too
   "$netlab" exec "$lab" a sysctl -qw net.ipv4.tcp_congestion_control="$1"
   "$netlab" exec "$lab" b sysctl -qw net.ipv4.tcp_congestion_control="$1"
@@ -49,6 +56,35 @@ internet() { # -> $work/internet.json
   echo "+ ${cmd[*]}" >&2
   "${cmd[@]}" >"$work/internet.json" 2>"$work/internet.err" \
     || { echo "norvalin internet failed:" >&2; cat "$work/internet.err" "$work/internet.json" >&2; return 1; }
+}
+
+# The router's queue while the test runs: its tbf backlog on each egress every 200 ms.
+watch_queue() { # -> $work/queue-wan0, $work/queue-lan0 (a -> b is wan0, b -> a is lan0)
+  local dev
+  for dev in wan0 lan0; do
+    (while :; do tc -n "$lab-r" -s qdisc show dev "$dev" | awk '/backlog/ { print $2; exit }'; sleep 0.2; done) \
+      >"$work/queue-$dev" & queue_pids+=($!)
+  done
+}
+stop_queue() { kill "${queue_pids[@]}" 2>/dev/null || true; wait "${queue_pids[@]}" 2>/dev/null || true; queue_pids=(); }
+queue_pids=()
+
+# The queue's median depth while it was in use (samples above a tenth of its peak), as
+# milliseconds at the shaped rate.
+queue_ms() { # DEV RATE
+  python3 - "$work/queue-$1" "$2" <<'PY'
+import sys, statistics
+units = {"b": 1, "Kb": 1024, "Mb": 1024 * 1024}
+vals = []
+for line in open(sys.argv[1]):
+    t = line.strip()
+    for u in ("Mb", "Kb", "b"):
+        if t.endswith(u) and t[:-len(u)].isdigit():
+            vals.append(int(t[:-len(u)]) * units[u]); break
+peak = max(vals, default=0)
+busy = [v for v in vals if v > peak / 10] or [0]
+print(f"{statistics.median(busy) * 8 / (float(sys.argv[2]) * 1e6) * 1000:.0f}")
+PY
 }
 
 internet_fields() {
@@ -74,16 +110,19 @@ for rate in $rates; do
     for cc in $ccs; do
       set_cc "$cc"
       start_service "$cc"
+      watch_queue
       internet
+      stop_queue
+      q_dl=$(queue_ms wan0 "$rate"); q_ul=$(queue_ms lan0 "$rate")
       read -r dl ul idle ldl lul bloat grade rpm < <(internet_fields)
       i_dl=$(calc "$(iperf -R) / 1e6" 1)
       i_ul=$(calc "$(iperf) / 1e6" 1)
       lab_test
       read -r n_dl n_ul < <(test_fields download_mbps upload_mbps)
-      rows+=("$(printf '| %s | %s | %s | %s (%s) | %s (%s) | %s | %s | %s | %s | %s | %s | %s (%s) | %s (%s) | %s |' \
+      rows+=("$(printf '| %s | %s | %s | %s (%s) | %s (%s) | %s | %s | %s | %s / %s | %s | %s | %s | %s (%s) | %s (%s) | %s |' \
         "$rate" "$q" "$cc" \
         "$(calc "$dl" 1)" "$(calc "$dl / $rate")" "$(calc "$ul" 1)" "$(calc "$ul / $rate")" \
-        "$idle" "$ldl" "$lul" "$bloat" "$grade" "$rpm" \
+        "$idle" "$ldl" "$lul" "$q_dl" "$q_ul" "$bloat" "$grade" "$rpm" \
         "$(calc "$n_dl" 1)" "$(calc "$n_dl / $rate")" "$i_dl / $i_ul" "$(calc "$i_dl / $rate")" "$(load1)")")
       echo "${rows[-1]}" >&2
     done
@@ -92,9 +131,10 @@ done
 set_cc bbr
 
 printf '\nrouter namespace between two hosts, tbf on its egress each way; %s cores; norvalin %s\n' "$(nproc)" "$bin"
-echo "| rate Mbit/s | queue ms | service cc | internet down | internet up | idle ms | under download ms | under upload ms | bloat ms | grade | RPM | LAN down | iperf3 -P 4 down / up (down ratio) | load 1 min |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| rate Mbit/s | queue ms | service cc | internet down | internet up | idle ms | under download ms | under upload ms | router queue down / up ms | bloat ms | grade | RPM | LAN down | iperf3 -P 4 down / up (down ratio) | load 1 min |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo "Rates in Mbit/s, ratio to the configured rate in brackets. The engines' figures are line rate"
 echo "(payload x 1.04), iperf3's is goodput. Goals: internet down and up within 0.97..1.03 of the rate;"
-echo "with the deep queue the loaded latency grows by about the queue and the grade falls; shallow: A."
+echo "with the deep queue the loaded latency grows by about what the router's queue holds (its median"
+echo "depth while busy, as time at the rate) and the grade falls; with the shallow queue it stays A."

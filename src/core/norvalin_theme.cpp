@@ -11,11 +11,8 @@ const ThemeColors &norvalinTheme()
 QColor gradeColor(const QString &letter)
 {
     const ThemeColors &t = norvalinTheme();
-    if (letter == QLatin1String("A")) return t.gradeA;
-    if (letter == QLatin1String("B")) return t.gradeB;
-    if (letter == QLatin1String("C")) return t.gradeC;
-    if (letter == QLatin1String("D")) return t.gradeD;
-    if (letter == QLatin1String("F")) return t.gradeF;
+    if (letter == QLatin1String("A") || letter == QLatin1String("B")) return t.primary;
+    if (letter == QLatin1String("C") || letter == QLatin1String("D") || letter == QLatin1String("F")) return t.secondary;
     return t.unrated;
 }
 

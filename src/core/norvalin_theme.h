@@ -18,16 +18,11 @@ struct ThemeColors {
     QColor success{0xFF34D399};
     QColor warning{0xFFFBBF24};
     QColor unrated{0xFF8A97AC};    // what has no grade or no verdict
-    // Latency under load, from calm to broken: A green, B lime, C amber, D orange, F red.
-    QColor gradeA{0xFF34D399};
-    QColor gradeB{0xFFA3E635};
-    QColor gradeC{0xFFFBBF24};
-    QColor gradeD{0xFFFB923C};
-    QColor gradeF{0xFFF87171};
 };
 
 const ThemeColors &norvalinTheme();
-// The colour of a grade letter ("A" to "F"); `unrated` for anything else.
+// The outline of a grade letter: the accent for "A" and "B", violet for "C", "D" and "F",
+// `unrated` for anything else.
 QColor gradeColor(const QString &letter);
 
 class NorvalinTheme : public QObject {

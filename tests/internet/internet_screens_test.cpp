@@ -310,21 +310,21 @@ TEST(InternetResultScreenState, LatencyUnderLoadCard)
         {"rose while downloading",
          {12.0, 54.5, 20.0, 42.5, LoadPhase::download, BufferbloatGrade::b},
          QStringLiteral("B"), QStringLiteral("Latency rose by 43 ms while downloading."),
-         QStringLiteral("Idle 12 ms · Download 55 ms · Upload 20 ms"), t.gradeB},
+         QStringLiteral("Idle 12 ms · Download 55 ms · Upload 20 ms"), t.primary},
         {"nothing added while uploading",
          {12.0, std::nullopt, 12.0, 0.0, LoadPhase::upload, BufferbloatGrade::a},
          QStringLiteral("A"),
          QStringLiteral("No added latency while uploading — your connection stayed as responsive under load as it was "
                         "when idle."),
-         QStringLiteral("Idle 12 ms · Upload 12 ms"), t.gradeA},
+         QStringLiteral("Idle 12 ms · Upload 12 ms"), t.primary},
         {"below idle, no loaded phase",
          {12.0, std::nullopt, std::nullopt, -3.0, std::nullopt, BufferbloatGrade::a},
          QStringLiteral("A"),
          QStringLiteral("No added latency — your connection stayed as responsive under load as it was when idle."),
-         QStringLiteral("Idle 12 ms"), t.gradeA},
+         QStringLiteral("Idle 12 ms"), t.primary},
         {"broken", {10.0, 400.0, 30.0, 390.0, LoadPhase::download, BufferbloatGrade::f}, QStringLiteral("F"),
          QStringLiteral("Latency rose by 390 ms while downloading."),
-         QStringLiteral("Idle 10 ms · Download 400 ms · Upload 30 ms"), t.gradeF},
+         QStringLiteral("Idle 10 ms · Download 400 ms · Upload 30 ms"), t.secondary},
     };
     InternetResultScreenState state;
     for (const Case &c : cases) {
@@ -345,17 +345,14 @@ TEST(InternetResultScreenState, LatencyUnderLoadCard)
     EXPECT_EQ(state.jitterText(), QStringLiteral("—"));
 }
 
-TEST(InternetResultScreenState, GradeColoursRunFromGreenToRed)
+TEST(InternetResultScreenState, GradeOutlines)
 {
     const ThemeColors &t = norvalinTheme();
-    EXPECT_EQ(gradeColor(QStringLiteral("A")), t.gradeA);
-    EXPECT_EQ(gradeColor(QStringLiteral("C")), t.gradeC);
-    EXPECT_EQ(gradeColor(QStringLiteral("F")), t.gradeF);
-    EXPECT_EQ(gradeColor(QStringLiteral("—")), t.unrated);
-    // Each step is redder and less green than the one before.
-    const QColor order[] = {t.gradeA, t.gradeB, t.gradeC, t.gradeD, t.gradeF};
-    for (int i = 1; i < 5; ++i) {
-        EXPECT_LT(order[i].hueF(), order[i - 1].hueF()) << i;
+    const struct { const char *letter; QColor color; } cases[] = {
+        {"A", t.primary}, {"B", t.primary}, {"C", t.secondary}, {"D", t.secondary}, {"F", t.secondary}, {"—", t.unrated},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(gradeColor(QString::fromUtf8(c.letter)), c.color) << c.letter;
     }
 }
 

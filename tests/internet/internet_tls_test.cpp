@@ -94,6 +94,8 @@ TEST(InternetOverTls, MisbehavingRepliesEndInBoundedTime)
          InternetPhase::ping, "TimeoutException"},
         {"downloads one byte short", [](FakeSpeedService &s) { s.setDownloadByteDelta(-1); },
          InternetPhase::ping, ""},
+        {"downloads longer than asked", [](FakeSpeedService &s) { s.setDownloadByteDelta(4096); },
+         std::nullopt, ""},
         {"uploads never answered", [](FakeSpeedService &s) { s.setStall(Path::Up, FakeSpeedService::Stall::NoReply); },
          std::nullopt, ""},
     };
