@@ -207,7 +207,7 @@ TEST_F(InternetScreens, ResultCardsFollowTheFacts)
     EXPECT_TRUE(visible("wirelessNote"));
     EXPECT_FALSE(visible("lanTestButton"));
     EXPECT_EQ(findItem(page, QStringLiteral("gradeBadge"))->property("border").value<QObject *>()->property("color").value<QColor>(),
-              norvalinTheme().gradeD);
+              norvalinTheme().secondary);
     EXPECT_FALSE(visible("detailLines")) << "details start closed";
     QMetaObject::invokeMethod(findItem(page, QStringLiteral("detailsToggle")), "toggle");
     EXPECT_TRUE(visible("detailLines"));
