@@ -11,6 +11,8 @@ Page {
     id: page
     property bool showBack: StackView.index > 0
     property bool handlesBack: false
+    // Buttons at the right end of the bar.
+    property alias barActions: actionRow.data
     signal backRequested()
 
     function goBack() {
@@ -44,6 +46,10 @@ Page {
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
                 elide: Text.ElideRight
+            }
+            Row {
+                id: actionRow
+                spacing: 4
             }
         }
     }
