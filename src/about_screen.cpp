@@ -80,8 +80,12 @@ QVariant LicenceListModel::data(const QModelIndex &index, int role) const
 
 QString LicenceListModel::ownLicence() const
 {
-    const QString text = readAll(QStringLiteral(":/LICENSE"));
-    return text.isEmpty() ? QStringLiteral("MIT License") : text;
+    const QString text = readAll(QStringLiteral(":/LICENSE")).trimmed();
+    if (text.isEmpty()) return QStringLiteral("MIT License");
+    // The file breaks its lines for a terminal; the page wraps paragraphs itself.
+    QStringList paragraphs = text.split(QStringLiteral("\n\n"));
+    for (QString &p : paragraphs) p = p.simplified();
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 QString LicenceListModel::versionLine() const { return QStringLiteral("Norvalin " NORVALIN_VERSION " • protocol v1"); }
