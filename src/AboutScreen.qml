@@ -22,6 +22,8 @@ ScreenPage {
         ScrollIndicator.vertical: ScrollIndicator {}
         readonly property real columnWidth: Math.min(width - 40, 720)
 
+        // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+        // qmllint disable unqualified
         header: Item {
             width: list.width
             height: head.implicitHeight + 24
@@ -114,5 +116,6 @@ ScreenPage {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

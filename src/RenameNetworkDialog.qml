@@ -60,7 +60,7 @@ Dialog {
         close()
     }
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 6
         TextField {
             id: field
@@ -84,7 +84,6 @@ Dialog {
             objectName: "renameCancel"
             text: "Cancel"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             onClicked: dialog.close()
         }
         Button {

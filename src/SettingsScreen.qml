@@ -159,6 +159,8 @@ ScreenPage {
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
             }
+            // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+            // qmllint disable unqualified
             Repeater {
                 model: page.settings.labels
                 delegate: RowLayout {
@@ -219,6 +221,7 @@ ScreenPage {
                     }
                 }
             }
+            // qmllint enable unqualified
 
             Rule {}
 
@@ -303,7 +306,7 @@ ScreenPage {
         Material.background: NorvalinTheme.surface
         Material.accent: NorvalinTheme.primary
         Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.72) }
-        contentItem: Flickable {
+        contentItem: Flickable { // qmllint disable deferred-property-id
             clip: true
             contentHeight: paragraphs.implicitHeight
             implicitHeight: paragraphs.implicitHeight

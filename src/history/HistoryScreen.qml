@@ -71,6 +71,8 @@ ScreenPage {
         onDragEnded: if (contentY < originY - 70) page.history.refresh()
         readonly property real columnWidth: Math.min(width - 40, 720)
 
+        // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+        // qmllint disable unqualified
         header: Item {
             width: list.width
             height: headerColumn.implicitHeight + 20
@@ -186,6 +188,7 @@ ScreenPage {
             width: list.columnWidth
             history: page.history
         }
+        // qmllint enable unqualified
     }
 
     FootMessage { id: foot; objectName: "footMessage" }

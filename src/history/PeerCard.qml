@@ -32,7 +32,7 @@ SurfaceCard {
         if (expanded && !entries) entries = history.entriesOf(peerName)
     }
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 10
         RowLayout {
             Layout.fillWidth: true
@@ -181,6 +181,7 @@ SurfaceCard {
             Repeater {
                 model: card.expanded ? card.entries : null
                 delegate: RowLayout {
+                    id: entryRow
                     required property string title
                     required property string subtitle
                     required property string note
@@ -192,10 +193,10 @@ SurfaceCard {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 1
-                        Label { text: parent.parent.title; font.pixelSize: 14; color: NorvalinTheme.onSurface }
+                        Label { text: entryRow.title; font.pixelSize: 14; color: NorvalinTheme.onSurface }
                         Label {
                             Layout.fillWidth: true
-                            text: parent.parent.subtitle
+                            text: entryRow.subtitle
                             elide: Text.ElideRight
                             font.pixelSize: 12
                             color: NorvalinTheme.muted
@@ -203,14 +204,14 @@ SurfaceCard {
                         Label {
                             visible: text.length > 0
                             Layout.fillWidth: true
-                            text: parent.parent.note
+                            text: entryRow.note
                             wrapMode: Text.WordWrap
                             font.pixelSize: 11
                             font.italic: true
                             color: NorvalinTheme.muted
                         }
                     }
-                    Label { text: parent.latency; font.pixelSize: 13; color: NorvalinTheme.muted }
+                    Label { text: entryRow.latency; font.pixelSize: 13; color: NorvalinTheme.muted }
                 }
             }
         }
