@@ -23,7 +23,7 @@ ApplicationWindow {
     readonly property alias stack: stack
 
     // Screens available from the home page, by tool name.
-    readonly property var toolScreens: ({ internet: internetTestScreen })
+    readonly property var toolScreens: ({ internet: internetTestScreen, history: historyScreen, settings: settingsScreen })
 
     function push(component, properties) {
         return stack.push(component, properties || {})
@@ -130,6 +130,26 @@ ApplicationWindow {
             onDone: window.popToFirst()
             onOpenLanTest: window.push(discoveryScreen)
         }
+    }
+    Component {
+        id: historyScreen
+        HistoryScreen {
+            history: HistoryScreenState { store: NorvalinApp.history }
+        }
+    }
+    Component {
+        id: settingsScreen
+        SettingsScreen {
+            settings: SettingsScreenState {
+                settings: NorvalinApp.settings
+                store: NorvalinApp.history
+            }
+            onOpenAbout: window.push(aboutScreen)
+        }
+    }
+    Component {
+        id: aboutScreen
+        AboutScreen {}
     }
     // qmllint enable unqualified
 

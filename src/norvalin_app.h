@@ -4,6 +4,7 @@
 // services/app_services.h); the controllers are made at their first lookup.
 #include "client/client_controller.h"
 #include "core/settings_service.h"
+#include "history/history_store.h"
 #include "server/server_controller.h"
 #include "services/app_services.h"
 
@@ -23,6 +24,7 @@ class NorvalinApp : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(norvalin::SettingsService *settings READ settings CONSTANT)
+    Q_PROPERTY(norvalin::HistoryStore *history READ history CONSTANT)
     Q_PROPERTY(norvalin::ServerController *serverController READ serverController CONSTANT)
     Q_PROPERTY(norvalin::ClientController *clientController READ clientController CONSTANT)
     Q_PROPERTY(norvalin::InternetController *internetController READ internetController CONSTANT)

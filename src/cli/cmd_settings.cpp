@@ -1,9 +1,14 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/settings_service.h"
+
+#include <algorithm>
+#include "core/settings_service.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_service.h"
+#include "history/history_store.h"
 #include "platform/ini_preferences.h"
+#include "platform/network_facts.h"
 
 namespace norvalin::cli {
 
@@ -13,7 +18,48 @@ QString usageText()
 {
     return QStringLiteral("usage: norvalin settings name NEW_NAME\n"
                           "       norvalin settings internet-test (show | revoke)\n"
-                          "       norvalin settings internet-test service (URL [--ca-file PEM] | --default)");
+                          "       norvalin settings internet-test service (URL [--ca-file PEM] | --default)\n"
+                          "       norvalin settings network-name [NETWORK_ID] NAME\n"
+                          "       norvalin settings network-name --clear [NETWORK_ID]");
+}
+
+// Names (or, with --clear, unnames) a network: the given one, or the one this device is on.
+QCoro::Task<int> networkName(QStringList args)
+{
+    const bool clear = !args.isEmpty() && args.first() == QStringLiteral("--clear");
+    if (clear) args.removeFirst();
+    if ((!clear && args.isEmpty()) || args.size() > (clear ? 1 : 2) ||
+        std::any_of(args.begin(), args.end(), [](const QString &a) { return a.startsWith(QLatin1Char('-')); })) {
+        printError(usageText());
+        co_return kExitUsage;
+    }
+    std::optional<QString> networkId;
+    if (args.size() == (clear ? 1 : 2)) {
+        networkId = args.takeFirst().trimmed();
+    } else {
+        networkId = co_await currentNetworkIdentity();
+        if (!networkId) {
+            printError(QStringLiteral("norvalin: not connected to a network that can be identified; give its "
+                                      "NETWORK_ID (such as 192.168.1.0/24)"));
+            co_return kExitFailed;
+        }
+    }
+    HistoryStore store;
+    if (clear) {
+        co_await store.labels().remove(*networkId);
+        printLine(QStringLiteral("Network %1: no name").arg(*networkId));
+        co_return kExitOk;
+    }
+    const std::optional<QString> label = validatedName(args.first());
+    if (!label) {
+        printError(QStringLiteral("norvalin: the network name must be 1 to %1 characters once blanks at both ends "
+                                  "are removed")
+                       .arg(kMaxDeviceNameLength));
+        co_return kExitFailed;
+    }
+    co_await store.labels().setLabel(*networkId, *label);
+    printLine(QStringLiteral("Network %1: %2").arg(*networkId, *label));
+    co_return kExitOk;
 }
 
 QCoro::Task<int> setName(SettingsService *settings, QString name)
@@ -84,6 +130,15 @@ QCoro::Task<int> settingsCommand(QStringList args)
 {
     const bool name = args.size() == 2 && args.first() == QLatin1String("name");
     const bool internet = !args.isEmpty() && args.first() == QLatin1String("internet-test");
+    const bool network = !args.isEmpty() && args.first() == QLatin1String("network-name");
+    if (network) {
+        try {
+            co_return co_await networkName(args.mid(1));
+        } catch (const std::exception &e) {
+            printError(QStringLiteral("norvalin: ") + QString::fromUtf8(e.what()));
+            co_return kExitFailed;
+        }
+    }
     if (!name && !internet) {
         printError(usageText());
         co_return kExitUsage;

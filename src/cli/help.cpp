@@ -53,8 +53,10 @@ const std::vector<CommandHelp> &helpTable()
                         "  --json  the same as one JSON object")},
         {QStringLiteral("settings"),
          {QStringLiteral("settings name NEW_NAME"), QStringLiteral("settings internet-test (show|revoke)"),
-          QStringLiteral("settings internet-test service (URL [--ca-file PEM] | --default)")},
-         QStringLiteral("set this device's name; the internet test's agreement and service"),
+          QStringLiteral("settings internet-test service (URL [--ca-file PEM] | --default)"),
+          QStringLiteral("settings network-name [NETWORK_ID] NAME"),
+          QStringLiteral("settings network-name --clear [NETWORK_ID]")},
+         QStringLiteral("set this device's name; the internet test's agreement and service; network names"),
          QStringLiteral("  name NEW_NAME          sets this device's name (1 to 64 characters)\n"
                         "  internet-test show    prints the internet test's notice and whether it is agreed\n"
                         "  internet-test revoke  withdraws the agreement to the internet test\n"
@@ -62,7 +64,12 @@ const std::vector<CommandHelp> &helpTable()
                         "                        measures the internet test against this https:// service,\n"
                         "                        trusting PEM's authorities beside the system's\n"
                         "  internet-test service --default\n"
-                        "                        goes back to the public service")},
+                        "                        goes back to the public service\n"
+                        "  network-name [NETWORK_ID] NAME\n"
+                        "                        names a network (1 to 64 characters); without NETWORK_ID\n"
+                        "                        (such as 192.168.1.0/24) the one this device is on\n"
+                        "  network-name --clear [NETWORK_ID]\n"
+                        "                        removes a network's name")},
         {QStringLiteral("history"),
          {QStringLiteral("history [--json]")},
          QStringLiteral("stored results"),

@@ -11,8 +11,8 @@ Page {
     id: page
     property bool showBack: StackView.index > 0
     property bool handlesBack: false
-    // Buttons at the end of the bar.
-    property alias actions: actionRow.children
+    // Buttons at the right end of the bar.
+    property alias barActions: actionRow.data
     signal backRequested()
 
     function goBack() {

@@ -217,6 +217,7 @@ QCoro::Task<void> HistoryStore::insert(QString direction, QString peerName, QStr
     addLinkColumns(row, col("peer_link"), extras.peerLink, false);
     row.emplace_back(col("created_at"), now);
     insertAndPrune(db, history_schema::resultsTable(), row);
+    Q_EMIT resultStored();
     co_return;
 }
 
@@ -241,6 +242,7 @@ QCoro::Task<void> HistoryStore::insertInternet(double dlMbps, double ulMbps, dou
     addLinkColumns(row, col("link"), link, true);
     row.emplace_back(col("created_at"), now);
     insertAndPrune(db, history_schema::internetTable(), row);
+    Q_EMIT resultStored();
     co_return;
 }
 

@@ -9,6 +9,7 @@
 #include "history/network_labels.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -26,6 +27,8 @@ struct LanResultExtras {
 
 class HistoryStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("shared by the application root")
 
 public:
     static constexpr int kDefaultEntryLimit = 200;
@@ -62,6 +65,10 @@ public:
     bool isOpen() const { return m_db != nullptr; }
 
     NetworkLabels &labels();
+
+Q_SIGNALS:
+    // A LAN or internet result was stored (emitted after the row is written).
+    void resultStored();
 
 private:
     SqliteDatabase &open();

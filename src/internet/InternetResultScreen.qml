@@ -18,7 +18,7 @@ ScreenPage {
     signal done()
     signal openLanTest()
 
-    actions: [
+    barActions: [
         ToolButton {
             objectName: "aboutButton"
             visible: page.result.hasResult

@@ -18,7 +18,7 @@ ScreenPage {
 
     readonly property int view: internet.view
 
-    actions: [
+    barActions: [
         ToolButton {
             objectName: "aboutButton"
             icon.source: "qrc:/assets/icons/info.svg"

@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, LoadsWithoutWarnings)
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
-TEST_F(MainWindowTest, HomeShowsSixToolsInOrderWithLaterOnesDisabled)
+TEST_F(MainWindowTest, HomeShowsSixToolsInOrderWithThoseWithoutScreensDisabled)
 {
     QQuickWindow *window = loadMain();
     ASSERT_NE(window, nullptr);
@@ -41,7 +41,9 @@ TEST_F(MainWindowTest, HomeShowsSixToolsInOrderWithLaterOnesDisabled)
         EXPECT_TRUE(tile->y() > lastY || (tile->y() == lastY && tile->x() > lastX)) << name;
         lastY = tile->y();
         lastX = tile->x();
-        EXPECT_FALSE(tile->isEnabled()) << name << " has no screen yet";
+        const bool hasScreen = QByteArray(name) == "tile_internet" || QByteArray(name) == "tile_history" ||
+                               QByteArray(name) == "tile_settings";
+        EXPECT_EQ(tile->isEnabled(), hasScreen) << name;
     }
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }

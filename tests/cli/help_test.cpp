@@ -131,8 +131,9 @@ TEST(Completion, OffersCommandsOptionsAndWords)
         {"norvalin serve --", "--name --json --help"},
         {"norvalin serve --json --", "--name --help"},
         {"norvalin discover --timeout ", ""},
-        {"norvalin settings ", "name internet-test --help"},
-        {"norvalin settings internet-test ", "show revoke"},
+        {"norvalin settings ", "name internet-test network-name --help"},
+        {"norvalin settings network-name --", "--clear"},
+        {"norvalin settings internet-test ", "show revoke service"},
         {"norvalin internet --c", "--ca-file"},
         {"norvalin export --out /nonexistent-norvalin-dir", ""},
     };

@@ -193,3 +193,37 @@ TEST_F(HistoryCliTest, ExportWritesTheFileAndPrintsItsPath)
     EXPECT_EQ(norvalin({QStringLiteral("export"), QStringLiteral("--out")}).exitCode, 2);
     EXPECT_EQ(norvalin({QStringLiteral("export"), QStringLiteral("extra")}).exitCode, 2);
 }
+
+TEST_F(HistoryCliTest, NetworkNameReachesHistoryAndExport)
+{
+    norvalin({QStringLiteral("history")}); // creates the database
+    addRows(); // the internet result was taken on 10.0.0.0/24, named "Home"
+    const QString id = QStringLiteral("10.0.0.0/24");
+    const QString settings = QStringLiteral("settings"), verb = QStringLiteral("network-name");
+    CliRun r = norvalin({settings, verb, id, QStringLiteral("  Living Room  ")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Network 10.0.0.0/24: Living Room\n"));
+    EXPECT_TRUE(norvalin({QStringLiteral("history")}).out.contains(QStringLiteral("grade B on Living Room\n")));
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    r = norvalin({QStringLiteral("export"), QStringLiteral("--out"), out});
+    EXPECT_TRUE(fileBytes(r.out.trimmed()).contains(",Living Room,")) << r.out.toStdString();
+
+    r = norvalin({settings, verb, QStringLiteral("--clear"), id});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(norvalin({QStringLiteral("history")}).out.contains(QStringLiteral(" on ")));
+
+    // A name that does not qualify changes nothing; wrong forms are usage errors.
+    r = norvalin({settings, verb, id, QStringLiteral("   ")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 to 64 characters"))) << r.err.toStdString();
+    const QStringList wrong[] = {
+        {settings, verb},
+        {settings, verb, id, QStringLiteral("a"), QStringLiteral("b")},
+        {settings, verb, QStringLiteral("--clear"), id, QStringLiteral("extra")},
+        {settings, verb, QStringLiteral("--force"), QStringLiteral("x")},
+    };
+    for (const QStringList &args : wrong) {
+        EXPECT_EQ(norvalin(args).exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+    }
+}

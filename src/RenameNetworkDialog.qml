@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// A new name for a stored network; closes with the trimmed name, or stays open with the error.
+Dialog {
+    id: dialog
+    objectName: "renameDialog"
+    title: "Rename network"
+    modal: true
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 3) : 0
+    width: Math.min(parent ? parent.width - 40 : 400, 420)
+    padding: 22
+
+    required property SettingsScreenState state
+    property string networkId: ""
+    property string startLabel: ""
+    property string errorText: ""
+    signal renamed(string networkId, string label)
+
+    Material.theme: Material.Dark
+    Material.background: NorvalinTheme.surface
+    Material.accent: NorvalinTheme.primary
+    Material.foreground: NorvalinTheme.onSurface
+    background: Rectangle {
+        radius: 18
+        color: NorvalinTheme.surface
+        border.width: 1
+        border.color: NorvalinTheme.outline
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.72) }
+    header: Label {
+        text: dialog.title
+        padding: 22
+        bottomPadding: 4
+        font.pixelSize: 19
+        font.weight: Font.DemiBold
+        color: NorvalinTheme.onSurface
+    }
+
+    function openFor(id: string, label: string) {
+        networkId = id
+        startLabel = label
+        field.text = label
+        errorText = ""
+        open()
+    }
+    onOpened: field.forceActiveFocus()
+
+    function save() {
+        const error = state.checkLabel(field.text)
+        if (error.length > 0) {
+            errorText = error
+            return
+        }
+        renamed(networkId, field.text.trim())
+        close()
+    }
+
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
+        spacing: 6
+        TextField {
+            id: field
+            objectName: "renameField"
+            Layout.fillWidth: true
+            onTextEdited: dialog.errorText = ""
+            onAccepted: dialog.save()
+        }
+        Label {
+            objectName: "renameError"
+            visible: dialog.errorText.length > 0
+            text: dialog.errorText
+            font.pixelSize: 12
+            color: NorvalinTheme.error
+        }
+    }
+    footer: DialogButtonBox {
+        background: null
+        padding: 14
+        Button {
+            objectName: "renameCancel"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "renameSave"
+            text: "Save"
+            flat: true
+            onClicked: dialog.save()
+        }
+    }
+}

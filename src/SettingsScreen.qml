@@ -1,0 +1,331 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// The device name, the names of networks, the internet test's agreement and the version.
+ScreenPage {
+    id: page
+    title: "Settings"
+    objectName: "settingsScreen"
+
+    required property SettingsScreenState settings
+    signal openAbout()
+
+    Component.onCompleted: {
+        nameField.text = settings.deviceName()
+        // The names may have loaded before the page was made.
+        if (!settings.networksLoading) labelField.text = settings.currentLabel
+    }
+    Connections {
+        target: page.settings
+        function onLabelFieldReset(text: string) { labelField.text = text }
+    }
+
+    component Heading: Label {
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        font.pixelSize: 17
+        font.weight: Font.DemiBold
+        color: NorvalinTheme.onSurface
+    }
+    component Body: Label {
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        font.pixelSize: 13
+        lineHeight: 1.2
+        color: NorvalinTheme.muted
+    }
+    component Rule: Rectangle {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
+        height: 1
+        color: NorvalinTheme.outline
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 40
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: column
+            y: 12
+            width: Math.min(flick.width - 40, 640)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+
+            // Device name.
+            Label { text: "Device name"; font.pixelSize: 13; color: NorvalinTheme.muted }
+            TextField {
+                id: nameField
+                objectName: "nameField"
+                Layout.fillWidth: true
+                onTextEdited: page.settings.nameEdited()
+                onAccepted: page.settings.saveName(text)
+            }
+            Label {
+                objectName: "nameError"
+                visible: page.settings.nameError.length > 0
+                text: page.settings.nameError
+                font.pixelSize: 12
+                color: NorvalinTheme.error
+            }
+            Body {
+                text: "Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in /api/info."
+            }
+            NvButton {
+                objectName: "saveNameButton"
+                Layout.fillWidth: true
+                text: "Save"
+                onClicked: page.settings.saveName(nameField.text)
+            }
+            Label {
+                objectName: "nameSaved"
+                visible: page.settings.nameSaved
+                text: "Saved."
+                font.pixelSize: 13
+                color: NorvalinTheme.success
+            }
+
+            Rule {}
+
+            // Network names.
+            Heading { text: "Network names" }
+            Body {
+                text: "Give the network you're on right now a name. Renaming it corrects every past result shown for it, not just new ones."
+            }
+            RowLayout {
+                visible: page.settings.networksLoading
+                spacing: 10
+                BusyIndicator { Layout.preferredWidth: 24; Layout.preferredHeight: 24; running: parent.visible }
+                Body { text: "Checking your current network…" }
+            }
+            Body {
+                objectName: "noNetwork"
+                visible: !page.settings.networksLoading && page.settings.currentNetwork.length === 0
+                text: "Not connected to a network we can identify right now."
+            }
+            ColumnLayout {
+                visible: !page.settings.networksLoading && page.settings.currentNetwork.length > 0
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    objectName: "currentNetwork"
+                    text: "Current network: " + page.settings.currentNetwork
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    color: NorvalinTheme.onSurface
+                }
+                TextField {
+                    id: labelField
+                    objectName: "labelField"
+                    Layout.fillWidth: true
+                    placeholderText: "e.g. Home - Living Room"
+                    onTextEdited: page.settings.labelEdited()
+                    onAccepted: page.settings.saveLabel(text)
+                }
+                Label {
+                    objectName: "labelError"
+                    visible: page.settings.labelError.length > 0
+                    text: page.settings.labelError
+                    font.pixelSize: 12
+                    color: NorvalinTheme.error
+                }
+                NvButton {
+                    objectName: "saveLabelButton"
+                    Layout.fillWidth: true
+                    quiet: true
+                    text: "Save"
+                    onClicked: page.settings.saveLabel(labelField.text)
+                }
+                Label {
+                    objectName: "labelSaved"
+                    visible: page.settings.labelSaved
+                    text: "Saved."
+                    font.pixelSize: 13
+                    color: NorvalinTheme.success
+                }
+            }
+            Label {
+                visible: page.settings.labels.count > 0
+                Layout.topMargin: 6
+                text: "Saved networks"
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: NorvalinTheme.onSurface
+            }
+            // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+            // qmllint disable unqualified
+            Repeater {
+                model: page.settings.labels
+                delegate: RowLayout {
+                    id: row
+                    required property string networkId
+                    required property string label
+                    objectName: "labelRow_" + networkId
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 44
+                    spacing: 10
+                    Image {
+                        cache: false
+                        source: "qrc:/assets/icons/label.svg"
+                        sourceSize.width: 18
+                        sourceSize.height: 18
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 1
+                        Label {
+                            objectName: "rowLabel"
+                            Layout.fillWidth: true
+                            text: row.label
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            color: NorvalinTheme.onSurface
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.networkId
+                            elide: Text.ElideRight
+                            font.family: "monospace"
+                            font.pixelSize: 11
+                            color: NorvalinTheme.muted
+                        }
+                    }
+                    ToolButton {
+                        objectName: "renameButton"
+                        Layout.minimumWidth: 44
+                        Layout.minimumHeight: 44
+                        icon.source: "qrc:/assets/icons/edit.svg"
+                        icon.color: NorvalinTheme.onSurface
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Rename " + row.label
+                        Accessible.name: "Rename " + row.label
+                        onClicked: renameDialog.openFor(row.networkId, row.label)
+                    }
+                    ToolButton {
+                        objectName: "deleteButton"
+                        Layout.minimumWidth: 44
+                        Layout.minimumHeight: 44
+                        icon.source: "qrc:/assets/icons/delete.svg"
+                        icon.color: NorvalinTheme.onSurface
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Delete " + row.label
+                        Accessible.name: "Delete " + row.label
+                        onClicked: page.settings.deleteLabel(row.networkId)
+                    }
+                }
+            }
+            // qmllint enable unqualified
+
+            Rule {}
+
+            // Internet speed test.
+            Heading { text: "Internet speed test" }
+            Body {
+                objectName: "agreementText"
+                text: page.settings.agreementText
+                color: NorvalinTheme.onSurface
+            }
+            Body { text: page.settings.pingException }
+            NvButton {
+                objectName: "readNoticeButton"
+                Layout.fillWidth: true
+                quiet: true
+                text: "Read the notice"
+                onClicked: notice.open()
+            }
+            NvButton {
+                objectName: "withdrawButton"
+                visible: page.settings.agreed
+                Layout.fillWidth: true
+                quiet: true
+                text: "Withdraw agreement"
+                onClicked: page.settings.withdraw()
+            }
+            Body {
+                objectName: "withdrawnLine"
+                visible: page.settings.withdrawn && !page.settings.agreed
+                text: "Withdrawn. The internet speed test will ask again before it runs."
+                color: NorvalinTheme.success
+            }
+
+            Rule {}
+
+            // About.
+            Heading { text: "About" }
+            RowLayout {
+                Layout.fillWidth: true
+                Label { text: "Version"; font.pixelSize: 14; color: NorvalinTheme.onSurface; Layout.fillWidth: true }
+                Label { objectName: "versionLine"; text: page.settings.versionLine; font.pixelSize: 13; color: NorvalinTheme.muted }
+            }
+            NvCard {
+                objectName: "licensesRow"
+                Layout.fillWidth: true
+                padding: 14
+                onClicked: page.openAbout()
+                contentItem: RowLayout {
+                    Label { text: "Licenses"; font.pixelSize: 14; color: NorvalinTheme.onSurface; Layout.fillWidth: true }
+                    Image {
+                        cache: false
+                        source: "qrc:/assets/icons/chevron.svg"
+                        sourceSize.width: 20
+                        sourceSize.height: 20
+                    }
+                }
+            }
+            Body { text: page.settings.privacyLine }
+        }
+    }
+
+    RenameNetworkDialog {
+        id: renameDialog
+        parent: Overlay.overlay
+        state: page.settings
+        onRenamed: (id, label) => page.settings.renameLabel(id, label)
+    }
+
+    Dialog {
+        id: notice
+        objectName: "noticeDialog"
+        parent: Overlay.overlay
+        modal: true
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? Math.round((parent.height - height) / 2) : 0
+        width: Math.min(parent ? parent.width - 40 : 480, 520)
+        height: Math.min(implicitHeight, parent ? parent.height - 60 : 600)
+        padding: 22
+        title: page.settings.noticeTitle
+        standardButtons: Dialog.Close
+        Material.theme: Material.Dark
+        Material.background: NorvalinTheme.surface
+        Material.accent: NorvalinTheme.primary
+        Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.72) }
+        contentItem: Flickable { // qmllint disable deferred-property-id
+            clip: true
+            contentHeight: paragraphs.implicitHeight
+            implicitHeight: paragraphs.implicitHeight
+            ColumnLayout {
+                id: paragraphs
+                width: parent.width
+                spacing: 12
+                Repeater {
+                    model: page.settings.noticeParagraphs
+                    delegate: Label {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: modelData
+                        font.pixelSize: 14
+                        color: NorvalinTheme.onSurface
+                    }
+                }
+            }
+        }
+    }
+}

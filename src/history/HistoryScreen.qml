@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// Past results on this device: the newest internet result and its trend, then one card
+// per peer. Export and monitoring sit in the bar.
+ScreenPage {
+    id: page
+    title: "History"
+    objectName: "historyScreen"
+
+    required property HistoryScreenState history
+    signal openMonitor()
+
+    Connections {
+        target: page.history
+        function onMessage(text: string, durationMs: int) { foot.show(text, durationMs) }
+    }
+
+    barActions: [
+        ToolButton {
+            objectName: "monitorButton"
+            enabled: page.history.monitorAvailable
+            icon.source: "qrc:/assets/icons/clock.svg"
+            icon.color: enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
+            ToolTip.visible: hovered
+            ToolTip.text: "Scheduled monitoring"
+            Accessible.name: "Scheduled monitoring"
+            onClicked: page.openMonitor()
+        },
+        ToolButton {
+            objectName: "exportButton"
+            enabled: !page.history.exporting
+            icon.source: page.history.exporting ? "" : "qrc:/assets/icons/download.svg"
+            icon.color: NorvalinTheme.onSurface
+            ToolTip.visible: hovered
+            ToolTip.text: "Export as CSV"
+            Accessible.name: "Export as CSV"
+            onClicked: page.history.exportCsv()
+            BusyIndicator {
+                objectName: "exportProgress"
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                running: page.history.exporting
+                visible: running
+            }
+        }
+    ]
+
+    BusyIndicator {
+        objectName: "loadingIndicator"
+        anchors.centerIn: parent
+        running: !page.history.loaded
+        visible: running
+    }
+
+    ListView {
+        id: list
+        objectName: "peerList"
+        visible: page.history.loaded
+        anchors.fill: parent
+        clip: true
+        spacing: 12
+        model: page.history.peers
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+        // Pulling the list down past its top asks the store again.
+        onDragEnded: if (contentY < originY - 70) page.history.refresh()
+        readonly property real columnWidth: Math.min(width - 40, 720)
+
+        // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
+        // qmllint disable unqualified
+        header: Item {
+            width: list.width
+            height: headerColumn.implicitHeight + 20
+            ColumnLayout {
+                id: headerColumn
+                y: 8
+                width: list.columnWidth
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                Label {
+                    objectName: "emptyText"
+                    visible: page.history.peers.count === 0 && !page.history.hasInternet
+                    Layout.fillWidth: true
+                    Layout.topMargin: Math.max(0, list.height / 2 - 60)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "No tests yet. Run one from the home screen."
+                    font.pixelSize: 15
+                    color: NorvalinTheme.muted
+                }
+                SurfaceCard {
+                    objectName: "internetSection"
+                    visible: page.history.hasInternet
+                    Layout.fillWidth: true
+                    contentItem: ColumnLayout {
+                        spacing: 6
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Label {
+                                Layout.fillWidth: true
+                                text: "Internet"
+                                font.pixelSize: 17
+                                font.weight: Font.DemiBold
+                                color: NorvalinTheme.onSurface
+                            }
+                            Label {
+                                objectName: "internetGrade"
+                                visible: text.length > 0
+                                text: page.history.internetGrade.length > 0 ? "Grade " + page.history.internetGrade : ""
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: NorvalinTheme.primary
+                            }
+                        }
+                        Label {
+                            objectName: "internetHeadline"
+                            text: page.history.internetHeadline
+                            font.pixelSize: 24
+                            font.weight: Font.Bold
+                            color: NorvalinTheme.primary
+                        }
+                        Label {
+                            objectName: "internetDetails"
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            text: page.history.internetDetails
+                            font.pixelSize: 13
+                            color: NorvalinTheme.muted
+                        }
+                        Flow {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 4
+                            spacing: 14
+                            Repeater {
+                                model: [
+                                    { name: "Download", color: NorvalinTheme.primary },
+                                    { name: "Upload", color: NorvalinTheme.secondary },
+                                    { name: "Latency under load", color: NorvalinTheme.warning }
+                                ]
+                                delegate: Row {
+                                    required property var modelData
+                                    spacing: 6
+                                    Rectangle {
+                                        width: 10
+                                        height: 10
+                                        radius: 5
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: parent.modelData.color
+                                    }
+                                    Label {
+                                        text: parent.modelData.name
+                                        font.pixelSize: 12
+                                        color: NorvalinTheme.muted
+                                    }
+                                }
+                            }
+                        }
+                        InternetChart {
+                            objectName: "internetChart"
+                            visible: page.history.internetTrend.count > 1
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 240
+                            trend: page.history.internetTrend
+                        }
+                    }
+                }
+                Label {
+                    visible: page.history.peers.count > 0 && page.history.hasInternet
+                    Layout.topMargin: 6
+                    text: "DEVICES"
+                    font.pixelSize: 12
+                    font.letterSpacing: 1.5
+                    font.weight: Font.DemiBold
+                    color: NorvalinTheme.muted
+                }
+            }
+        }
+        footer: Item { width: list.width; height: 64 }
+
+        delegate: PeerCard {
+            required property int index
+            x: (list.width - width) / 2
+            width: list.columnWidth
+            history: page.history
+        }
+        // qmllint enable unqualified
+    }
+
+    FootMessage { id: foot; objectName: "footMessage" }
+}

@@ -1,0 +1,305 @@
+#include "history/history_screen.h"
+
+#include "core/formatting.h"
+#include "core/logging.h"
+#include "core/relative_time.h"
+#include "history/history_export.h"
+#include "history/history_store.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvalin {
+
+namespace {
+
+QString oneDecimal(double value) { return QString::number(std::isfinite(value) ? value : 0.0, 'f', 1); }
+QString wholeMs(double value) { return QString::number(std::isfinite(value) ? std::llround(value) : 0); }
+
+} // namespace
+
+QString peerCountLine(const PeerSummary &summary, const QDateTime &now)
+{
+    return QStringLiteral("%1 test%2 • last %3")
+        .arg(summary.testCount)
+        .arg(summary.testCount == 1 ? QString() : QStringLiteral("s"), relativeTime(summary.latest.createdAt, now));
+}
+
+QStringList peerChips(const HistoryEntry &latest)
+{
+    QStringList chips{latest.peerKind,
+                      latest.direction == QStringLiteral("sent") ? QStringLiteral("sent") : QStringLiteral("received")};
+    if (latest.sameHost) chips << QStringLiteral("same device");
+    return chips;
+}
+
+QString entryTitle(const HistoryEntry &entry)
+{
+    return QStringLiteral("%1 / %2 Mbps").arg(oneDecimal(entry.dlMbps), oneDecimal(entry.ulMbps));
+}
+
+QString entrySubtitle(const HistoryEntry &entry, const QDateTime &now)
+{
+    QString line = QStringLiteral("%1 • %2").arg(entry.direction, relativeTime(entry.createdAt, now));
+    if (entry.sameHost) line += QStringLiteral(" • same device");
+    return line + QStringLiteral(" • ") + entry.link.summary();
+}
+
+std::optional<double> loadedLatencyMs(const InternetHistoryEntry &entry)
+{
+    if (!entry.bloatMs || !std::isfinite(*entry.bloatMs)) return std::nullopt;
+    return entry.pingMs + *entry.bloatMs;
+}
+
+// ---- PeerSummaryModel
+
+int PeerSummaryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+
+QHash<int, QByteArray> PeerSummaryModel::roleNames() const
+{
+    return {{PeerNameRole, "peerName"},   {CountLineRole, "countLine"},       {DownloadRole, "download"},
+            {BestDownloadRole, "bestDownload"}, {UploadRole, "upload"},       {BestUploadRole, "bestUpload"},
+            {PingRole, "ping"},           {LinkRole, "link"},                 {NetworkLabelRole, "networkLabel"},
+            {SameHostRole, "sameHost"},   {TrendRole, "trend"},               {ChipsRole, "chips"}};
+}
+
+QVariant PeerSummaryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count()) return {};
+    const Row &row = m_rows.at(index.row());
+    const PeerSummary &s = row.summary;
+    const HistoryEntry &latest = s.latest;
+    switch (role) {
+    case PeerNameRole: return s.peerName;
+    case CountLineRole: return row.countLine;
+    case DownloadRole: return QStringLiteral("%1 Mbps").arg(oneDecimal(latest.dlMbps));
+    case BestDownloadRole: return QStringLiteral("best %1").arg(oneDecimal(s.bestDlMbps));
+    case UploadRole: return QStringLiteral("%1 Mbps").arg(oneDecimal(latest.ulMbps));
+    case BestUploadRole: return QStringLiteral("best %1").arg(oneDecimal(s.bestUlMbps));
+    case PingRole: return QStringLiteral("Ping %1 ms").arg(wholeMs(latest.pingMs));
+    case LinkRole: return QVariant::fromValue(LinkView(latest.link));
+    case NetworkLabelRole: return latest.networkLabel.value_or(QString());
+    case SameHostRole: return latest.sameHost;
+    case TrendRole: {
+        QList<double> oldestFirst = s.recentDlMbps;
+        std::reverse(oldestFirst.begin(), oldestFirst.end());
+        return QVariant::fromValue(oldestFirst);
+    }
+    case ChipsRole: return peerChips(latest);
+    }
+    return {};
+}
+
+void PeerSummaryModel::update(const QList<PeerSummary> &summaries, const QDateTime &now)
+{
+    const int before = count();
+    const auto listed = [&](const QString &name) {
+        return std::any_of(summaries.begin(), summaries.end(), [&](const PeerSummary &s) { return s.peerName == name; });
+    };
+    // Rows of peers no longer stored go first; then each position gets its peer, moved up
+    // from further down, or inserted when it is new. A card that stays keeps its delegate.
+    for (int i = count() - 1; i >= 0; --i) {
+        if (listed(m_rows[i].summary.peerName)) continue;
+        beginRemoveRows({}, i, i);
+        m_rows.removeAt(i);
+        endRemoveRows();
+    }
+    for (int i = 0; i < summaries.size(); ++i) {
+        const Row row{summaries[i], peerCountLine(summaries[i], now)};
+        int at = i;
+        while (at < count() && m_rows[at].summary.peerName != row.summary.peerName) ++at;
+        if (at == count()) {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, row);
+            endInsertRows();
+            continue;
+        }
+        if (at != i) {
+            beginMoveRows({}, at, at, {}, i);
+            m_rows.move(at, i);
+            endMoveRows();
+        }
+        const PeerSummary &old = m_rows[i].summary;
+        const bool same = old.testCount == row.summary.testCount && old.latest == row.summary.latest &&
+                          old.bestDlMbps == row.summary.bestDlMbps && old.bestUlMbps == row.summary.bestUlMbps &&
+                          old.recentDlMbps == row.summary.recentDlMbps && m_rows[i].countLine == row.countLine;
+        if (!same) {
+            m_rows[i] = row;
+            Q_EMIT dataChanged(index(i), index(i));
+        }
+    }
+    if (count() != before) Q_EMIT countChanged();
+}
+
+// ---- PeerEntriesModel
+
+PeerEntriesModel::PeerEntriesModel(QString peerName, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_peerName(std::move(peerName))
+{
+}
+
+int PeerEntriesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+
+QHash<int, QByteArray> PeerEntriesModel::roleNames() const
+{
+    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {NoteRole, "note"}, {LatencyRole, "latency"}};
+}
+
+QVariant PeerEntriesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size()) return {};
+    const HistoryEntry &e = m_entries.at(index.row());
+    switch (role) {
+    case TitleRole: return entryTitle(e);
+    case SubtitleRole: return entrySubtitle(e, m_now);
+    case NoteRole: return e.link.note.value_or(QString()).trimmed();
+    case LatencyRole: return QStringLiteral("%1 ms").arg(wholeMs(e.pingMs));
+    }
+    return {};
+}
+
+void PeerEntriesModel::setEntries(const QList<HistoryEntry> &all, const QDateTime &now)
+{
+    QList<HistoryEntry> kept;
+    for (const HistoryEntry &e : all) {
+        if (e.peerName == m_peerName) kept.push_back(e);
+    }
+    beginResetModel();
+    m_entries = std::move(kept);
+    m_now = now;
+    endResetModel();
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT loadingChanged();
+    }
+}
+
+// ---- HistoryScreenState
+
+HistoryScreenState::HistoryScreenState(QObject *parent) : QObject(parent) {}
+
+HistoryScreenState::~HistoryScreenState() = default;
+
+void HistoryScreenState::setStore(HistoryStore *store)
+{
+    if (store == m_store) return;
+    QObject::disconnect(m_storeConnection);
+    m_store = store;
+    if (store) {
+        m_storeConnection = connect(store, &HistoryStore::resultStored, this, &HistoryScreenState::onResultStored);
+    }
+    Q_EMIT storeChanged();
+    if (store) load(false);
+}
+
+void HistoryScreenState::onResultStored()
+{
+    // A result stored while the page is open: the cards and the details follow it.
+    load(false);
+    for (PeerEntriesModel *model : std::as_const(m_entries)) {
+        if (!model->loading()) loadEntries(model);
+    }
+}
+
+QCoro::Task<void> HistoryScreenState::load(bool pull)
+{
+    QPointer<HistoryScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    if (!store) co_return;
+    const quint64 generation = ++m_generation;
+    std::optional<QList<PeerSummary>> summaries;
+    QList<InternetHistoryEntry> internet;
+    try {
+        summaries = co_await store->peerSummaries();
+        if (!store) co_return;
+        internet = co_await store->internetEntries();
+    } catch (const std::exception &e) {
+        qCWarning(lcHistory).noquote() << "HistoryScreen: load failed:" << e.what();
+        summaries.reset();
+    }
+    if (!self || generation != self->m_generation) co_return;
+    if (!summaries) {
+        if (pull) Q_EMIT self->message(QStringLiteral("Couldn't refresh history."), kRefreshMessageMs);
+        if (self->m_loaded) co_return;
+        summaries.emplace(); // a failing first load reads as no tests
+    }
+    self->m_peers.update(*summaries, self->clock());
+    self->m_internet = internet;
+    self->m_loaded = true;
+    Q_EMIT self->changed();
+}
+
+void HistoryScreenState::refresh() { load(true); }
+
+QString HistoryScreenState::internetHeadline() const
+{
+    if (m_internet.isEmpty()) return {};
+    const InternetHistoryEntry &e = m_internet.first();
+    return QStringLiteral("%1 / %2 Mbps").arg(oneDecimal(e.dlMbps), oneDecimal(e.ulMbps));
+}
+
+QString HistoryScreenState::internetDetails() const
+{
+    if (m_internet.isEmpty()) return {};
+    const InternetHistoryEntry &e = m_internet.first();
+    QString line = QStringLiteral("Ping %1 ms").arg(wholeMs(e.pingMs));
+    if (const std::optional<double> loaded = loadedLatencyMs(e)) {
+        line += QStringLiteral(" • %1 ms under load").arg(wholeMs(*loaded));
+    }
+    line += QStringLiteral(" • ") + relativeTime(e.createdAt, clock());
+    if (e.networkLabel) line += QStringLiteral(" • ") + *e.networkLabel;
+    return line;
+}
+
+QString HistoryScreenState::internetGrade() const
+{
+    return m_internet.isEmpty() ? QString() : m_internet.first().grade.value_or(QString());
+}
+
+InternetTrend HistoryScreenState::internetTrend() const
+{
+    QList<InternetHistoryEntry> oldestFirst = m_internet;
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
+    return InternetTrend(std::move(oldestFirst));
+}
+
+PeerEntriesModel *HistoryScreenState::entriesOf(const QString &peerName)
+{
+    if (PeerEntriesModel *model = m_entries.value(peerName)) return model;
+    auto *model = new PeerEntriesModel(peerName, this);
+    m_entries.insert(peerName, model);
+    loadEntries(model);
+    return model;
+}
+
+QCoro::Task<void> HistoryScreenState::loadEntries(QPointer<PeerEntriesModel> model)
+{
+    QPointer<HistoryScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    if (!store || !model) co_return;
+    try {
+        const QList<HistoryEntry> all = co_await store->allEntries();
+        if (self && model) model->setEntries(all, self->clock());
+    } catch (const std::exception &e) {
+        qCWarning(lcHistory).noquote() << "HistoryScreen: detail load failed:" << e.what();
+    }
+}
+
+void HistoryScreenState::exportCsv() { runExport(); }
+
+QCoro::Task<void> HistoryScreenState::runExport()
+{
+    if (m_exporting || !m_store) co_return;
+    QPointer<HistoryScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    m_exporting = true;
+    Q_EMIT changed();
+    const QString text = co_await exportHistory(*store, clock());
+    if (!self) co_return;
+    self->m_exporting = false;
+    Q_EMIT self->changed();
+    Q_EMIT self->message(text, kExportMessageMs);
+}
+
+} // namespace norvalin

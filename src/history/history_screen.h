@@ -1,0 +1,195 @@
+#pragma once
+// The history page as QML sees it: one card per peer (newest result, best speeds, trend,
+// every stored test on request), the newest internet result with its trend, and the
+// export from the bar. The lists follow the store: a stored result shows up without a
+// reload.
+#include "core/link_chip.h"
+#include "history/history_entries.h"
+#include "history/history_store.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace norvalin {
+
+
+// "{count} test{s} • last {when}".
+QString peerCountLine(const PeerSummary &summary, const QDateTime &now);
+// The chips under a card: the peer kind, "sent" or "received", and "same device".
+QStringList peerChips(const HistoryEntry &latest);
+// A row of an expanded card.
+QString entryTitle(const HistoryEntry &entry);
+QString entrySubtitle(const HistoryEntry &entry, const QDateTime &now);
+// Idle latency plus what the load added; nothing when no latency under load was measured.
+std::optional<double> loadedLatencyMs(const InternetHistoryEntry &entry);
+
+// One row per peer, in the store's order; an update changes only the rows that differ.
+class PeerSummaryModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the peers of a HistoryScreenState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        PeerNameRole = Qt::UserRole + 1,
+        CountLineRole,
+        DownloadRole,
+        BestDownloadRole,
+        UploadRole,
+        BestUploadRole,
+        PingRole,
+        LinkRole,
+        NetworkLabelRole,
+        SameHostRole,
+        TrendRole,
+        ChipsRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const PeerSummary &summary(int row) const { return m_rows.at(row).summary; }
+    void update(const QList<PeerSummary> &summaries, const QDateTime &now);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    struct Row {
+        PeerSummary summary;
+        QString countLine; // holds the relative time as of the update
+    };
+    QList<Row> m_rows;
+};
+
+// Every stored LAN test with one peer, among the 200 newest, newest first. Loads once;
+// a failed load stays loading.
+class PeerEntriesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the tests of one peer of a HistoryScreenState")
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, NoteRole, LatencyRole };
+
+    explicit PeerEntriesModel(QString peerName, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    bool loading() const { return m_loading; }
+    QString peerName() const { return m_peerName; }
+    // Keeps this peer's entries of all (which is newest first).
+    void setEntries(const QList<HistoryEntry> &all, const QDateTime &now);
+
+Q_SIGNALS:
+    void loadingChanged();
+
+private:
+    QString m_peerName;
+    QList<HistoryEntry> m_entries;
+    QDateTime m_now;
+    bool m_loading = true;
+};
+
+// The internet results a chart draws, oldest first.
+class InternetTrend {
+    Q_GADGET
+    QML_VALUE_TYPE(internetTrend)
+    Q_PROPERTY(int count READ count CONSTANT)
+
+public:
+    InternetTrend() = default;
+    explicit InternetTrend(QList<InternetHistoryEntry> oldestFirst) : m_entries(std::move(oldestFirst)) {}
+    int count() const { return int(m_entries.size()); }
+    const QList<InternetHistoryEntry> &entries() const { return m_entries; }
+    bool operator==(const InternetTrend &other) const { return m_entries == other.m_entries; }
+
+private:
+    QList<InternetHistoryEntry> m_entries;
+};
+
+class HistoryScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(norvalin::HistoryStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY changed)
+    Q_PROPERTY(norvalin::PeerSummaryModel *peers READ peers CONSTANT)
+    Q_PROPERTY(bool hasInternet READ hasInternet NOTIFY changed)
+    Q_PROPERTY(QString internetHeadline READ internetHeadline NOTIFY changed)
+    Q_PROPERTY(QString internetDetails READ internetDetails NOTIFY changed)
+    Q_PROPERTY(QString internetGrade READ internetGrade NOTIFY changed)
+    Q_PROPERTY(norvalin::InternetTrend internetTrend READ internetTrend NOTIFY changed)
+    Q_PROPERTY(bool monitorAvailable READ monitorAvailable CONSTANT)
+
+public:
+    static constexpr int kRefreshMessageMs = 4000;
+    static constexpr int kExportMessageMs = 6000;
+
+    explicit HistoryScreenState(QObject *parent = nullptr);
+    ~HistoryScreenState() override;
+
+    HistoryStore *store() const { return m_store; }
+    // Setting the store starts the first load.
+    void setStore(HistoryStore *store);
+
+    bool loaded() const { return m_loaded; }
+    bool exporting() const { return m_exporting; }
+    PeerSummaryModel *peers() { return &m_peers; }
+    bool hasInternet() const { return !m_internet.isEmpty(); }
+    // The newest internet result: "412.4 / 38.2 Mbps", then ping, load and when.
+    QString internetHeadline() const;
+    QString internetDetails() const;
+    QString internetGrade() const;
+    InternetTrend internetTrend() const;
+    // The monitor's screen is not part of the application yet.
+    bool monitorAvailable() const { return false; }
+
+    // A pull on the list: on failure the list stays and a message says so.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void exportCsv();
+    // The tests with that peer, loaded at the first call for it.
+    Q_INVOKABLE norvalin::PeerEntriesModel *entriesOf(const QString &peerName);
+
+    QCoro::Task<void> load(bool pull);
+    QCoro::Task<void> runExport();
+
+    // The moment relative times and the export's file name are taken from (tests fix it).
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+Q_SIGNALS:
+    void storeChanged();
+    void changed();
+    // A short message at the foot of the page, shown for durationMs.
+    void message(const QString &text, int durationMs);
+
+private:
+    QCoro::Task<void> loadEntries(QPointer<PeerEntriesModel> model);
+    void onResultStored();
+
+    QPointer<HistoryStore> m_store;
+    QMetaObject::Connection m_storeConnection;
+    PeerSummaryModel m_peers;
+    QList<InternetHistoryEntry> m_internet; // newest first
+    QHash<QString, PeerEntriesModel *> m_entries;
+    bool m_loaded = false;
+    bool m_exporting = false;
+    quint64 m_generation = 0;
+};
+
+} // namespace norvalin

@@ -1,0 +1,272 @@
+#include "settings_screen.h"
+
+#include "core/logging.h"
+#include "internet/internet_consent.h"
+#include "internet/internet_service.h"
+#include "platform/network_facts.h"
+
+namespace norvalin {
+
+QString networkLabelError(const QString &label)
+{
+    return validatedName(label) ? QString() : QStringLiteral("Label must be 1-64 characters.");
+}
+
+// ---- NetworkLabelModel
+
+int NetworkLabelModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+
+QHash<int, QByteArray> NetworkLabelModel::roleNames() const
+{
+    return {{NetworkIdRole, "networkId"}, {LabelRole, "label"}};
+}
+
+QVariant NetworkLabelModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count()) return {};
+    const auto &[id, label] = m_rows.at(index.row());
+    if (role == NetworkIdRole) return id;
+    if (role == LabelRole) return label;
+    return {};
+}
+
+void NetworkLabelModel::update(NetworkLabelMap rows)
+{
+    if (rows == m_rows) return;
+    const int before = count();
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    if (count() != before) Q_EMIT countChanged();
+}
+
+// ---- SettingsScreenState
+
+SettingsScreenState::SettingsScreenState(QObject *parent)
+    : QObject(parent)
+    , networkIdentity([] { return currentNetworkIdentity(); })
+{
+}
+
+SettingsScreenState::~SettingsScreenState() = default;
+
+void SettingsScreenState::setSettings(SettingsService *settings)
+{
+    if (settings == m_settings) return;
+    QObject::disconnect(m_settingsConnection);
+    m_settings = settings;
+    // The agreement's section follows the stored agreement.
+    if (settings) m_settingsConnection = connect(settings, &SettingsService::changed, this, &SettingsScreenState::changed);
+    Q_EMIT changed();
+}
+
+void SettingsScreenState::setStore(HistoryStore *store)
+{
+    if (store == m_store) return;
+    m_store = store;
+    Q_EMIT changed();
+    if (store) loadNetworks();
+}
+
+QString SettingsScreenState::currentLabel() const
+{
+    if (!m_currentNetwork) return {};
+    for (const auto &[id, label] : m_labels.rows()) {
+        if (id == *m_currentNetwork) return label;
+    }
+    return {};
+}
+
+bool SettingsScreenState::agreed() const { return m_settings && m_settings->internetTestDisclosureAccepted(); }
+
+QString SettingsScreenState::agreementText() const
+{
+    return agreed() ? QStringLiteral("You have agreed that the internet speed test may contact Cloudflare. Norvalin's "
+                                     "speed tests still run only between your own devices on your local network, and "
+                                     "are unaffected by this.")
+                    : QStringLiteral("You have not agreed to this, so the internet speed test will not run and nothing "
+                                     "is sent to Cloudflare. Every other Norvalin tool works without it.");
+}
+
+QString SettingsScreenState::pingException() const
+{
+    return QStringLiteral("One exception: the Ping Monitor probes whichever address you point it at, which can be "
+                          "outside your network — it starts out suggesting Cloudflare's %1. It sends nothing until "
+                          "you press Start, and the address is always shown before you do.")
+        .arg(kDefaultPingHost);
+}
+
+QString SettingsScreenState::noticeTitle() const { return internetNoticeTitle(); }
+
+QStringList SettingsScreenState::noticeParagraphs() const
+{
+    QString host = QUrl(kDefaultInternetServiceUrl).host();
+    if (m_settings) {
+        const InternetServiceCheck check = configuredInternetService(*m_settings);
+        if (check.service) host = check.service->host();
+    }
+    return internetNoticeParagraphs(host);
+}
+
+QString SettingsScreenState::versionLine() const
+{
+    return QStringLiteral("Norvalin " NORVALIN_VERSION " • protocol v1");
+}
+
+QString SettingsScreenState::privacyLine() const { return QStringLiteral("https://norvalin.org/privacy"); }
+
+QString SettingsScreenState::deviceName() const { return m_settings ? m_settings->deviceName() : QString(); }
+
+void SettingsScreenState::saveName(const QString &text) { saveNameNow(text); }
+
+QCoro::Task<void> SettingsScreenState::saveNameNow(QString text)
+{
+    QPointer<SettingsScreenState> self = this;
+    QPointer<SettingsService> settings = m_settings;
+    if (!settings) co_return;
+    bool accepted = false;
+    try {
+        accepted = co_await settings->setDeviceName(text);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: device name write failed:" << e.what();
+    }
+    if (!self) co_return;
+    self->m_nameSaved = accepted;
+    self->m_nameError = accepted ? QString() : QStringLiteral("Name must be 1-64 characters.");
+    Q_EMIT self->changed();
+}
+
+void SettingsScreenState::nameEdited()
+{
+    if (!m_nameSaved && m_nameError.isEmpty()) return;
+    m_nameSaved = false;
+    m_nameError.clear();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SettingsScreenState::refreshLabels()
+{
+    QPointer<SettingsScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    if (!store) co_return;
+    NetworkLabelMap rows;
+    try {
+        rows = co_await store->labels().all();
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: network names read failed:" << e.what();
+        rows.clear(); // shown as none
+    }
+    if (self) self->m_labels.update(std::move(rows));
+}
+
+QCoro::Task<void> SettingsScreenState::loadNetworks()
+{
+    QPointer<SettingsScreenState> self = this;
+    co_await refreshLabels();
+    if (!self) co_return;
+    std::optional<QString> current;
+    try {
+        NetworkIdentitySource source = networkIdentity;
+        current = co_await source();
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: network identity failed:" << e.what();
+        current.reset();
+    }
+    if (!self) co_return;
+    self->m_currentNetwork = current;
+    self->m_networksLoading = false;
+    Q_EMIT self->changed();
+    if (!self->currentLabel().isEmpty()) Q_EMIT self->labelFieldReset(self->currentLabel());
+}
+
+void SettingsScreenState::saveLabel(const QString &text) { saveLabelNow(text); }
+
+QCoro::Task<void> SettingsScreenState::saveLabelNow(QString text)
+{
+    QPointer<SettingsScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    if (!store || !m_currentNetwork) co_return;
+    const std::optional<QString> label = validatedName(text);
+    if (!label) {
+        m_labelSaved = false;
+        m_labelError = networkLabelError(text);
+        Q_EMIT changed();
+        co_return;
+    }
+    bool saved = true;
+    try {
+        co_await store->labels().setLabel(*m_currentNetwork, *label);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: network name write failed:" << e.what();
+        saved = false;
+    }
+    if (!self) co_return;
+    co_await self->refreshLabels();
+    if (!self) co_return;
+    self->m_labelSaved = saved;
+    self->m_labelError.clear();
+    Q_EMIT self->changed();
+}
+
+void SettingsScreenState::labelEdited()
+{
+    if (!m_labelSaved && m_labelError.isEmpty()) return;
+    m_labelSaved = false;
+    m_labelError.clear();
+    Q_EMIT changed();
+}
+
+void SettingsScreenState::renameLabel(const QString &networkId, const QString &label) { renameLabelNow(networkId, label); }
+
+QCoro::Task<void> SettingsScreenState::renameLabelNow(QString networkId, QString label)
+{
+    QPointer<SettingsScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    const std::optional<QString> kept = validatedName(label);
+    if (!store || !kept) co_return;
+    try {
+        co_await store->labels().setLabel(networkId, *kept);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: network rename failed:" << e.what();
+    }
+    if (!self) co_return;
+    co_await self->refreshLabels();
+    if (self && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(*kept);
+}
+
+void SettingsScreenState::deleteLabel(const QString &networkId) { deleteLabelNow(networkId); }
+
+QCoro::Task<void> SettingsScreenState::deleteLabelNow(QString networkId)
+{
+    QPointer<SettingsScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    if (!store) co_return;
+    try {
+        co_await store->labels().remove(networkId);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: network name delete failed:" << e.what();
+    }
+    if (!self) co_return;
+    co_await self->refreshLabels();
+    if (self && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(QString());
+}
+
+void SettingsScreenState::withdraw() { withdrawNow(); }
+
+QCoro::Task<void> SettingsScreenState::withdrawNow()
+{
+    QPointer<SettingsScreenState> self = this;
+    QPointer<SettingsService> settings = m_settings;
+    if (!settings) co_return;
+    try {
+        co_await settings->revokeInternetTestDisclosure();
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: withdrawal failed:" << e.what();
+        co_return;
+    }
+    if (!self) co_return;
+    self->m_withdrawn = true;
+    Q_EMIT self->changed();
+}
+
+} // namespace norvalin

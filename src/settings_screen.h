@@ -1,0 +1,150 @@
+#pragma once
+// The settings page as QML sees it: the device name with its check, the names of the
+// networks results were taken on, the internet test's agreement, and the version.
+#include "core/settings_service.h"
+#include "history/history_store.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace norvalin {
+
+// The ping monitor's first suggestion, a public resolver.
+inline const QString kDefaultPingHost = QStringLiteral("1.1.1.1");
+
+// "Label must be 1-64 characters." for a label that does not qualify once trimmed, or nothing.
+QString networkLabelError(const QString &label);
+
+// The stored network names, in the store's order.
+class NetworkLabelModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the network names of a SettingsScreenState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { NetworkIdRole = Qt::UserRole + 1, LabelRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const NetworkLabelMap &rows() const { return m_rows; }
+    void update(NetworkLabelMap rows);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    NetworkLabelMap m_rows;
+};
+
+class SettingsScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(norvalin::SettingsService *settings READ settings WRITE setSettings NOTIFY changed)
+    Q_PROPERTY(norvalin::HistoryStore *store READ store WRITE setStore NOTIFY changed)
+    // Device name.
+    Q_PROPERTY(QString nameError READ nameError NOTIFY changed)
+    Q_PROPERTY(bool nameSaved READ nameSaved NOTIFY changed)
+    // Network names.
+    Q_PROPERTY(bool networksLoading READ networksLoading NOTIFY changed)
+    Q_PROPERTY(QString currentNetwork READ currentNetwork NOTIFY changed)
+    Q_PROPERTY(QString currentLabel READ currentLabel NOTIFY changed)
+    Q_PROPERTY(QString labelError READ labelError NOTIFY changed)
+    Q_PROPERTY(bool labelSaved READ labelSaved NOTIFY changed)
+    Q_PROPERTY(norvalin::NetworkLabelModel *labels READ labels CONSTANT)
+    // Internet test.
+    Q_PROPERTY(bool agreed READ agreed NOTIFY changed)
+    Q_PROPERTY(bool withdrawn READ withdrawn NOTIFY changed)
+    Q_PROPERTY(QString agreementText READ agreementText NOTIFY changed)
+    Q_PROPERTY(QString pingException READ pingException CONSTANT)
+    Q_PROPERTY(QString noticeTitle READ noticeTitle CONSTANT)
+    Q_PROPERTY(QStringList noticeParagraphs READ noticeParagraphs NOTIFY changed)
+    // About.
+    Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
+    Q_PROPERTY(QString privacyLine READ privacyLine CONSTANT)
+
+public:
+    using NetworkIdentitySource = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    explicit SettingsScreenState(QObject *parent = nullptr);
+    ~SettingsScreenState() override;
+
+    SettingsService *settings() const { return m_settings; }
+    void setSettings(SettingsService *settings);
+    HistoryStore *store() const { return m_store; }
+    // Setting the store loads the network names once.
+    void setStore(HistoryStore *store);
+
+    QString nameError() const { return m_nameError; }
+    bool nameSaved() const { return m_nameSaved; }
+    bool networksLoading() const { return m_networksLoading; }
+    QString currentNetwork() const { return m_currentNetwork.value_or(QString()); }
+    // The stored name of the current network, or nothing.
+    QString currentLabel() const;
+    QString labelError() const { return m_labelError; }
+    bool labelSaved() const { return m_labelSaved; }
+    NetworkLabelModel *labels() { return &m_labels; }
+    bool agreed() const;
+    bool withdrawn() const { return m_withdrawn; }
+    QString agreementText() const;
+    QString pingException() const;
+    QString noticeTitle() const;
+    QStringList noticeParagraphs() const;
+    QString versionLine() const;
+    QString privacyLine() const;
+
+    // The device name the field starts with.
+    Q_INVOKABLE QString deviceName() const;
+    Q_INVOKABLE void saveName(const QString &text);
+    Q_INVOKABLE void nameEdited();
+    Q_INVOKABLE void saveLabel(const QString &text);
+    Q_INVOKABLE void labelEdited();
+    Q_INVOKABLE QString checkLabel(const QString &text) const { return networkLabelError(text); }
+    // The label is stored trimmed; a label that does not qualify changes nothing.
+    Q_INVOKABLE void renameLabel(const QString &networkId, const QString &label);
+    Q_INVOKABLE void deleteLabel(const QString &networkId);
+    Q_INVOKABLE void withdraw();
+
+    QCoro::Task<void> loadNetworks();
+    QCoro::Task<void> saveNameNow(QString text);
+    QCoro::Task<void> saveLabelNow(QString text);
+    QCoro::Task<void> renameLabelNow(QString networkId, QString label);
+    QCoro::Task<void> deleteLabelNow(QString networkId);
+    QCoro::Task<void> withdrawNow();
+
+    // Where the current network identity comes from (tests replace it).
+    NetworkIdentitySource networkIdentity;
+
+Q_SIGNALS:
+    void changed();
+    // The current network's label field is to show text (after the first load, a rename
+    // or a delete of the current network's name).
+    void labelFieldReset(const QString &text);
+
+private:
+    QCoro::Task<void> refreshLabels();
+
+    QPointer<SettingsService> m_settings;
+    QMetaObject::Connection m_settingsConnection;
+    QPointer<HistoryStore> m_store;
+    NetworkLabelModel m_labels;
+    QString m_nameError;
+    bool m_nameSaved = false;
+    bool m_networksLoading = true;
+    std::optional<QString> m_currentNetwork;
+    QString m_labelError;
+    bool m_labelSaved = false;
+    bool m_withdrawn = false;
+};
+
+} // namespace norvalin
