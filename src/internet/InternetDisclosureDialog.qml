@@ -59,7 +59,7 @@ Dialog {
         }
     }
 
-    contentItem: Flickable {
+    contentItem: Flickable { // qmllint disable deferred-property-id
         id: flick
         implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight

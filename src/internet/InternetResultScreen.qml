@@ -269,7 +269,7 @@ ScreenPage {
                 objectName: "detailsCard"
                 Layout.fillWidth: true
                 padding: 0
-                contentItem: ColumnLayout {
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
                     spacing: 0
                     ItemDelegate {
                         id: detailsToggle

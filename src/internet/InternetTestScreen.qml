@@ -56,7 +56,7 @@ ScreenPage {
         padding: 16
         topPadding: 8
         background: Rectangle { color: NorvalinTheme.background }
-        contentItem: Item {
+        contentItem: Item { // qmllint disable deferred-property-id
             implicitHeight: noticeButtons.implicitHeight
             RowLayout {
                 id: noticeButtons
