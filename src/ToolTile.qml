@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Norvalin
 
-// One tool on the home page: icon, title on one line, subtitle on up to two.
+// One tool on the home page: icon, title on one line (smaller rather than cut in a narrow
+// tile), subtitle on up to two.
 NvCard {
     id: tile
     property url iconSource
@@ -26,6 +27,8 @@ NvCard {
             text: tile.title
             elide: Text.ElideRight
             maximumLineCount: 1
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 12
             font.pixelSize: 15
             font.weight: Font.DemiBold
             color: tile.enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
