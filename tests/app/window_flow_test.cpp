@@ -100,6 +100,9 @@ TEST_F(WindowFlow, TestAgainstServeRunsToTheResultAndThePreview)
     EXPECT_TRUE(preview->property("text").toString().startsWith(QStringLiteral("Last test: ")));
     EXPECT_TRUE(preview->property("text").toString().contains(QStringLiteral(" Mbps with Norvalin on linux • ")));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+    // The server has the result, but the client's post may still wait for its answer; the
+    // run ends within the post's limit, and its frames with it, before the window goes.
+    waitUntil([] { return false; }, ClientController::kPostLimit + 500ms);
 }
 
 TEST_F(WindowFlow, ServerPageListsATestFromTheCommandLine)
