@@ -1,0 +1,39 @@
+#include "tools/ping_input.h"
+
+#include <QRegularExpression>
+
+namespace norvalin {
+
+std::optional<int> parsePingPort(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    // Digits only: toInt alone would take a sign.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!digits.match(trimmed).hasMatch()) {
+        return std::nullopt;
+    }
+    const int port = trimmed.toInt();
+    if (port < 1 || port > 65535) {
+        return std::nullopt;
+    }
+    return port;
+}
+
+std::optional<QString> pingHostError(const QString &text)
+{
+    const QString host = text.trimmed();
+    if (host.isEmpty()) {
+        return QStringLiteral("Enter a host name or IP address to probe.");
+    }
+    if (host.contains(QLatin1Char('/'))) {
+        return QStringLiteral("Enter just a host, with no scheme or path \u2014 \"router.lan\", not "
+                              "\"https://router.lan/status\".");
+    }
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9._\\-:\\[\\]]+$"));
+    if (!shape.match(host).hasMatch()) {
+        return QStringLiteral("That does not look like a host name or IP address.");
+    }
+    return std::nullopt;
+}
+
+} // namespace norvalin
