@@ -1,23 +1,12 @@
 #include "tools/ping_input.h"
 
+#include "protocol/host_port.h"
+
 #include <QRegularExpression>
 
 namespace norvalin {
 
-std::optional<int> parsePingPort(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    // Digits only: toInt alone would take a sign.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
-    if (!digits.match(trimmed).hasMatch()) {
-        return std::nullopt;
-    }
-    const int port = trimmed.toInt();
-    if (port < 1 || port > 65535) {
-        return std::nullopt;
-    }
-    return port;
-}
+std::optional<int> parsePingPort(const QString &text) { return parsePort(text); }
 
 std::optional<QString> pingHostError(const QString &text)
 {
