@@ -27,6 +27,18 @@ struct FdCloser {
     }
 };
 
+// Passes on QSocketNotifier::activated (a private signal) as a plain one to wait for.
+class WritableRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit WritableRelay(QSocketNotifier *notifier)
+    {
+        connect(notifier, &QSocketNotifier::activated, this, &WritableRelay::writable);
+    }
+Q_SIGNALS:
+    void writable();
+};
+
 Error connectError(int err) { return Error::fromErrno(QStringLiteral("Connection failed"), err); }
 
 // Fills a socket address for the address; false when it is neither IPv4 nor IPv6.
@@ -76,7 +88,8 @@ QCoro::Task<void> tcpConnectOnce(QHostAddress address, quint16 port, std::chrono
         throw connectError(errno);
     }
     QSocketNotifier notifier(sock.fd, QSocketNotifier::Write);
-    const auto woke = co_await qCoro(&notifier, &QSocketNotifier::activated, limit);
+    WritableRelay relay(&notifier);
+    const auto woke = co_await qCoro(&relay, &WritableRelay::writable, limit);
     notifier.setEnabled(false);
     if (!woke) {
         throw Error::timeout(QStringLiteral("connection timed out"));
@@ -110,3 +123,5 @@ QCoro::Task<void> tcpConnectHost(QString host, quint16 port, std::chrono::millis
 }
 
 } // namespace norvalin
+
+#include "tcp_connect.moc"

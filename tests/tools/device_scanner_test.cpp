@@ -1,7 +1,7 @@
 #include "tools/device_scanner.h"
 
 #include "core/errors.h"
-#include "scan_fakes.h"
+#include "tools/scan_fakes.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -397,7 +397,9 @@ TEST(DeviceScannerProbe, LoopbackListenerAndClosedPort)
               ProbeOutcome::refused);
     EXPECT_EQ(runTask(reverseDnsLookup(QStringLiteral("not an address"))), std::nullopt);
     const auto loopbackName = runTask(reverseDnsLookup(QStringLiteral("127.0.0.1")), std::chrono::seconds(5));
-    if (loopbackName) EXPECT_FALSE(loopbackName->isEmpty());
+    if (loopbackName) {
+        EXPECT_FALSE(loopbackName->isEmpty());
+    }
 }
 
 } // namespace

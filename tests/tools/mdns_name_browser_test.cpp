@@ -1,8 +1,8 @@
 #include "tools/mdns_name_browser.h"
 
 #include "core/errors.h"
-#include "fake_browse.h"
-#include "scan_fakes.h"
+#include "support/fake_browse.h"
+#include "tools/scan_fakes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

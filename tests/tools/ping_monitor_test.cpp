@@ -1,7 +1,7 @@
 #include "tools/ping_monitor.h"
 
 #include "core/errors.h"
-#include "scan_fakes.h"
+#include "tools/scan_fakes.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -148,8 +148,11 @@ TEST(PingMonitorRun, WindowOfSixtyAndCounts)
     EXPECT_EQ(last.summary.timedOut, 6);
     EXPECT_EQ(last.summary.answered, 48);
     for (const PingSample &s : last.samples) {
-        if (!isAnswered(s.outcome) || s.seq == 7) EXPECT_FALSE(s.rtt) << s.seq;
-        else EXPECT_EQ(s.rtt, double(s.seq)) << s.seq;
+        if (!isAnswered(s.outcome) || s.seq == 7) {
+            EXPECT_FALSE(s.rtt) << s.seq;
+        } else {
+            EXPECT_EQ(s.rtt, double(s.seq)) << s.seq;
+        }
     }
     EXPECT_EQ(target->calls, 61);
 
