@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,13 +16,13 @@ namespace {
 
 const QString kLabScript = QStringLiteral(NORVALIN_SOURCE_DIR "/tests/cli/tools_lab.sh");
 
-struct Run {
+struct LabRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run runLab(const QStringList &args, const QTemporaryDir &home, int limitMs = 90000)
+LabRun runLab(const QStringList &args, const QTemporaryDir &home, int limitMs = 90000)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -31,7 +32,7 @@ Run runLab(const QStringList &args, const QTemporaryDir &home, int limitMs = 900
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("bash"), QStringList{kLabScript} + args);
-    Run r;
+    LabRun r;
     if (!process.waitForFinished(limitMs)) {
         process.kill();
         process.waitForFinished();
@@ -74,7 +75,7 @@ TEST(ToolsLab, ScanFindsExactlyTheLiveHostsAndPingTimesThem)
     }
     Lab lab;
     ASSERT_TRUE(lab.home.isValid());
-    const Run up = runLab({QStringLiteral("up"), lab.name, QStringLiteral("10.215.0"), QStringLiteral("2:scan"),
+    const LabRun up = runLab({QStringLiteral("up"), lab.name, QStringLiteral("10.215.0"), QStringLiteral("2:scan"),
                            QStringLiteral("11:listen:80,22,445"), QStringLiteral("12:refuse"), QStringLiteral("13:silent"),
                            QStringLiteral("14:serve:Lab Server"), QStringLiteral("15:mdns:Kitchen Printer")},
                           lab.home);
@@ -85,7 +86,7 @@ TEST(ToolsLab, ScanFindsExactlyTheLiveHostsAndPingTimesThem)
                   .exitCode,
               0);
 
-    const Run scan = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("scan"),
+    const LabRun scan = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("scan"),
                              QStringLiteral("--json")},
                             lab.home);
     ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
@@ -135,7 +136,7 @@ TEST(ToolsLab, ScanFindsExactlyTheLiveHostsAndPingTimesThem)
 
     // The ping monitor: a listener connects, a host without one refuses (and answers), a
     // host that drops everything gives no answer.
-    const Run open = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("ping"),
+    const LabRun open = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("ping"),
                              QStringLiteral("10.215.0.11:80"), QStringLiteral("--count"), QStringLiteral("3"),
                              QStringLiteral("--json")},
                             lab.home);
@@ -151,7 +152,7 @@ TEST(ToolsLab, ScanFindsExactlyTheLiveHostsAndPingTimesThem)
     EXPECT_EQ(openLines[3]["sent"], 3);
     EXPECT_EQ(openLines[3]["loss_percent"], 0.0);
 
-    const Run refused = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("ping"),
+    const LabRun refused = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("ping"),
                                 QStringLiteral("10.215.0.12"), QStringLiteral("--count"), QStringLiteral("2")},
                                lab.home);
     EXPECT_EQ(refused.exitCode, 0) << refused.err.toStdString();
@@ -159,7 +160,7 @@ TEST(ToolsLab, ScanFindsExactlyTheLiveHostsAndPingTimesThem)
         << refused.out.toStdString();
     EXPECT_TRUE(refused.out.contains(QStringLiteral("Every probe was answered"))) << refused.out.toStdString();
 
-    const Run silent = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("ping"),
+    const LabRun silent = runLab({QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY), QStringLiteral("ping"),
                                QStringLiteral("10.215.0.13:80"), QStringLiteral("--count"), QStringLiteral("1")},
                               lab.home);
     EXPECT_EQ(silent.exitCode, 1);
