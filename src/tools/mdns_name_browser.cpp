@@ -13,6 +13,8 @@ namespace norvalin {
 
 namespace {
 
+QCoro::Task<void> nothing() { co_return; }
+
 QCoro::Task<void> stopDirectly(std::unique_ptr<ServiceBrowseHandle> browse)
 {
     if (browse) browse->stop();
@@ -133,14 +135,24 @@ MdnsNameBrowser::~MdnsNameBrowser()
     }
 }
 
+// A queued operation may come up after the browser is gone (a dispose() just before its
+// destruction, say): it then does nothing.
 QCoro::Task<void> MdnsNameBrowser::start()
 {
-    return m_chain.run<void>([this] { return doStart(); });
+    QPointer<MdnsNameBrowser> self(this);
+    return m_chain.run<void>([self]() -> QCoro::Task<void> {
+        if (!self) return nothing();
+        return self->doStart();
+    });
 }
 
 QCoro::Task<void> MdnsNameBrowser::stop()
 {
-    return m_chain.run<void>([this] { return doStop(); });
+    QPointer<MdnsNameBrowser> self(this);
+    return m_chain.run<void>([self]() -> QCoro::Task<void> {
+        if (!self) return nothing();
+        return self->doStop();
+    });
 }
 
 void MdnsNameBrowser::dispose()

@@ -179,6 +179,18 @@ TEST(MdnsNameBrowserRun, DisposedBrowserStopsAndStaysQuiet)
     EXPECT_TRUE(waitUntil([&dnsSd] { return dnsSd.log.contains(QStringLiteral("stop _a._tcp")); }));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(browser.anyStarted());
+
+    // Disposed and destroyed while a start is still out: nothing runs on the dead browser,
+    // and the browse that arrives late is stopped.
+    FakeDnsSd late;
+    late.delay = milliseconds(50);
+    auto *doomed = new MdnsNameBrowser({QStringLiteral("_a._tcp"), QStringLiteral("_b._tcp")}, late.startFn(),
+                                       late.stopFn(), milliseconds(1000));
+    auto starting = doomed->start();
+    doomed->dispose();
+    delete doomed;
+    EXPECT_TRUE(waitUntil([&late] { return late.log.contains(QStringLiteral("stop _a._tcp")); }));
+    EXPECT_FALSE(late.log.contains(QStringLiteral("start _b._tcp")));
 }
 
 } // namespace
