@@ -149,10 +149,10 @@ case "${1:-}" in
     ip netns exec "$bridge" ip link add br0 type bridge
     ip netns exec "$bridge" ip link set br0 up
     hosts_file=""
-    for spec in "$@"; do hosts_file+="$subnet.${spec%%:*} h${spec%%:*}.lab"$'\n'; done
+    for entry in "$@"; do hosts_file+="$subnet.${entry%%:*} h${entry%%:*}.lab"$'\n'; done
     n=0
-    for spec in "$@"; do
-      IFS=: read -r octet role arg <<< "$spec"
+    for entry in "$@"; do
+      IFS=: read -r octet role arg <<< "$entry"
       ns="$lab-h$octet"
       n=$((n + 1))
       mkdir -p "$(host_dir "$ns")" "/etc/netns/$ns"
