@@ -26,6 +26,8 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("export"), exportCommand},
         {QStringLiteral("discover"), discoverCommand},
         {QStringLiteral("internet"), internetCommand},
+        {QStringLiteral("scan"), scanCommand},
+        {QStringLiteral("ping"), pingCommand},
     };
     return table;
 }

@@ -46,6 +46,24 @@ const std::vector<CommandHelp> &helpTable()
          QStringLiteral("Lists the LAN test servers announced over mDNS on this network.\n"
                         "  --timeout S  how long to look, in seconds (more than 0, at most 600; default 3)\n"
                         "  --json       one JSON object with the servers found")},
+        {QStringLiteral("scan"),
+         {QStringLiteral("scan [--json]")},
+         QStringLiteral("list the devices on this device's local /24 network"),
+         QStringLiteral("Finds the devices of this device's own /24 network: a TCP connection attempt to\n"
+                        "ports 80, 443, 22, 445 and 52520 of every other address of that /24 (no other\n"
+                        "address is ever contacted), then this device's neighbour table for devices that\n"
+                        "answered no port, and names from the settings, Norvalin servers, mDNS and reverse\n"
+                        "DNS. A progress bar goes to stderr while it runs.\n"
+                        "  --json  the ranked device list as one JSON object")},
+        {QStringLiteral("ping"),
+         {QStringLiteral("ping HOST[:PORT] [--count N] [--json]")},
+         QStringLiteral("time a TCP connection to one host once a second"),
+         QStringLiteral("Opens a TCP connection to HOST once a second, times the handshake and closes it;\n"
+                        "only the host typed here is contacted. A refusal counts as an answer; no answer\n"
+                        "within 2 s counts as loss. PORT defaults to 443; write an IPv6 address as [v6]:port.\n"
+                        "Runs until SIGINT or SIGTERM, then prints the summary of the last 60 probes.\n"
+                        "  --count N  stop after N probes\n"
+                        "  --json     one JSON object per line for each probe and for the summary")},
         {QStringLiteral("info"),
          {QStringLiteral("info [--json]")},
          QStringLiteral("this device's network facts"),

@@ -2,6 +2,7 @@
 // Finds LAN test servers by browsing DNS-SD for "_norvalin._tcp" and keeps them as an
 // ordered list without duplicates.
 #include "core/serial_queue.h"
+#include "platform/discovered_server.h"
 #include "platform/dns_sd.h"
 
 #include <QHash>
@@ -12,26 +13,6 @@
 #include <optional>
 
 namespace norvalin {
-
-struct DiscoveredServer {
-    QString name;
-    QString model;
-    QString host;
-    int port = 0;
-
-    QString baseUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
-    QString toString() const
-    {
-        return QStringLiteral("DiscoveredServer(name: %1, model: %2, baseUrl: %3)").arg(name, model, baseUrl());
-    }
-    // Equal when host and port are: the same server seen twice.
-    bool operator==(const DiscoveredServer &other) const { return host == other.host && port == other.port; }
-};
-
-inline size_t qHash(const DiscoveredServer &server, size_t seed = 0)
-{
-    return qHashMulti(seed, server.host, server.port);
-}
 
 class NorvalinDiscovery : public QObject {
     Q_OBJECT

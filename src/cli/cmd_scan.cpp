@@ -1,0 +1,227 @@
+// `norvalin scan [--json]`: the devices of this device's /24, found by connection attempts
+// and the neighbour table, named from the settings, Norvalin discovery, mDNS and reverse DNS.
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "client/norvalin_discovery.h"
+#include "core/settings_service.h"
+#include "platform/ini_preferences.h"
+#include "platform/network_facts.h"
+#include "platform/wait_point.h"
+#include "tools/device_scanner.h"
+#include "tools/mdns_name_browser.h"
+
+
+namespace norvalin::cli {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kStepLimit{5000};
+
+// Runs a task to its end but waits for it at most `limit`; false when it failed or was late.
+struct Finished {
+    bool done = false;
+    bool ok = false;
+    WaitPoint point;
+};
+
+QCoro::Task<void> runTracked(QCoro::Task<void> task, std::shared_ptr<Finished> finished)
+{
+    try {
+        co_await std::move(task);
+        finished->ok = true;
+    } catch (...) {
+    }
+    finished->done = true;
+    finished->point.notify();
+}
+
+QCoro::Task<bool> withinLimit(QCoro::Task<void> task, milliseconds limit)
+{
+    auto finished = std::make_shared<Finished>();
+    auto running = runTracked(std::move(task), finished);
+    Q_UNUSED(running);
+    co_await finished->point.until([&finished] { return finished->done; }, limit);
+    co_return finished->done && finished->ok;
+}
+
+QCoro::Task<void> lanCandidates(std::shared_ptr<QStringList> out)
+{
+    *out = co_await detectLanIpv4Candidates();
+}
+
+QString portsText(const QList<int> &ports)
+{
+    QStringList parts;
+    for (int p : ports) parts << QString::number(p);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString sourceText(DeviceNameSource source)
+{
+    switch (source) {
+    case DeviceNameSource::thisDevice: return QStringLiteral("this device");
+    case DeviceNameSource::norvalin: return QStringLiteral("Norvalin device name");
+    case DeviceNameSource::mdns: return QStringLiteral("mDNS name");
+    case DeviceNameSource::reverseDns: return QStringLiteral("reverse DNS");
+    case DeviceNameSource::none: return QString();
+    }
+    return {};
+}
+
+nlohmann::ordered_json deviceJson(const LanDevice &d)
+{
+    nlohmann::ordered_json j;
+    j["ip"] = d.ip.toStdString();
+    j["name"] = d.name ? nlohmann::ordered_json(d.name->toStdString()) : nlohmann::ordered_json(nullptr);
+    j["name_source"] = nameSourceName(d.nameSource).toStdString();
+    j["hardware_address"] =
+        d.hardwareAddress.isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(d.hardwareAddress.toStdString());
+    j["open_ports"] = nlohmann::ordered_json::array();
+    for (int p : d.openPorts) j["open_ports"].push_back(p);
+    j["this_device"] = d.isSelf;
+    if (d.server) {
+        j["norvalin_server"] = {{"name", d.server->name.toStdString()},
+                                {"model", d.server->model.toStdString()},
+                                {"base_url", d.server->baseUrl().toStdString()}};
+    } else {
+        j["norvalin_server"] = nullptr;
+    }
+    return j;
+}
+
+QString progressBar(const ScanProgress &p)
+{
+    constexpr int width = 30;
+    const int filled = p.total > 0 ? int(double(p.probed) / p.total * width) : 0;
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
+    const QString what = p.phase == ScanPhase::resolving ? QStringLiteral("looking up names")
+                                                         : QStringLiteral("%1 of %2 probes").arg(p.probed).arg(p.total);
+    return QStringLiteral("[%1] %2 - %3, %4 found").arg(bar, p.scannedSubnet.value_or(QString()), what).arg(p.devices.size());
+}
+
+void printDevices(const ScanProgress &p)
+{
+    if (p.probesBlocked) {
+        printError(QStringLiteral("norvalin scan: the system refused some connections; the list may be missing devices"));
+    }
+    printLine(QStringLiteral("%1 device(s) on %2:").arg(p.devices.size()).arg(p.scannedSubnet.value_or(QString())));
+    for (const LanDevice &d : p.devices) {
+        QStringList columns;
+        columns << d.ip.leftJustified(15);
+        QString name = d.name.value_or(QStringLiteral("Unidentified device"));
+        if (d.nameSource != DeviceNameSource::none) name += QStringLiteral(" (%1)").arg(sourceText(d.nameSource));
+        columns << name.leftJustified(36);
+        columns << (d.hardwareAddress.isEmpty() ? QStringLiteral("-") : d.hardwareAddress).leftJustified(17);
+        columns << (d.openPorts.isEmpty() ? QStringLiteral("no open port") : QStringLiteral("ports ") + portsText(d.openPorts));
+        if (d.isSelf) columns << QStringLiteral("[this device]");
+        if (d.server) columns << QStringLiteral("[Norvalin server %1]").arg(d.server->baseUrl());
+        printLine(columns.join(QStringLiteral("  ")).trimmed());
+    }
+}
+
+} // namespace
+
+QCoro::Task<int> scanCommand(QStringList args)
+{
+    bool json = false;
+    for (const QString &arg : args) {
+        if (arg == QStringLiteral("--json")) {
+            json = true;
+        } else {
+            printError(QStringLiteral("usage: norvalin scan [--json]"));
+            co_return kExitUsage;
+        }
+    }
+
+    SettingsService settings(std::make_unique<IniPreferences>());
+    try {
+        co_await settings.load();
+    } catch (const std::exception &e) {
+        printError(QStringLiteral("norvalin scan: settings could not be read: ") + QString::fromUtf8(e.what()));
+    }
+
+    // Names and servers are looked for side by side with the sweep.
+    MdnsNameBrowser names;
+    NorvalinDiscovery discovery;
+    auto namesStarting = names.start();
+    Q_UNUSED(namesStarting);
+    const bool discovering = co_await withinLimit(discovery.start(), kStepLimit);
+    if (!discovering) {
+        printError(QStringLiteral("norvalin scan: Norvalin servers cannot be looked for over mDNS here"));
+    }
+
+    auto candidates = std::make_shared<QStringList>();
+    co_await withinLimit(lanCandidates(candidates), kStepLimit);
+    const std::optional<QString> localIp =
+        candidates->isEmpty() ? std::nullopt : std::optional<QString>(candidates->first());
+    const QString deviceName = settings.deviceName();
+
+    DeviceScanner scanner(localIp, deviceName.isEmpty() ? std::nullopt : std::optional<QString>(deviceName),
+                          [&discovery] { return discovery.servers(); }, [&names] { return names.names(); });
+    const bool live = stderrIsTerminal();
+    ScanProgress last;
+    bool any = false;
+    int lastQuarter = -1;
+    std::optional<QString> failure;
+    try {
+        auto progress = scanner.scan();
+        for (auto it = co_await progress.begin(); it != progress.end(); co_await ++it) {
+            last = *it;
+            any = true;
+            if (last.phase == ScanPhase::sweeping || last.phase == ScanPhase::resolving) {
+                if (live) {
+                    printLiveLine(progressBar(last));
+                } else {
+                    const int quarter = last.phase == ScanPhase::resolving ? 4
+                                        : last.total > 0               ? last.probed * 4 / last.total
+                                                                       : 0;
+                    if (quarter != lastQuarter) {
+                        lastQuarter = quarter;
+                        printError(progressBar(last));
+                    }
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    clearLiveLine();
+    co_await names.stop();
+    try {
+        co_await discovery.stop();
+    } catch (...) {
+    }
+
+    if (failure || !any) {
+        printError(QStringLiteral("norvalin scan: ") + failure.value_or(QStringLiteral("the scan ended early")));
+        co_return kExitFailed;
+    }
+    if (json) {
+        nlohmann::ordered_json out;
+        out["subnet"] = last.scannedSubnet ? nlohmann::ordered_json(last.scannedSubnet->toStdString())
+                                           : nlohmann::ordered_json(nullptr);
+        out["phase"] = scanPhaseName(last.phase).toStdString();
+        out["failure"] = last.failure ? nlohmann::ordered_json(scanFailureName(*last.failure).toStdString())
+                                      : nlohmann::ordered_json(nullptr);
+        out["probed"] = last.probed;
+        out["total"] = last.total;
+        out["probes_blocked"] = last.probesBlocked;
+        out["devices"] = nlohmann::ordered_json::array();
+        for (const LanDevice &d : last.devices) out["devices"].push_back(deviceJson(d));
+        printJson(out);
+    }
+    if (last.failure == ScanFailure::noLanAddress) {
+        printError(QStringLiteral("norvalin scan: this device has no address on a local network to scan"));
+        co_return kExitFailed;
+    }
+    if (last.failure == ScanFailure::permissionDenied) {
+        printError(QStringLiteral("norvalin scan: the system refused every connection to the local network"));
+        co_return kExitFailed;
+    }
+    if (!json) printDevices(last);
+    co_return kExitOk;
+}
+
+} // namespace norvalin::cli

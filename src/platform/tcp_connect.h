@@ -1,0 +1,22 @@
+#pragma once
+// One TCP connection attempt that is closed again at once, made without blocking the event
+// loop: a non-blocking socket whose completion a socket notifier reports, so a failure
+// keeps the system's own error code.
+#include <QHostAddress>
+#include <QString>
+#include <chrono>
+#include <qcoro/qcorotask.h>
+
+namespace norvalin {
+
+// Connects to address:port and closes the connection. Throws a socket Error carrying the
+// system's error code ("Connection refused", errno 111, and so on) when the attempt fails,
+// and a time-out Error ("connection timed out") when limit passes first.
+QCoro::Task<void> tcpConnectOnce(QHostAddress address, quint16 port, std::chrono::milliseconds limit);
+
+// The same for a host as typed: an IPv4 or IPv6 literal (brackets allowed) or a name, which
+// is looked up first within the same limit. A name that does not resolve throws
+// "Failed host lookup: '{host}'".
+QCoro::Task<void> tcpConnectHost(QString host, quint16 port, std::chrono::milliseconds limit);
+
+} // namespace norvalin

@@ -1,0 +1,563 @@
+#include "tools/device_scanner.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+#include "platform/host_lookup.h"
+#include "platform/tcp_connect.h"
+#include "platform/wait_point.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <deque>
+
+namespace norvalin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kLookupTimeout{2000};
+
+const QString kOneScan = QStringLiteral("DeviceScanner runs one scan; construct a new one.");
+
+} // namespace
+
+// What the scan's workers and its sequence share. Workers hold it too, so it outlives a
+// listener that went away while attempts were in flight.
+struct ScanState {
+    std::optional<QString> localIp;
+    std::optional<QString> selfName;
+    DeviceScanner::ServerList servers;
+    DeviceScanner::NameMap names;
+    DeviceScanner::Probe probe;
+    DeviceScanner::NameLookup nameLookup;
+
+    bool started = false;
+    bool cancelled = false;
+    bool closed = false;
+
+    QHash<QString, QList<int>> openPorts;
+    QStringList responders;
+    QSet<QString> responderSet;
+    QHash<QString, QString> reverseNames;
+    QHash<QString, QString> hardwareAddresses;
+    int denied = 0;
+    int probed = 0;
+    int total = 0;
+    int lastReported = 0;
+
+    QList<QPair<QString, int>> attempts;
+    qsizetype nextAttempt = 0;
+    QStringList lookups;
+    qsizetype nextLookup = 0;
+    int activeWorkers = 0;
+    std::exception_ptr failure;
+
+    std::deque<ScanProgress> reports;
+    WaitPoint listener;
+
+    std::optional<QString> subnet() const
+    {
+        if (!localIp) return std::nullopt;
+        const auto prefix = subnetPrefixOf(*localIp);
+        if (!prefix) return std::nullopt;
+        return *prefix + QStringLiteral("0/24");
+    }
+
+    bool addResponder(const QString &ip)
+    {
+        if (responderSet.contains(ip)) return false;
+        responderSet.insert(ip);
+        responders.append(ip);
+        return true;
+    }
+
+    ScanProgress snapshot(ScanPhase phase, std::optional<ScanFailure> failure = std::nullopt) const
+    {
+        ScanProgress p;
+        p.phase = phase;
+        p.probed = probed;
+        p.total = total;
+        p.probesBlocked = denied > 0;
+        p.failure = failure;
+        p.scannedSubnet = subnet();
+        if (!failure) {
+            DeviceSources sources;
+            sources.mdnsNames = names ? names() : QMap<QString, QString>{};
+            sources.openPorts = openPorts;
+            sources.norvalinServers = servers ? servers() : QList<DiscoveredServer>{};
+            sources.responders = responders;
+            sources.reverseNames = reverseNames;
+            sources.hardwareAddresses = hardwareAddresses;
+            sources.localIp = localIp;
+            sources.selfName = selfName;
+            p.devices = mergeDevices(sources);
+        }
+        return p;
+    }
+
+    void report(ScanProgress progress)
+    {
+        reports.push_back(std::move(progress));
+        listener.notify();
+    }
+};
+
+namespace {
+
+// Counts the worker as running until it ends, however it ends.
+struct WorkerScope {
+    std::shared_ptr<ScanState> st;
+    ~WorkerScope()
+    {
+        --st->activeWorkers;
+        st->listener.notify();
+    }
+};
+
+QCoro::Task<void> attemptWorker(std::shared_ptr<ScanState> st)
+{
+    WorkerScope scope{st};
+    try {
+        while (!st->cancelled && st->nextAttempt < st->attempts.size()) {
+            const auto [ip, port] = st->attempts.at(st->nextAttempt++);
+            ProbeOutcome outcome = ProbeOutcome::unreachable;
+            try {
+                outcome = co_await st->probe(ip, port, DeviceScanner::kProbeTimeout);
+            } catch (...) {
+                outcome = classifyProbeError(std::current_exception());
+            }
+            ++st->probed;
+            bool changed = false;
+            switch (outcome) {
+            case ProbeOutcome::open: {
+                st->addResponder(ip);
+                QList<int> &ports = st->openPorts[ip];
+                if (!ports.contains(port)) ports.append(port);
+                changed = true;
+                break;
+            }
+            case ProbeOutcome::refused:
+                changed = st->addResponder(ip);
+                break;
+            case ProbeOutcome::permissionDenied:
+                ++st->denied;
+                break;
+            case ProbeOutcome::unreachable:
+                break;
+            }
+            if (st->cancelled || st->closed) continue;
+            if (changed || st->probed - st->lastReported >= DeviceScanner::kReportEvery) {
+                st->lastReported = st->probed;
+                st->report(st->snapshot(ScanPhase::sweeping));
+            }
+        }
+    } catch (...) {
+        if (!st->failure) st->failure = std::current_exception();
+    }
+}
+
+QCoro::Task<void> lookupWorker(std::shared_ptr<ScanState> st)
+{
+    WorkerScope scope{st};
+    while (!st->cancelled && st->nextLookup < st->lookups.size()) {
+        const QString ip = st->lookups.at(st->nextLookup++);
+        try {
+            const std::optional<QString> name = co_await st->nameLookup(ip);
+            if (name) st->reverseNames.insert(ip, *name);
+        } catch (...) {
+            // A failed look-up only leaves the device without a reverse name.
+        }
+    }
+}
+
+// The sequence ends whichever way: closed, and cancelled if it went away mid-way.
+struct CloseOnExit {
+    std::shared_ptr<ScanState> st;
+    ~CloseOnExit()
+    {
+        st->closed = true;
+        st->cancelled = true;
+    }
+};
+
+QCoro::AsyncGenerator<ScanProgress> runScan(std::shared_ptr<ScanState> st, DeviceScanner::Neighbours neighbours,
+                                            milliseconds sweepFloor)
+{
+    CloseOnExit guard{st};
+    const QStringList hosts = st->localIp ? enumerateSubnetHosts(*st->localIp) : QStringList{};
+    if (hosts.isEmpty()) {
+        co_yield st->snapshot(ScanPhase::failed, ScanFailure::noLanAddress);
+        co_return;
+    }
+    for (const int port : DeviceScanner::kPorts) {
+        for (const QString &host : hosts) st->attempts.append({host, port});
+    }
+    st->total = int(st->attempts.size());
+    co_yield st->snapshot(ScanPhase::sweeping);
+
+    // The sweep, with its floor beside it.
+    const auto sweepStart = Clock::now();
+    const int workers = int(std::min<qsizetype>(DeviceScanner::kProbeWorkers, st->attempts.size()));
+    for (int i = 0; i < workers; ++i) {
+        ++st->activeWorkers;
+        auto worker = attemptWorker(st); // runs on by itself, holding the state
+        Q_UNUSED(worker);
+    }
+    for (;;) {
+        co_await st->listener.until([&st] { return !st->reports.empty() || st->activeWorkers == 0 || st->cancelled; });
+        while (!st->reports.empty() && !st->cancelled) {
+            ScanProgress next = std::move(st->reports.front());
+            st->reports.pop_front();
+            co_yield next;
+        }
+        if (st->failure) std::rethrow_exception(st->failure);
+        if (st->cancelled) co_return;
+        if (st->activeWorkers == 0) break;
+    }
+    const auto swept = std::chrono::duration_cast<milliseconds>(Clock::now() - sweepStart);
+    if (swept < sweepFloor) {
+        co_await st->listener.until([&st] { return st->cancelled; }, sweepFloor - swept);
+    }
+    if (st->cancelled) co_return;
+
+    // Devices that answered no port still left their hardware address with the kernel.
+    if (neighbours) {
+        try {
+            const QList<NeighbourEntry> entries = co_await neighbours(*st->localIp);
+            const NeighbourFindings found = neighbourFindings(entries, *st->localIp);
+            for (const QString &ip : found.answered) st->addResponder(ip);
+            st->hardwareAddresses = found.hardwareAddresses;
+        } catch (...) {
+            qCWarning(lcTools).noquote() << QStringLiteral("DeviceScanner: neighbour table read failed: %1")
+                                                 .arg(describeException(std::current_exception()));
+        }
+        if (st->cancelled) co_return;
+    }
+
+    co_yield st->snapshot(ScanPhase::resolving);
+    if (st->cancelled) co_return;
+
+    // Reverse names for everything known.
+    {
+        QStringList addresses;
+        QSet<QString> seen;
+        auto add = [&](const QString &ip) {
+            if (!seen.contains(ip)) {
+                seen.insert(ip);
+                addresses.append(ip);
+            }
+        };
+        for (const QString &ip : st->responders) add(ip);
+        QList<DiscoveredServer> servers;
+        if (st->servers) servers = st->servers();
+        for (const DiscoveredServer &server : servers) {
+            if (isIpv4Literal(server.host)) add(server.host);
+        }
+        QMap<QString, QString> names;
+        if (st->names) names = st->names();
+        for (auto it = names.cbegin(); it != names.cend(); ++it) add(it.key());
+        add(*st->localIp);
+        std::stable_sort(addresses.begin(), addresses.end(),
+                         [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
+        st->lookups = addresses;
+    }
+    const int lookupWorkers = int(std::min<qsizetype>(DeviceScanner::kLookupWorkers, st->lookups.size()));
+    for (int i = 0; i < lookupWorkers; ++i) {
+        ++st->activeWorkers;
+        auto worker = lookupWorker(st);
+        Q_UNUSED(worker);
+    }
+    co_await st->listener.until([&st] { return st->activeWorkers == 0 || st->cancelled; });
+    if (st->cancelled) co_return;
+
+    const bool learnedNothing = st->responders.isEmpty();
+    const bool anyServer = st->servers && !st->servers().isEmpty();
+    const bool anyName = st->names && !st->names().isEmpty();
+    if (learnedNothing && st->denied > 0 && !anyServer && !anyName) {
+        co_yield st->snapshot(ScanPhase::failed, ScanFailure::permissionDenied);
+    } else {
+        co_yield st->snapshot(ScanPhase::done);
+    }
+}
+
+} // namespace
+
+QString scanPhaseName(ScanPhase phase)
+{
+    switch (phase) {
+    case ScanPhase::sweeping: return QStringLiteral("sweeping");
+    case ScanPhase::resolving: return QStringLiteral("resolving");
+    case ScanPhase::done: return QStringLiteral("done");
+    case ScanPhase::failed: return QStringLiteral("failed");
+    }
+    return {};
+}
+
+QString scanFailureName(ScanFailure failure)
+{
+    switch (failure) {
+    case ScanFailure::noLanAddress: return QStringLiteral("noLanAddress");
+    case ScanFailure::permissionDenied: return QStringLiteral("permissionDenied");
+    }
+    return {};
+}
+
+QString nameSourceName(DeviceNameSource source)
+{
+    switch (source) {
+    case DeviceNameSource::thisDevice: return QStringLiteral("thisDevice");
+    case DeviceNameSource::norvalin: return QStringLiteral("norvalin");
+    case DeviceNameSource::mdns: return QStringLiteral("mdns");
+    case DeviceNameSource::reverseDns: return QStringLiteral("reverseDns");
+    case DeviceNameSource::none: return QStringLiteral("none");
+    }
+    return {};
+}
+
+QString LanDevice::toString() const
+{
+    return QStringLiteral("LanDevice(%1, %2, %3)")
+        .arg(ip, name.value_or(QStringLiteral("Unidentified device")), nameSourceName(nameSource));
+}
+
+std::optional<std::array<int, 4>> parseIpv4(const QString &text)
+{
+    static const QRegularExpression quad(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch m = quad.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    std::array<int, 4> octets{};
+    for (int i = 0; i < 4; ++i) {
+        // \d also matches digits of other scripts; only ASCII ones make an address.
+        bool ok = false;
+        const QString part = m.captured(i + 1);
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        }
+        octets[size_t(i)] = part.toInt(&ok);
+        if (!ok || octets[size_t(i)] > 255) return std::nullopt;
+    }
+    return octets;
+}
+
+bool isIpv4Literal(const QString &text) { return parseIpv4(text).has_value(); }
+
+std::optional<QString> subnetPrefixOf(const QString &ip)
+{
+    const auto octets = parseIpv4(ip);
+    if (!octets) return std::nullopt;
+    return QStringLiteral("%1.%2.%3.").arg((*octets)[0]).arg((*octets)[1]).arg((*octets)[2]);
+}
+
+QStringList enumerateSubnetHosts(const QString &ip)
+{
+    const auto prefix = subnetPrefixOf(ip);
+    if (!prefix) return {};
+    const int own = (*parseIpv4(ip))[3];
+    QStringList hosts;
+    for (int i = 1; i <= 254; ++i) {
+        if (i != own) hosts << *prefix + QString::number(i);
+    }
+    return hosts;
+}
+
+int compareIpv4(const QString &a, const QString &b)
+{
+    const auto qa = parseIpv4(a);
+    const auto qb = parseIpv4(b);
+    if (!qa && !qb) return QString::compare(a, b);
+    if (!qa) return 1;
+    if (!qb) return -1;
+    for (size_t i = 0; i < 4; ++i) {
+        if ((*qa)[i] != (*qb)[i]) return (*qa)[i] < (*qb)[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+std::optional<QString> normalizeHostname(const std::optional<QString> &name, const QString &ip)
+{
+    if (!name) return std::nullopt;
+    QString text = name->trimmed();
+    while (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+        text = text.trimmed();
+    }
+    if (text.isEmpty() || text == ip) return std::nullopt;
+    return text;
+}
+
+QList<LanDevice> mergeDevices(const DeviceSources &sources)
+{
+    QHash<QString, DiscoveredServer> serverAt;
+    for (const DiscoveredServer &server : sources.norvalinServers) {
+        if (!serverAt.contains(server.host)) serverAt.insert(server.host, server);
+    }
+    QStringList addresses;
+    QSet<QString> seen;
+    auto add = [&](const QString &ip) {
+        if (!seen.contains(ip)) {
+            seen.insert(ip);
+            addresses.append(ip);
+        }
+    };
+    for (const QString &ip : sources.responders) add(ip);
+    for (auto it = sources.openPorts.cbegin(); it != sources.openPorts.cend(); ++it) add(it.key());
+    for (const DiscoveredServer &server : sources.norvalinServers) add(server.host);
+    for (auto it = sources.mdnsNames.cbegin(); it != sources.mdnsNames.cend(); ++it) add(it.key());
+    if (sources.localIp) add(*sources.localIp);
+
+    const QString selfName = sources.selfName.value_or(QString()).trimmed();
+    QList<LanDevice> devices;
+    for (const QString &ip : addresses) {
+        LanDevice d;
+        d.ip = ip;
+        d.isSelf = sources.localIp && ip == *sources.localIp;
+        if (serverAt.contains(ip)) d.server = serverAt.value(ip);
+        const QString serverName = d.server ? d.server->name.trimmed() : QString();
+        const QString mdnsName = sources.mdnsNames.value(ip).trimmed();
+        const std::optional<QString> reverse =
+            sources.reverseNames.contains(ip) ? normalizeHostname(sources.reverseNames.value(ip), ip) : std::nullopt;
+        if (d.isSelf && !selfName.isEmpty()) {
+            d.name = selfName;
+            d.nameSource = DeviceNameSource::thisDevice;
+        } else if (!serverName.isEmpty()) {
+            d.name = serverName;
+            d.nameSource = DeviceNameSource::norvalin;
+        } else if (!mdnsName.isEmpty()) {
+            d.name = mdnsName;
+            d.nameSource = DeviceNameSource::mdns;
+        } else if (reverse) {
+            d.name = reverse;
+            d.nameSource = DeviceNameSource::reverseDns;
+        } else {
+            d.nameSource = d.isSelf ? DeviceNameSource::thisDevice : DeviceNameSource::none;
+        }
+        QList<int> ports = sources.openPorts.value(ip);
+        std::sort(ports.begin(), ports.end());
+        ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+        d.openPorts = ports;
+        d.hardwareAddress = sources.hardwareAddresses.value(ip);
+        devices.append(d);
+    }
+    auto rank = [](const LanDevice &d) { return d.isSelf ? 0 : (d.server ? 1 : 2); };
+    std::stable_sort(devices.begin(), devices.end(), [&rank](const LanDevice &a, const LanDevice &b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        return compareIpv4(a.ip, b.ip) < 0;
+    });
+    return devices;
+}
+
+NeighbourFindings neighbourFindings(const QList<NeighbourEntry> &entries, const QString &localIp)
+{
+    NeighbourFindings found;
+    const auto prefix = subnetPrefixOf(localIp);
+    if (!prefix) return found;
+    for (const NeighbourEntry &entry : entries) {
+        switch (entry.state) {
+        case NeighbourState::reachable:
+        case NeighbourState::stale:
+        case NeighbourState::delay:
+        case NeighbourState::probe:
+        case NeighbourState::permanent:
+            break;
+        default:
+            continue;
+        }
+        const auto octets = parseIpv4(entry.ip);
+        if (!octets || subnetPrefixOf(entry.ip) != prefix || entry.ip == localIp) continue;
+        if ((*octets)[3] < 1 || (*octets)[3] > 254) continue;
+        if (!found.answered.contains(entry.ip)) found.answered.append(entry.ip);
+        if (!entry.hardwareAddress.isEmpty()) found.hardwareAddresses.insert(entry.ip, entry.hardwareAddress);
+    }
+    std::sort(found.answered.begin(), found.answered.end(),
+              [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
+    return found;
+}
+
+ProbeOutcome classifyProbeError(const Error &error)
+{
+    const QString text = error.toString().toLower();
+    for (const char *word : {"permission denied", "operation not permitted", "eacces", "eperm"}) {
+        if (text.contains(QLatin1String(word))) return ProbeOutcome::permissionDenied;
+    }
+    if (text.contains(QLatin1String("connection refused"))) return ProbeOutcome::refused;
+    if (error.kind() == Error::Kind::Socket && error.osErrorCode()) {
+        const int code = *error.osErrorCode();
+        if (code == 111 || code == 61 || code == 1225 || code == 10061) return ProbeOutcome::refused;
+    }
+    return ProbeOutcome::unreachable;
+}
+
+ProbeOutcome classifyProbeError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &e) {
+        return classifyProbeError(e);
+    } catch (...) {
+        return classifyProbeError(Error::generic(describeException(std::current_exception())));
+    }
+}
+
+QCoro::Task<ProbeOutcome> tcpConnectProbe(QString host, int port, milliseconds timeout)
+{
+    try {
+        co_await tcpConnectHost(host, quint16(port), timeout);
+    } catch (...) {
+        co_return classifyProbeError(std::current_exception());
+    }
+    co_return ProbeOutcome::open;
+}
+
+QCoro::Task<std::optional<QString>> reverseDnsLookup(QString ip)
+{
+    if (!isIpv4Literal(ip)) co_return std::nullopt;
+    co_return co_await lookupReverseName(QHostAddress(ip), kLookupTimeout);
+}
+
+DeviceScanner::DeviceScanner(std::optional<QString> localIp, std::optional<QString> selfName,
+                             ServerList norvalinServers, NameMap mdnsNames)
+    : probe(&tcpConnectProbe)
+    , nameLookup(&reverseDnsLookup)
+    , neighbours(&neighboursBesideAddress)
+    , m_localIp(std::move(localIp))
+    , m_selfName(std::move(selfName))
+    , m_servers(std::move(norvalinServers))
+    , m_names(std::move(mdnsNames))
+    , m_state(std::make_shared<ScanState>())
+{
+}
+
+DeviceScanner::~DeviceScanner() { m_state->cancelled = true; }
+
+QCoro::AsyncGenerator<ScanProgress> DeviceScanner::scan()
+{
+    if (m_state->started) throw Error::state(kOneScan);
+    m_state->started = true;
+    m_state->localIp = m_localIp;
+    m_state->selfName = m_selfName;
+    m_state->servers = m_servers;
+    m_state->names = m_names;
+    m_state->probe = probe;
+    m_state->nameLookup = nameLookup;
+    return runScan(m_state, neighbours, sweepFloor);
+}
+
+void DeviceScanner::cancel()
+{
+    m_state->cancelled = true;
+    m_state->listener.notify();
+}
+
+std::optional<QString> DeviceScanner::scannedSubnet() const
+{
+    if (!m_localIp) return std::nullopt;
+    const auto prefix = subnetPrefixOf(*m_localIp);
+    if (!prefix) return std::nullopt;
+    return *prefix + QStringLiteral("0/24");
+}
+
+} // namespace norvalin

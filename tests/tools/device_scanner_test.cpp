@@ -1,0 +1,406 @@
+#include "tools/device_scanner.h"
+
+#include "core/errors.h"
+#include "tools/scan_fakes.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+
+namespace norvalin::test {
+namespace {
+
+TEST(DeviceScannerAddresses, ParsingAndEnumeration)
+{
+    const QStringList hosts = enumerateSubnetHosts(QStringLiteral("192.168.1.37"));
+    ASSERT_EQ(hosts.size(), 253);
+    EXPECT_EQ(hosts.first(), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(hosts.last(), QStringLiteral("192.168.1.254"));
+    EXPECT_FALSE(hosts.contains(QStringLiteral("192.168.1.37")));
+    EXPECT_EQ(hosts.at(36), QStringLiteral("192.168.1.38"));
+
+    const struct {
+        const char *text;
+        std::optional<QString> prefix;
+    } cases[] = {
+        {"192.168.1.37", QStringLiteral("192.168.1.")}, {"010.001.002.3", QStringLiteral("10.1.2.")},
+        {"255.255.255.255", QStringLiteral("255.255.255.")}, {"256.1.1.1", std::nullopt},
+        {"1.2.3", std::nullopt}, {"1.2.3.4.5", std::nullopt}, {"1.2.3.1000", std::nullopt},
+        {" 1.2.3.4", std::nullopt}, {"", std::nullopt}, {"fe80::1", std::nullopt},
+        {"\u0661.2.3.4", std::nullopt}, // Arabic-Indic digit one
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(subnetPrefixOf(text), c.prefix) << c.text;
+        EXPECT_EQ(isIpv4Literal(text), c.prefix.has_value()) << c.text;
+    }
+    EXPECT_TRUE(enumerateSubnetHosts(QStringLiteral("nas.lan")).isEmpty());
+
+    DeviceScanner scanner(QStringLiteral("192.168.001.37"), std::nullopt, {}, {});
+    EXPECT_EQ(scanner.scannedSubnet(), QStringLiteral("192.168.1.0/24"));
+    EXPECT_EQ(DeviceScanner(std::nullopt, std::nullopt, {}, {}).scannedSubnet(), std::nullopt);
+}
+
+TEST(DeviceScannerAddresses, CompareAndNormalize)
+{
+    const struct {
+        const char *a, *b;
+        int sign;
+    } order[] = {
+        {"10.0.0.9", "10.0.0.10", -1}, {"10.0.0.10", "10.0.0.9", 1}, {"9.0.0.1", "10.0.0.0", -1},
+        {"10.0.0.1", "10.0.0.1", 0},   {"10.0.0.1", "host.lan", -1}, {"host.lan", "10.0.0.1", 1},
+        {"a.lan", "b.lan", -1},        {"300.0.0.1", "10.0.0.1", 1},
+    };
+    for (const auto &c : order) {
+        const int got = compareIpv4(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
+    }
+    const QString ip = QStringLiteral("10.0.0.4");
+    const struct {
+        std::optional<QString> name;
+        std::optional<QString> expected;
+    } names[] = {
+        {QStringLiteral("printer.lan."), QStringLiteral("printer.lan")},
+        {QStringLiteral(" printer.lan . . "), QStringLiteral("printer.lan")},
+        {QStringLiteral("10.0.0.4"), std::nullopt},
+        {QStringLiteral("10.0.0.4."), std::nullopt},
+        {QStringLiteral(" ... "), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto &c : names) {
+        EXPECT_EQ(normalizeHostname(c.name, ip), c.expected) << c.name.value_or(QStringLiteral("(none)")).toStdString();
+    }
+}
+
+TEST(DeviceScannerAddresses, ClassifyProbeErrors)
+{
+    const struct {
+        Error error;
+        ProbeOutcome outcome;
+    } cases[] = {
+        {Error::fromErrno(QStringLiteral("Connection failed"), 111), ProbeOutcome::refused},
+        {Error::socket(QStringLiteral("Connection failed"), 10061, QStringLiteral("No connection could be made")),
+         ProbeOutcome::refused},
+        {Error::socket(QStringLiteral("x"), 61, QString()), ProbeOutcome::refused},
+        {Error::generic(QStringLiteral("CONNECTION REFUSED by peer")), ProbeOutcome::refused},
+        {Error::generic(QStringLiteral("code 111")), ProbeOutcome::unreachable}, // a code only counts on a socket error
+        {Error::fromErrno(QStringLiteral("Connection failed"), 13), ProbeOutcome::permissionDenied},
+        {Error::fromErrno(QStringLiteral("Connection failed"), 1), ProbeOutcome::permissionDenied},
+        {Error::generic(QStringLiteral("EACCES")), ProbeOutcome::permissionDenied},
+        {Error::timeout(QStringLiteral("connection timed out")), ProbeOutcome::unreachable},
+        {Error::fromErrno(QStringLiteral("Connection failed"), 113), ProbeOutcome::unreachable},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(classifyProbeError(c.error), c.outcome) << c.error.toString().toStdString();
+    }
+    EXPECT_EQ(classifyProbeError(std::make_exception_ptr(std::runtime_error("connection refused"))),
+              ProbeOutcome::refused);
+}
+
+DiscoveredServer server(const QString &name, const QString &host)
+{
+    return DiscoveredServer{name, QStringLiteral("linux"), host, 52520};
+}
+
+TEST(DeviceScannerMerge, NamesByPriorityAndRanking)
+{
+    DeviceSources s;
+    s.localIp = QStringLiteral("10.0.0.200");
+    s.selfName = QStringLiteral("  My desk  ");
+    s.responders = {QStringLiteral("10.0.0.10"), QStringLiteral("10.0.0.9"), QStringLiteral("10.0.0.3"),
+                    QStringLiteral("10.0.0.200")};
+    s.openPorts = {{QStringLiteral("10.0.0.10"), {443, 80, 443}}, {QStringLiteral("10.0.0.77"), {22}}};
+    s.norvalinServers = {server(QStringLiteral(" Lab box "), QStringLiteral("10.0.0.50")),
+                         server(QStringLiteral("Second"), QStringLiteral("10.0.0.50")),
+                         server(QStringLiteral("   "), QStringLiteral("10.0.0.3")),
+                         server(QStringLiteral("Me too"), QStringLiteral("10.0.0.200"))};
+    s.mdnsNames = {{QStringLiteral("10.0.0.50"), QStringLiteral("Speaker")},
+                   {QStringLiteral("10.0.0.3"), QStringLiteral(" Printer ")},
+                   {QStringLiteral("10.0.0.200"), QStringLiteral("Desk mdns")},
+                   {QStringLiteral("host.lan"), QStringLiteral("Odd one")}};
+    s.reverseNames = {{QStringLiteral("10.0.0.9"), QStringLiteral("nine.lan.")},
+                      {QStringLiteral("10.0.0.10"), QStringLiteral("10.0.0.10")},
+                      {QStringLiteral("10.0.0.3"), QStringLiteral("printer.lan")}};
+    s.hardwareAddresses = {{QStringLiteral("10.0.0.9"), QStringLiteral("02:00:00:00:00:09")}};
+
+    const QList<LanDevice> devices = mergeDevices(s);
+    QStringList summary;
+    for (const LanDevice &d : devices) {
+        QStringList ports;
+        for (int p : d.openPorts) ports << QString::number(p);
+        summary << QStringLiteral("%1 [%2]%3%4%5")
+                       .arg(d.toString(), ports.join(QLatin1Char(',')),
+                            d.isSelf ? QStringLiteral(" self") : QString(),
+                            d.server ? QStringLiteral(" server:") + d.server->name : QString(),
+                            d.hardwareAddress.isEmpty() ? QString() : QStringLiteral(" ") + d.hardwareAddress);
+    }
+    const QStringList expected = {
+        QStringLiteral("LanDevice(10.0.0.200, My desk, thisDevice) [] self server:Me too"),
+        QStringLiteral("LanDevice(10.0.0.3, Printer, mdns) [] server:   "),
+        QStringLiteral("LanDevice(10.0.0.50, Lab box, norvalin) [] server: Lab box "),
+        QStringLiteral("LanDevice(10.0.0.9, nine.lan, reverseDns) [] 02:00:00:00:00:09"),
+        QStringLiteral("LanDevice(10.0.0.10, Unidentified device, none) [80,443]"),
+        QStringLiteral("LanDevice(10.0.0.77, Unidentified device, none) [22]"),
+        QStringLiteral("LanDevice(host.lan, Odd one, mdns) []"),
+    };
+    EXPECT_EQ(summary, expected) << summary.join(QLatin1Char('\n')).toStdString();
+
+    // Without a name from the settings the own device keeps its source but may take others' names.
+    s.selfName = QStringLiteral("   ");
+    s.norvalinServers.clear();
+    const QList<LanDevice> unnamed = mergeDevices(s);
+    ASSERT_FALSE(unnamed.isEmpty());
+    EXPECT_EQ(unnamed.first().toString(), QStringLiteral("LanDevice(10.0.0.200, Desk mdns, mdns)"));
+    s.mdnsNames.remove(QStringLiteral("10.0.0.200"));
+    EXPECT_EQ(mergeDevices(s).first().toString(), QStringLiteral("LanDevice(10.0.0.200, Unidentified device, thisDevice)"));
+}
+
+TEST(DeviceScannerMerge, NeighbourTableFindings)
+{
+    auto entry = [](const char *ip, NeighbourState state, const char *mac = "02:00:00:00:00:01") {
+        return NeighbourEntry{3, QString::fromUtf8(ip), QString::fromUtf8(mac), state};
+    };
+    const QList<NeighbourEntry> entries = {
+        entry("10.215.0.30", NeighbourState::stale, "02:00:00:00:00:30"),
+        entry("10.215.0.4", NeighbourState::reachable, "02:00:00:00:00:04"),
+        entry("10.215.0.5", NeighbourState::delay),
+        entry("10.215.0.6", NeighbourState::probe),
+        entry("10.215.0.7", NeighbourState::permanent),
+        entry("10.215.0.8", NeighbourState::incomplete, ""),
+        entry("10.215.0.9", NeighbourState::failed),
+        entry("10.215.0.11", NeighbourState::noArp),
+        entry("10.215.1.4", NeighbourState::reachable), // another /24
+        entry("10.215.0.2", NeighbourState::reachable), // this device
+        entry("10.215.0.255", NeighbourState::reachable),
+        entry("10.215.0.4", NeighbourState::stale, "02:00:00:00:00:04"), // seen twice
+    };
+    const NeighbourFindings found = neighbourFindings(entries, QStringLiteral("10.215.0.2"));
+    EXPECT_EQ(found.answered, (QStringList{QStringLiteral("10.215.0.4"), QStringLiteral("10.215.0.5"),
+                                           QStringLiteral("10.215.0.6"), QStringLiteral("10.215.0.7"),
+                                           QStringLiteral("10.215.0.30")}));
+    EXPECT_EQ(found.hardwareAddresses.value(QStringLiteral("10.215.0.30")), QStringLiteral("02:00:00:00:00:30"));
+    EXPECT_EQ(found.hardwareAddresses.value(QStringLiteral("10.215.0.4")), QStringLiteral("02:00:00:00:00:04"));
+    EXPECT_FALSE(found.hardwareAddresses.contains(QStringLiteral("10.215.0.9")));
+    EXPECT_TRUE(neighbourFindings(entries, QStringLiteral("not-an-ip")).answered.isEmpty());
+}
+
+// A network the fake probe answers for, with attempt bookkeeping.
+struct FakeNetwork {
+    QHash<QString, QList<int>> open;      // address -> ports that accept
+    QSet<QString> refusing;               // every port refused
+    QSet<QString> denied;                 // the system forbids the attempt
+    QSet<QString> throwing;               // the probe throws a refused socket error
+    std::chrono::milliseconds delay{1};
+    int inFlight = 0;
+    int maxInFlight = 0;
+    int started = 0;
+    int lookupsInFlight = 0;
+    int maxLookupsInFlight = 0;
+    QStringList lookedUp;
+};
+
+void useFakes(DeviceScanner &scanner, std::shared_ptr<FakeNetwork> net, QList<NeighbourEntry> table = {})
+{
+    scanner.sweepFloor = std::chrono::milliseconds(0);
+    scanner.probe = [net](QString host, int port, std::chrono::milliseconds timeout) -> QCoro::Task<ProbeOutcome> {
+        EXPECT_EQ(timeout, std::chrono::milliseconds(500));
+        ++net->started;
+        net->maxInFlight = std::max(net->maxInFlight, ++net->inFlight);
+        co_await QCoro::sleepFor(net->delay);
+        --net->inFlight;
+        if (net->throwing.contains(host)) throw Error::fromErrno(QStringLiteral("Connection failed"), 111);
+        if (net->open.value(host).contains(port)) co_return ProbeOutcome::open;
+        if (net->refusing.contains(host)) co_return ProbeOutcome::refused;
+        if (net->denied.contains(host)) co_return ProbeOutcome::permissionDenied;
+        co_return ProbeOutcome::unreachable;
+    };
+    scanner.nameLookup = [net](QString ip) -> QCoro::Task<std::optional<QString>> {
+        net->maxLookupsInFlight = std::max(net->maxLookupsInFlight, ++net->lookupsInFlight);
+        net->lookedUp << ip;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        --net->lookupsInFlight;
+        if (ip.endsWith(QStringLiteral(".1"))) co_return QStringLiteral("router.lan.");
+        if (ip.endsWith(QStringLiteral(".2"))) throw Error::timeout(QStringLiteral("lookup"));
+        co_return ip;
+    };
+    scanner.neighbours = [table](QString) -> QCoro::Task<QList<NeighbourEntry>> { co_return table; };
+}
+
+TEST(DeviceScannerRun, PhasesDevicesAndLimits)
+{
+    auto net = std::make_shared<FakeNetwork>();
+    net->open = {{QStringLiteral("10.0.0.1"), {80, 443}}, {QStringLiteral("10.0.0.40"), {52520}}};
+    net->refusing = {QStringLiteral("10.0.0.2")};
+    net->throwing = {QStringLiteral("10.0.0.3")};
+    net->denied = {QStringLiteral("10.0.0.66")};
+    QMap<QString, QString> mdns;
+    QList<DiscoveredServer> servers = {server(QStringLiteral("Lab"), QStringLiteral("10.0.0.40"))};
+    DeviceScanner scanner(QStringLiteral("10.0.0.5"), QStringLiteral("This PC"), [&servers] { return servers; },
+                          [&mdns] { return mdns; });
+    useFakes(scanner, net,
+             {NeighbourEntry{2, QStringLiteral("10.0.0.70"), QStringLiteral("02:00:00:00:00:70"), NeighbourState::stale},
+              NeighbourEntry{2, QStringLiteral("10.0.0.71"), QString(), NeighbourState::incomplete},
+              NeighbourEntry{2, QStringLiteral("10.0.0.1"), QStringLiteral("02:00:00:00:00:01"),
+                             NeighbourState::reachable}});
+    // A name that arrives in the middle of the sweep shows up in the next snapshot.
+    QTimer::singleShot(5, [&mdns] { mdns.insert(QStringLiteral("10.0.0.2"), QStringLiteral("Speaker")); });
+
+    const QList<ScanProgress> all = runTask(collectAll(scanner.scan()));
+    ASSERT_GE(all.size(), 3);
+    EXPECT_EQ(all.first().phase, ScanPhase::sweeping);
+    EXPECT_EQ(all.first().probed, 0);
+    EXPECT_EQ(all.first().total, 1265);
+    EXPECT_EQ(all.first().scannedSubnet, QStringLiteral("10.0.0.0/24"));
+    const ScanProgress &last = all.last();
+    EXPECT_EQ(last.phase, ScanPhase::done);
+    EXPECT_EQ(all.at(all.size() - 2).phase, ScanPhase::resolving);
+    int previous = 0;
+    for (qsizetype i = 0; i + 2 < all.size(); ++i) {
+        EXPECT_EQ(all.at(i).phase, ScanPhase::sweeping) << i;
+        EXPECT_GE(all.at(i).probed, previous);
+        previous = all.at(i).probed;
+    }
+    // Not one report per attempt: after every change, otherwise every 24 attempts.
+    EXPECT_LE(all.size(), 1 + 1265 / 24 + 8 + 2);
+    EXPECT_EQ(last.probed, 1265);
+    EXPECT_TRUE(last.probesBlocked);
+    EXPECT_FALSE(last.failure);
+    EXPECT_EQ(net->maxInFlight, 64);
+    EXPECT_EQ(net->started, 1265);
+    EXPECT_LE(net->maxLookupsInFlight, 16);
+    EXPECT_EQ(net->lookedUp.first(), QStringLiteral("10.0.0.1")); // looked up in address order
+
+    QStringList got;
+    for (const LanDevice &d : last.devices) {
+        QStringList ports;
+        for (int p : d.openPorts) ports << QString::number(p);
+        got << QStringLiteral("%1 [%2] %3").arg(d.toString(), ports.join(QLatin1Char(',')), d.hardwareAddress);
+    }
+    EXPECT_EQ(got, (QStringList{
+                       QStringLiteral("LanDevice(10.0.0.5, This PC, thisDevice) [] "),
+                       QStringLiteral("LanDevice(10.0.0.40, Lab, norvalin) [52520] "),
+                       QStringLiteral("LanDevice(10.0.0.1, router.lan, reverseDns) [80,443] 02:00:00:00:00:01"),
+                       QStringLiteral("LanDevice(10.0.0.2, Speaker, mdns) [] "),
+                       QStringLiteral("LanDevice(10.0.0.3, Unidentified device, none) [] "),
+                       QStringLiteral("LanDevice(10.0.0.70, Unidentified device, none) [] 02:00:00:00:00:70"),
+                   }))
+        << got.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_THROW(
+        {
+            try {
+                auto again = scanner.scan();
+            } catch (const Error &e) {
+                EXPECT_EQ(e.toString(), QStringLiteral("Bad state: DeviceScanner runs one scan; construct a new one."));
+                throw;
+            }
+        },
+        Error);
+}
+
+TEST(DeviceScannerRun, NoLanAddressIsTheOnlyReport)
+{
+    for (const std::optional<QString> &ip : {std::optional<QString>(), std::optional<QString>(QStringLiteral("fe80::1"))}) {
+        auto net = std::make_shared<FakeNetwork>();
+        DeviceScanner scanner(ip, QStringLiteral("Me"), {}, {});
+        useFakes(scanner, net);
+        const QList<ScanProgress> all = runTask(collectAll(scanner.scan()));
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all.first().phase, ScanPhase::failed);
+        EXPECT_EQ(all.first().failure, ScanFailure::noLanAddress);
+        EXPECT_TRUE(all.first().devices.isEmpty());
+        EXPECT_EQ(all.first().scannedSubnet, std::nullopt);
+        EXPECT_EQ(net->started, 0);
+    }
+}
+
+TEST(DeviceScannerRun, BlockedEverywhere)
+{
+    QStringList everyone = enumerateSubnetHosts(QStringLiteral("10.0.0.5"));
+    auto run = [&everyone](QMap<QString, QString> names) {
+        auto net = std::make_shared<FakeNetwork>();
+        net->delay = std::chrono::milliseconds(0);
+        for (const QString &ip : everyone) net->denied.insert(ip);
+        DeviceScanner scanner(QStringLiteral("10.0.0.5"), std::nullopt, {}, [names] { return names; });
+        useFakes(scanner, net);
+        return runTask(collectAll(scanner.scan())).last();
+    };
+    const ScanProgress blocked = run({});
+    EXPECT_EQ(blocked.phase, ScanPhase::failed);
+    EXPECT_EQ(blocked.failure, ScanFailure::permissionDenied);
+    EXPECT_TRUE(blocked.devices.isEmpty());
+    EXPECT_TRUE(blocked.probesBlocked);
+
+    // Something learned another way: the list, marked as possibly incomplete.
+    const ScanProgress partial = run({{QStringLiteral("10.0.0.8"), QStringLiteral("TV")}});
+    EXPECT_EQ(partial.phase, ScanPhase::done);
+    EXPECT_TRUE(partial.probesBlocked);
+    ASSERT_EQ(partial.devices.size(), 2);
+    EXPECT_EQ(partial.devices.at(1).toString(), QStringLiteral("LanDevice(10.0.0.8, TV, mdns)"));
+}
+
+TEST(DeviceScannerRun, CancelStopsNewAttemptsAndReports)
+{
+    auto net = std::make_shared<FakeNetwork>();
+    net->delay = std::chrono::milliseconds(20);
+    net->refusing = {QStringLiteral("10.0.0.1")};
+    DeviceScanner scanner(QStringLiteral("10.0.0.5"), std::nullopt, {}, {});
+    useFakes(scanner, net);
+    auto collect = [&scanner]() -> QCoro::Task<QList<ScanProgress>> {
+        QList<ScanProgress> seen;
+        auto sequence = scanner.scan();
+        for (auto it = co_await sequence.begin(); it != sequence.end(); co_await ++it) {
+            seen.append(*it);
+            if (seen.size() == 2) scanner.cancel();
+        }
+        co_return seen;
+    };
+    const QList<ScanProgress> seen = runTask(collect());
+    EXPECT_EQ(seen.size(), 2);
+    for (const ScanProgress &p : seen) EXPECT_EQ(p.phase, ScanPhase::sweeping);
+    const int startedAtEnd = net->started;
+    EXPECT_LE(startedAtEnd, 64 * 3);
+    // The attempts in flight finish; none starts after them.
+    EXPECT_TRUE(waitUntil([&net] { return net->inFlight == 0; }));
+    EXPECT_EQ(net->started, startedAtEnd);
+    EXPECT_TRUE(net->lookedUp.isEmpty());
+}
+
+TEST(DeviceScannerRun, SweepLastsAtLeastItsFloor)
+{
+    auto net = std::make_shared<FakeNetwork>();
+    net->delay = std::chrono::milliseconds(0);
+    DeviceScanner scanner(QStringLiteral("10.0.0.5"), std::nullopt, {}, {});
+    useFakes(scanner, net);
+    scanner.sweepFloor = std::chrono::milliseconds(400);
+    const auto started = std::chrono::steady_clock::now();
+    const QList<ScanProgress> all = runTask(collectAll(scanner.scan()));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
+    EXPECT_EQ(all.last().phase, ScanPhase::done);
+    ASSERT_EQ(all.last().devices.size(), 1); // only this device
+    EXPECT_TRUE(all.last().devices.first().isSelf);
+}
+
+// Real attempts, only to loopback: a listener accepts, a closed port refuses.
+TEST(DeviceScannerProbe, LoopbackListenerAndClosedPort)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const int open = listener.serverPort();
+    QTcpServer closer;
+    ASSERT_TRUE(closer.listen(QHostAddress::LocalHost, 0));
+    const int closed = closer.serverPort();
+    closer.close();
+    EXPECT_EQ(runTask(tcpConnectProbe(QStringLiteral("127.0.0.1"), open, std::chrono::milliseconds(500))),
+              ProbeOutcome::open);
+    EXPECT_EQ(runTask(tcpConnectProbe(QStringLiteral("127.0.0.1"), closed, std::chrono::milliseconds(500))),
+              ProbeOutcome::refused);
+    EXPECT_EQ(runTask(reverseDnsLookup(QStringLiteral("not an address"))), std::nullopt);
+    const auto loopbackName = runTask(reverseDnsLookup(QStringLiteral("127.0.0.1")), std::chrono::seconds(5));
+    if (loopbackName) {
+        EXPECT_FALSE(loopbackName->isEmpty());
+    }
+}
+
+} // namespace
+} // namespace norvalin::test
