@@ -1,6 +1,7 @@
 #pragma once
 // Finds LAN test servers by browsing DNS-SD for "_norvalin._tcp" and keeps them as an
 // ordered list without duplicates.
+#include "client/discovered_server.h"
 #include "core/serial_queue.h"
 #include "platform/dns_sd.h"
 
@@ -12,26 +13,6 @@
 #include <optional>
 
 namespace norvalin {
-
-struct DiscoveredServer {
-    QString name;
-    QString model;
-    QString host;
-    int port = 0;
-
-    QString baseUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
-    QString toString() const
-    {
-        return QStringLiteral("DiscoveredServer(name: %1, model: %2, baseUrl: %3)").arg(name, model, baseUrl());
-    }
-    // Equal when host and port are: the same server seen twice.
-    bool operator==(const DiscoveredServer &other) const { return host == other.host && port == other.port; }
-};
-
-inline size_t qHash(const DiscoveredServer &server, size_t seed = 0)
-{
-    return qHashMulti(seed, server.host, server.port);
-}
 
 class NorvalinDiscovery : public QObject {
     Q_OBJECT
@@ -48,9 +29,12 @@ public:
     bool isBrowsing() const { return m_handle != nullptr; }
 
     // One browsed service as a server, or nothing when it cannot be reached.
-    static std::optional<DiscoveredServer> mapService(const DnsSdFoundService &service);
+    static std::optional<DiscoveredServer> mapService(const DnsSdFoundService &service) { return discoveredServer(service); }
     // Deduplicated by host and port (first one wins), sorted by name by character code.
-    static QList<DiscoveredServer> serversFrom(const QList<DnsSdFoundService> &services);
+    static QList<DiscoveredServer> serversFrom(const QList<DnsSdFoundService> &services)
+    {
+        return discoveredServers(services);
+    }
 
 Q_SIGNALS:
     void changed();
