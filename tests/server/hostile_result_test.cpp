@@ -19,7 +19,8 @@ namespace {
 
 int portBase()
 {
-    static const int base = 16000 + int(::getpid() % 1000) * 6;
+    // Its own range: the other server tests of this executable use 10000 and 16000 up.
+    static const int base = 4000 + int(::getpid() % 1000) * 6;
     return base;
 }
 
