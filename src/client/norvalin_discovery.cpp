@@ -2,39 +2,7 @@
 
 #include "protocol/measurement.h"
 
-#include <QSet>
-#include <QStringDecoder>
-
 namespace norvalin {
-
-namespace {
-
-// A TXT value as UTF-8 text; nothing when absent or not valid UTF-8.
-std::optional<QString> txtString(const DnsSdFoundService &service, const QByteArray &key)
-{
-    if (!service.txt) return std::nullopt;
-    for (const auto &[name, value] : *service.txt) {
-        if (name != key) continue;
-        if (!value) return std::nullopt;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(*value);
-        if (decoder.hasError()) return std::nullopt;
-        return text;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> resolveHost(const DnsSdFoundService &service)
-{
-    if (service.addresses) {
-        for (const auto &[address, family] : *service.addresses) {
-            if (family == DnsSdFoundService::Family::IPv4) return address;
-        }
-    }
-    return service.hostName;
-}
-
-} // namespace
 
 NorvalinDiscovery::NorvalinDiscovery(StartBrowse startBrowse, QObject *parent)
     : QObject(parent)
@@ -43,36 +11,6 @@ NorvalinDiscovery::NorvalinDiscovery(StartBrowse startBrowse, QObject *parent)
 }
 
 NorvalinDiscovery::~NorvalinDiscovery() = default;
-
-std::optional<DiscoveredServer> NorvalinDiscovery::mapService(const DnsSdFoundService &service)
-{
-    if (!service.port) return std::nullopt;
-    const std::optional<QString> host = resolveHost(service);
-    if (!host || host->isEmpty()) return std::nullopt;
-    QString name;
-    if (service.name && !service.name->isEmpty()) {
-        name = *service.name;
-    } else {
-        name = txtString(service, "name").value_or(QStringLiteral("Norvalin Server"));
-    }
-    return DiscoveredServer{name, txtString(service, "model").value_or(QString()), *host, *service.port};
-}
-
-QList<DiscoveredServer> NorvalinDiscovery::serversFrom(const QList<DnsSdFoundService> &services)
-{
-    QList<DiscoveredServer> kept;
-    QSet<QString> seen;
-    for (const DnsSdFoundService &service : services) {
-        std::optional<DiscoveredServer> server = mapService(service);
-        if (!server) continue;
-        const QString key = QStringLiteral("%1:%2").arg(server->host).arg(server->port);
-        if (seen.contains(key)) continue;
-        seen.insert(key);
-        kept.append(*server);
-    }
-    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
-    return kept;
-}
 
 QCoro::Task<void> NorvalinDiscovery::start()
 {

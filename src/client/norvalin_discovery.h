@@ -1,6 +1,7 @@
 #pragma once
 // Finds LAN test servers by browsing DNS-SD for "_norvalin._tcp" and keeps them as an
 // ordered list without duplicates.
+#include "client/discovered_server.h"
 #include "core/serial_queue.h"
 #include "platform/discovered_server.h"
 #include "platform/dns_sd.h"
@@ -29,9 +30,12 @@ public:
     bool isBrowsing() const { return m_handle != nullptr; }
 
     // One browsed service as a server, or nothing when it cannot be reached.
-    static std::optional<DiscoveredServer> mapService(const DnsSdFoundService &service);
+    static std::optional<DiscoveredServer> mapService(const DnsSdFoundService &service) { return discoveredServer(service); }
     // Deduplicated by host and port (first one wins), sorted by name by character code.
-    static QList<DiscoveredServer> serversFrom(const QList<DnsSdFoundService> &services);
+    static QList<DiscoveredServer> serversFrom(const QList<DnsSdFoundService> &services)
+    {
+        return discoveredServers(services);
+    }
 
 Q_SIGNALS:
     void changed();

@@ -1,7 +1,7 @@
 #pragma once
-// Every stored result as one CSV text (CR LF line ends, quoted where needed, guarded
-// against spreadsheet formulas), and its delivery: a file in the user's Downloads folder
-// or home directory, otherwise the system clipboard.
+// The delivery of the history as CSV (its text is history_csv.h): a file in the user's
+// Downloads folder or home directory, otherwise the system clipboard.
+#include "history/history_csv.h"
 #include "history/history_entries.h"
 
 #include <QDateTime>
@@ -23,15 +23,6 @@ struct CsvExportResult {
     std::optional<QString> path; // the written file, for CsvDelivery::file
 };
 
-// The header and one row per entry, newest first (LAN before internet at equal times).
-QString toCsv(const QList<HistoryEntry> &lanEntries, const QList<InternetHistoryEntry> &internetEntries);
-
-// A text that a spreadsheet would read as a formula ("=", "+", "-" or "@" after any
-// leading white space) gets a leading single quote.
-QString csvSafeText(const QString &text);
-// Double quotes around a text with a comma, double quote, CR or LF, or white space at
-// either end; inner double quotes doubled.
-QString csvField(const QString &text);
 // "norvalin-history-YYYYMMDD-hhmmss.csv" of the moment, in UTC.
 QString csvFileName(const QDateTime &time);
 

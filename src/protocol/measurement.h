@@ -2,9 +2,11 @@
 // The records that travel between a LAN test client and the server.
 #include "core/link_info.h"
 
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
 namespace norvalin {
 
@@ -31,6 +33,15 @@ struct TestResultRecord {
     bool operator==(const TestResultRecord &) const = default;
 };
 
+// A posted result body read as the server takes it: the record (without a peer address),
+// or the text of the protocol's 400 error ("invalid json", "invalid device_name",
+// "invalid dl_mbps", ...). Any depth of nesting is read without recursion.
+struct ParsedTestResult {
+    std::optional<TestResultRecord> record;
+    std::string error;
+};
+ParsedTestResult parseTestResult(const QByteArray &body);
+
 // What a server says about itself in its info reply.
 struct ServerIdentity {
     QString name;
@@ -39,7 +50,8 @@ struct ServerIdentity {
     LinkInfo link;
 
     // Reads an info reply leniently: missing texts are empty, a link that is not an
-    // object is the unknown link.
+    // object is the unknown link. Values nested more than 32 levels deep count as
+    // missing (a text empty, the link unknown).
     static ServerIdentity fromInfoJson(const nlohmann::json &info);
 
     bool operator==(const ServerIdentity &) const = default;

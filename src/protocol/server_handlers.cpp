@@ -64,19 +64,6 @@ private:
     size_t m_offset = 0;
 };
 
-std::optional<double> measurement(const nlohmann::json &body, const char *key)
-{
-    auto it = body.find(key);
-    if (it == body.end() || !it->is_number()) {
-        return std::nullopt;
-    }
-    const double value = it->get<double>();
-    if (!(value >= 0.0 && value <= kMaxMeasurement)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 } // namespace
 
 HttpReply ProtocolHandlers::route(const ProtocolRequest &request)
@@ -168,38 +155,11 @@ HttpReply ProtocolHandlers::empty(const ProtocolRequest &)
 
 HttpReply ProtocolHandlers::result(const ProtocolRequest &request)
 {
-    const nlohmann::json body = nlohmann::json::parse(request.body.constData(),
-                                                      request.body.constData() + request.body.size(),
-                                                      nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        return errorReply("invalid json");
+    ParsedTestResult parsed = parseTestResult(request.body);
+    if (!parsed.record) {
+        return errorReply(parsed.error);
     }
-    QString name;
-    if (auto it = body.find("device_name"); it != body.end() && !it->is_null()) {
-        name = it->is_string() ? QString::fromStdString(it->get<std::string>())
-                               : QString::fromStdString(it->dump());
-    }
-    name = name.trimmed();
-    if (name.isEmpty() || name.size() > kMaxNameLength) {
-        return errorReply("invalid device_name");
-    }
-    TestResultRecord record;
-    record.deviceName = name;
-    double *targets[] = {&record.dlMbps, &record.ulMbps, &record.pingMs, &record.jitterMs};
-    const char *keys[] = {"dl_mbps", "ul_mbps", "ping_ms", "jitter_ms"};
-    for (int i = 0; i < 4; ++i) {
-        const std::optional<double> value = measurement(body, keys[i]);
-        if (!value) {
-            return errorReply(std::string("invalid ") + keys[i]);
-        }
-        *targets[i] = *value;
-    }
-    if (auto it = body.find("client_kind"); it != body.end() && it->is_string()) {
-        const std::string kind = it->get<std::string>();
-        if (kind == "app" || kind == "browser") {
-            record.clientKind = QString::fromStdString(kind);
-        }
-    }
+    TestResultRecord record = std::move(*parsed.record);
     record.peerAddress = peerAddress(request);
     if (onResult) {
         onResult(record);

@@ -55,6 +55,7 @@ struct FakeHttpServer::Connection {
     qint64 allowance = -1;    // a paced body: bytes it may send now; -1 unpaced
     QTimer *pacer = nullptr;  // owned by the socket
     bool dead = false;        // the socket went away; deleted on the next loop turn
+    bool endless = false;     // writing header lines without end
 };
 
 FakeHttpServer::FakeHttpServer(Handler handler)
@@ -235,14 +236,22 @@ void FakeHttpServer::startReply(Connection *c)
     c->replied = true;
     if (r.silent) return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reason(r.status) + "\r\n";
+    if (r.endlessHeaders) {
+        c->socket->write(head);
+        c->endless = true;
+        pump(c);
+        return;
+    }
     for (const auto &[k, v] : r.headers) head += k + ": " + v + "\r\n";
-    const bool chunked = r.streamBytes >= 0 || r.stallBody;
+    const bool chunked = (r.streamBytes >= 0 || r.stallBody) && r.declaredLength < 0;
     if (chunked) head += "Transfer-Encoding: chunked\r\n";
+    else if (r.declaredLength >= 0) head += "Content-Length: " + QByteArray::number(r.declaredLength) + "\r\n";
     else head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     head += "\r\n";
+    if (!r.oneChunk.isEmpty()) head += r.oneChunk + "\r\n";
     c->socket->write(head);
     if (r.stallBody) return;
-    if (chunked) {
+    if (chunked || r.declaredLength >= 0) {
         c->streaming = true;
         c->toSend = r.streamBytes;
         c->allowance = -1;
@@ -274,7 +283,18 @@ void FakeHttpServer::startReply(Connection *c)
 
 void FakeHttpServer::pump(Connection *c)
 {
-    if (c->dead || !c->streaming) return;
+    if (c->dead) return;
+    if (c->endless) {
+        while (c->socket->bytesToWrite() < kMaxQueued) {
+            const QByteArray line = "X-Filler-" + QByteArray::number(c->sent) + ": " + filler().left(1000) + "\r\n";
+            c->socket->write(line);
+            c->sent += line.size();
+            m_sendLog.push_back({std::chrono::steady_clock::now(), line.size()});
+        }
+        return;
+    }
+    if (!c->streaming) return;
+    const bool raw = !c->reply.oneChunk.isEmpty() || c->reply.declaredLength >= 0;
     while (c->socket->bytesToWrite() < kMaxQueued) {
         if (c->toSend == 0) {
             c->socket->write("0\r\n\r\n");
@@ -298,9 +318,13 @@ void FakeHttpServer::pump(Connection *c)
             c->socket->abort(); // the connection goes away in the middle of the body
             return;
         }
-        c->socket->write(QByteArray::number(n, 16) + "\r\n");
-        c->socket->write(filler().constData(), n);
-        c->socket->write("\r\n");
+        if (raw) {
+            c->socket->write(filler().constData(), n); // the data of the one chunk or body
+        } else {
+            c->socket->write(QByteArray::number(n, 16) + "\r\n");
+            c->socket->write(filler().constData(), n);
+            c->socket->write("\r\n");
+        }
         c->toSend -= n;
         c->sent += n;
         m_sendLog.push_back({std::chrono::steady_clock::now(), n});

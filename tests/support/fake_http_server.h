@@ -41,10 +41,25 @@ struct FakeReply {
     qint64 burstBytes = 0;
     qint64 paceBytes = 0;
     int paceMs = 100;
+    // Hostile framing of a streamed body. endlessHeaders: after the status line, header
+    // lines without end (as fast as the peer reads). oneChunk: the head of a single chunk
+    // of this hex size (say "2540BE400", 10 GB), whose data is the stream's bytes.
+    // declaredLength >= 0: a Content-Length body of that size instead of chunks.
+    bool endlessHeaders = false;
+    QByteArray oneChunk;
+    qint64 declaredLength = -1;
 
     static FakeReply ok(QByteArray body = {}) { FakeReply r; r.body = std::move(body); return r; }
     static FakeReply withStatus(int code, QByteArray body = {}) { FakeReply r; r.status = code; r.body = std::move(body); return r; }
     static FakeReply stream(qint64 bytes) { FakeReply r; r.streamBytes = bytes; return r; }
+    // One byte every tickMs, as the data of one huge chunk or of a long Content-Length body.
+    static FakeReply trickle(int tickMs, QByteArray chunkSize, qint64 length = -1)
+    {
+        FakeReply r = paced(1 << 30, 0, 1, tickMs);
+        r.oneChunk = std::move(chunkSize);
+        r.declaredLength = length;
+        return r;
+    }
     static FakeReply paced(qint64 bytes, qint64 burst, qint64 perTick, int tickMs)
     {
         FakeReply r = stream(bytes);

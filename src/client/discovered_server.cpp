@@ -1,0 +1,119 @@
+#include "client/discovered_server.h"
+
+#include <QSet>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QUrl>
+#include <algorithm>
+#include <array>
+
+namespace norvalin {
+
+namespace {
+
+// A TXT value as UTF-8 text; nothing when absent or not valid UTF-8.
+std::optional<QString> txtString(const DnsSdFoundService &service, const QByteArray &key)
+{
+    if (!service.txt) return std::nullopt;
+    for (const auto &[name, value] : *service.txt) {
+        if (name != key) continue;
+        if (!value) return std::nullopt;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(*value);
+        if (decoder.hasError()) return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+// The four numbers of a dotted IPv4 address text, or nothing for any other text.
+std::optional<std::array<int, 4>> ipv4Octets(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) return std::nullopt;
+    std::array<int, 4> octets{};
+    for (int i = 0; i < 4; ++i) {
+        const QString &part = parts[i];
+        if (part.isEmpty() || part.size() > 3) return std::nullopt;
+        for (QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        }
+        octets[size_t(i)] = part.toInt();
+        if (octets[size_t(i)] > 255) return std::nullopt;
+    }
+    return octets;
+}
+
+// No test server can be behind "this network" (0.0.0.0/8), a multicast group
+// (224.0.0.0/4), the reserved block or the broadcast address (240.0.0.0/4). Link-local
+// and other subnets stay: a cable between two machines gives 169.254 addresses, and a
+// routed LAN is still a LAN.
+bool unicastIpv4(const std::array<int, 4> &octets) { return octets[0] != 0 && octets[0] < 224; }
+
+// The address to connect to: the first resolved IPv4 address that can be a server; the
+// host name when nothing of IPv4 was resolved. Resolved IPv4 addresses of which none can
+// be a server give nothing, as the host name would lead to the same ones.
+std::optional<QString> resolveHost(const DnsSdFoundService &service)
+{
+    bool sawIpv4 = false;
+    if (service.addresses) {
+        for (const auto &[address, family] : *service.addresses) {
+            if (family != DnsSdFoundService::Family::IPv4) continue;
+            sawIpv4 = true;
+            const std::optional<std::array<int, 4>> octets = ipv4Octets(address);
+            if (octets && unicastIpv4(*octets)) return address;
+        }
+    }
+    if (sawIpv4 || !service.hostName) return std::nullopt;
+    if (const std::optional<std::array<int, 4>> octets = ipv4Octets(*service.hostName)) {
+        if (!unicastIpv4(*octets)) return std::nullopt;
+    }
+    return service.hostName;
+}
+
+// Whether "http://{host}:{port}" names exactly this host and port, so that nothing in an
+// announced name can turn the address into another one (a path, a user, a second port).
+bool addressable(const QString &host, int port)
+{
+    if (host.isEmpty() || port < 1 || port > 65535) return false;
+    const QUrl url(QStringLiteral("http://%1:%2").arg(host).arg(port), QUrl::StrictMode);
+    return url.isValid() && url.port() == port && url.path().isEmpty() && !url.hasQuery() && !url.hasFragment() &&
+           url.userInfo().isEmpty() && !url.host().isEmpty() &&
+           url.host(QUrl::FullyEncoded).toLatin1().compare(QUrl::toAce(host), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::optional<DiscoveredServer> discoveredServer(const DnsSdFoundService &service)
+{
+    if (!service.port) return std::nullopt;
+    const std::optional<QString> host = resolveHost(service);
+    if (!host || !addressable(*host, *service.port)) return std::nullopt;
+    // A blank name, announced or in TXT, would show as an empty row: it counts as none.
+    auto named = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    QString name = QStringLiteral("Norvalin Server");
+    if (named(service.name)) {
+        name = *service.name;
+    } else if (const std::optional<QString> txtName = txtString(service, "name"); named(txtName)) {
+        name = *txtName;
+    }
+    return DiscoveredServer{name, txtString(service, "model").value_or(QString()), *host, *service.port};
+}
+
+QList<DiscoveredServer> discoveredServers(const QList<DnsSdFoundService> &services)
+{
+    QList<DiscoveredServer> kept;
+    QSet<QString> seen;
+    for (const DnsSdFoundService &service : services) {
+        std::optional<DiscoveredServer> server = discoveredServer(service);
+        if (!server) continue;
+        const QString key = QStringLiteral("%1:%2").arg(server->host).arg(server->port);
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        kept.append(*server);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+    return kept;
+}
+
+} // namespace norvalin
