@@ -1,6 +1,7 @@
 #pragma once
-// A LAN test server as the client knows it, and how one browsed DNS-SD service becomes
-// one: plain functions over what the browse reported, free of the daemon.
+// How one browsed DNS-SD service becomes a LAN test server: plain functions over what the
+// browse reported, free of the daemon.
+#include "platform/discovered_server.h"
 #include "platform/dns_sd.h"
 
 #include <QHash>
@@ -9,26 +10,6 @@
 #include <optional>
 
 namespace norvalin {
-
-struct DiscoveredServer {
-    QString name;
-    QString model;
-    QString host;
-    int port = 0;
-
-    QString baseUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
-    QString toString() const
-    {
-        return QStringLiteral("DiscoveredServer(name: %1, model: %2, baseUrl: %3)").arg(name, model, baseUrl());
-    }
-    // Equal when host and port are: the same server seen twice.
-    bool operator==(const DiscoveredServer &other) const { return host == other.host && port == other.port; }
-};
-
-inline size_t qHash(const DiscoveredServer &server, size_t seed = 0)
-{
-    return qHashMulti(seed, server.host, server.port);
-}
 
 // One browsed service as a server, or nothing when it cannot be reached: no port, a port
 // outside 1 to 65535, no address but 0.0.0.0/8, multicast or broadcast ones, or a host

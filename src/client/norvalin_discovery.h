@@ -3,7 +3,6 @@
 // ordered list without duplicates.
 #include "client/discovered_server.h"
 #include "core/serial_queue.h"
-#include "platform/discovered_server.h"
 #include "platform/dns_sd.h"
 
 #include <QHash>
