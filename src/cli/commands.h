@@ -18,5 +18,6 @@ QCoro::Task<int> historyCommand(QStringList args);
 QCoro::Task<int> exportCommand(QStringList args);
 QCoro::Task<int> discoverCommand(QStringList args);
 QCoro::Task<int> internetCommand(QStringList args);
+QCoro::Task<int> monitorCommand(QStringList args);
 
 } // namespace norvalin::cli
