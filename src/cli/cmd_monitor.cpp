@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <arpa/inet.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {
 
@@ -271,7 +272,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
     wake->setSingleShot(true);
     scheduler.delay = [wake](std::chrono::milliseconds wait) -> QCoro::Task<void> {
         wake->start(wait);
-        co_await qCoro(wake.get(), &QTimer::timeout);
+        co_await qCoro(wake.get()).waitForTimeout();
     };
 
     std::unique_ptr<HttpServer> metrics;

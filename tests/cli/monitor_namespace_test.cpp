@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <signal.h>
 #include <unistd.h>
@@ -155,7 +156,9 @@ TEST(MonitorAcrossNamespaces, AQuarterOfTheRateRaisesExactlyOneAlert)
     // Five baseline runs at 200 Mbit/s; the next run begins a second after the fifth ends.
     constexpr size_t kBaseline = 5;
     const bool baselineDone = waitForRuns(kBaseline);
-    if (baselineDone) EXPECT_TRUE(lab.shape("change", "50mbit", "64kb")) << lab.failure.toStdString();
+    if (baselineDone) {
+        EXPECT_TRUE(lab.shape("change", "50mbit", "64kb")) << lab.failure.toStdString();
+    }
     const bool streakDone = baselineDone && waitForRuns(kBaseline + 4);
     stop(monitor);
     stop(serve);
@@ -163,6 +166,9 @@ TEST(MonitorAcrossNamespaces, AQuarterOfTheRateRaisesExactlyOneAlert)
     ASSERT_TRUE(streakDone) << runs.size() << " runs; " << monitor.readAllStandardError().toStdString();
     EXPECT_EQ(monitor.exitCode(), 0);
 
+    std::cout << "downloads (Mbit/s):";
+    for (const auto &r : runs) std::cout << ' ' << r["latest"]["download_mbps"].dump();
+    std::cout << std::endl;
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_TRUE(runs[i]["latest"]["error"].is_null()) << runs[i]["latest"].dump();
