@@ -9,6 +9,8 @@
 #include "internet/internet_runner.h"
 #include "platform/network_facts.h"
 
+#include <qcoro/qcorotimer.h>
+
 namespace norvalin {
 
 QString monitorNoConsentText()
@@ -92,6 +94,14 @@ QCoro::Task<void> recordInternet(std::shared_ptr<EngineState> state, InternetTes
     }
 }
 
+// The last connections and latency probes of a run close a moment after its reports end;
+// the run ends once they have (or after a short limit), so the next one starts clean.
+template <typename Runner>
+QCoro::Task<void> windDown(std::shared_ptr<Runner> runner)
+{
+    for (int i = 0; i < 100 && runner->hasActiveWork(); ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+}
+
 QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTarget target, QDateTime at)
 {
     std::shared_ptr<SpeedTestRunner> runner = state->options.lanEngine(target.baseUrl());
@@ -110,6 +120,7 @@ QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTar
         throw;
     }
     if (state->lanRunner == runner) state->lanRunner.reset();
+    co_await windDown(runner);
     if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
     if (!done) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
     co_await recordLan(state, target, *done);
@@ -126,7 +137,9 @@ QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDate
 {
     if (!state->consent) co_return failedSample(at, monitorNoConsentText());
     InternetRunnerSettings settings;
-    if (state->options.internetService) {
+    if (state->options.internetSettings) {
+        settings = *state->options.internetSettings;
+    } else if (state->options.internetService) {
         settings.service = *state->options.internetService;
     } else {
         settings.service = InternetService{kDefaultInternetServiceUrl, QString()};
@@ -147,6 +160,7 @@ QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDate
         throw;
     }
     if (state->internetRunner == runner) state->internetRunner.reset();
+    co_await windDown(runner);
     if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
     if (!result) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
     co_await recordInternet(state, *result);

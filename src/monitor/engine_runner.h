@@ -4,6 +4,7 @@
 // sample. Failures come back as samples with an error, never as exceptions of their own.
 #include "monitor/monitor_scheduler.h"
 
+#include "internet/internet_runner.h"
 #include "internet/internet_service.h"
 
 #include <QPointer>
@@ -27,6 +28,9 @@ struct MonitorEngineOptions {
     std::function<std::unique_ptr<SpeedTestRunner>(QString baseUrl)> lanEngine;
     // Where the internet test measures; default: the public speed-test service.
     std::optional<InternetService> internetService;
+    // The internet engine's settings, service included; default: the engine's defaults
+    // against internetService.
+    std::optional<InternetRunnerSettings> internetSettings;
     std::function<QCoro::Task<QString>()> networkType;                    // default: the system's
     std::function<QCoro::Task<std::optional<QString>>()> networkIdentity; // default: the system's
 };

@@ -1,12 +1,15 @@
 // The monitoring engine against the real LAN test server on loopback, and the internet
 // target without the agreement against the private speed service.
 #include "client/test_runner.h"
+#include "core/settings_service.h"
 #include "history/history_store.h"
+#include "internet/internet_consent.h"
 #include "monitor/engine_runner.h"
 #include "protocol/server_handlers.h"
 #include "server/norvalin_server.h"
 #include "support/async.h"
 #include "support/fake_speed_service.h"
+#include "support/memory_preferences.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,4 +141,43 @@ TEST_F(EngineRunnerTest, TheInternetIsNotAskedWithoutTheAgreement)
     QTest::qWait(50);
     EXPECT_EQ(service.connections(), 0);
     EXPECT_TRUE(runTask(store->internetEntries()).isEmpty());
+}
+
+TEST_F(EngineRunnerTest, WithTheAgreementAnInternetRunIsMeasuredAndStored)
+{
+    FakeSpeedService service;
+    ASSERT_TRUE(service.ok()) << service.errorText().toStdString();
+    SettingsService settings(std::make_unique<MemoryPreferences>());
+    runTask(settings.acceptInternetTestDisclosure());
+    const InternetTestConsent *consent = InternetTestConsent::granted(settings);
+    ASSERT_NE(consent, nullptr);
+
+    MonitorEngineOptions options = shortOptions();
+    InternetRunnerSettings runner;
+    runner.service = InternetService{service.baseUrl(), testTlsFiles().ca};
+    runner.streams = 2;
+    runner.downloadWindow = 700ms;
+    runner.uploadWindow = 700ms;
+    runner.grace = 200ms;
+    runner.pingCount = 5;
+    runner.pingPhaseLimit = 1500ms;
+    runner.sampleInterval = 30ms;
+    runner.stallTimeout = 800ms;
+    options.internetSettings = runner;
+    const MonitorEngine engine = engineRunner(consent, store.get(), options);
+    const MonitorSample sample = runTask(engine.run(MonitorTarget::internet()), 60s);
+    ASSERT_TRUE(sample.isMeasured()) << sample.error.value_or(QString()).toStdString();
+    EXPECT_GT(service.connections(), 0);
+
+    const QList<InternetHistoryEntry> rows = runTask(store->internetEntries());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows.first().dlMbps, *sample.downloadMbps);
+    EXPECT_DOUBLE_EQ(rows.first().ulMbps, *sample.uploadMbps);
+    EXPECT_EQ(rows.first().jitterMs, sample.jitterMs);
+    EXPECT_EQ(rows.first().networkType, QStringLiteral("ethernet"));
+    EXPECT_EQ(rows.first().networkId, QStringLiteral("127.0.0.0/24"));
+    if (rows.first().grade) {
+        EXPECT_TRUE(QStringLiteral("ABCDF").contains(*rows.first().grade));
+    }
+    EXPECT_TRUE(runTask(store->allEntries()).isEmpty()) << "no LAN row for an internet run";
 }
