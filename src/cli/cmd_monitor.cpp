@@ -330,8 +330,11 @@ QCoro::Task<int> monitorCommand(QStringList args)
     });
 
     if (!json) {
-        printError(QStringLiteral("Monitoring %1 every %2; Ctrl-C stops.")
-                       .arg(target->label(), monitorIntervalLabel(interval)));
+        // Below a minute only under the tests' override.
+        const QString every = interval < std::chrono::minutes(1)
+                                  ? QStringLiteral("%1 seconds").arg(std::chrono::duration_cast<std::chrono::seconds>(interval).count())
+                                  : monitorIntervalLabel(interval);
+        printError(QStringLiteral("Monitoring %1 every %2; Ctrl-C stops.").arg(target->label(), every));
     }
     scheduler.start();
     if (scheduler.isRunning()) co_await qCoro(&scheduler, &MonitorScheduler::finished);
