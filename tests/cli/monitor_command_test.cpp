@@ -136,6 +136,13 @@ TEST(MonitorCommand, LanSessionOnLoopbackWithMetricsUntilSigterm)
     EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_download_mbps") + label + QLatin1Char(' ')));
     EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_failed_runs_total") + label + QStringLiteral(" 0\n")));
     EXPECT_EQ(runTask(runCurl({QStringLiteral("http://127.0.0.1:%1/other").arg(metrics)})).status, 404);
+    // Without a host the page is on loopback only.
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(metrics)});
+    if (ss.waitForFinished(5000) && ss.exitCode() == 0) {
+        const QString listening = QString::fromUtf8(ss.readAllStandardOutput()).simplified();
+        EXPECT_TRUE(listening.contains(QStringLiteral(" 127.0.0.1:%1 ").arg(metrics))) << listening.toStdString();
+    }
 
     ::kill(pid_t(monitor.processId()), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return monitor.state() == QProcess::NotRunning; }, 20s));
