@@ -26,6 +26,7 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("export"), exportCommand},
         {QStringLiteral("discover"), discoverCommand},
         {QStringLiteral("internet"), internetCommand},
+        {QStringLiteral("monitor"), monitorCommand},
         {QStringLiteral("scan"), scanCommand},
         {QStringLiteral("ping"), pingCommand},
     };

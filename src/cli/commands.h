@@ -18,6 +18,7 @@ QCoro::Task<int> historyCommand(QStringList args);
 QCoro::Task<int> exportCommand(QStringList args);
 QCoro::Task<int> discoverCommand(QStringList args);
 QCoro::Task<int> internetCommand(QStringList args);
+QCoro::Task<int> monitorCommand(QStringList args);
 QCoro::Task<int> scanCommand(QStringList args);
 QCoro::Task<int> pingCommand(QStringList args);
 

@@ -40,6 +40,23 @@ const std::vector<CommandHelp> &helpTable()
                         "  --agree          show the notice, record the agreement and run\n"
                         "  --service URL    the service's base address for this run\n"
                         "  --ca-file PEM    an extra CA bundle trusted beside the system's")},
+        {QStringLiteral("monitor"),
+         {QStringLiteral("monitor (--lan HOST[:PORT] | --internet) --interval MINUTES [--json] [--notify] "
+                         "[--metrics [HOST:]PORT] [--agree] [--service URL] [--ca-file PEM]")},
+         QStringLiteral("repeat a LAN or internet test on a schedule and watch for slowdowns"),
+         QStringLiteral("Repeats one test every MINUTES after the previous run ended, until SIGINT or\n"
+                        "SIGTERM. Every run is stored in the history; after 8 runs an alert is raised when\n"
+                        "3 runs in a row come in more than 30% below the baseline (then 6 quiet hours).\n"
+                        "  --lan HOST[:PORT]       a LAN test server (PORT defaults to 52520)\n"
+                        "  --internet              the internet test (needs the agreement, as for `internet`)\n"
+                        "  --interval MINUTES      minutes between runs (1 to 10080)\n"
+                        "  --json                  one JSON object per run, and one when stopped\n"
+                        "  --notify                also show an alert as a desktop notification\n"
+                        "  --metrics [HOST:]PORT   serve the figures for Prometheus at /metrics\n"
+                        "                          (on 127.0.0.1 unless an IPv4 HOST is given)\n"
+                        "  --agree                 show the internet test's notice, record the agreement and run\n"
+                        "  --service URL           the internet service's base address\n"
+                        "  --ca-file PEM           an extra CA bundle trusted beside the system's")},
         {QStringLiteral("discover"),
          {QStringLiteral("discover [--timeout S] [--json]")},
          QStringLiteral("list the LAN test servers on this network"),

@@ -197,10 +197,14 @@ HttpServer::~HttpServer()
     shutDown();
 }
 
-void HttpServer::listen(quint16 port)
+void HttpServer::listen(quint16 port, const QString &ipv4Address)
 {
     if (m_daemon != nullptr) {
         throw Error::state(QStringLiteral("HttpServer: already listening"));
+    }
+    in_addr host{};
+    if (::inet_pton(AF_INET, ipv4Address.toLatin1().constData(), &host) != 1) {
+        throw Error::generic(QStringLiteral("not an IPv4 address: %1").arg(ipv4Address));
     }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -210,12 +214,12 @@ void HttpServer::listen(quint16 port)
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_addr = host;
     addr.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
         const int err = errno;
         ::close(fd);
-        throw Error::socket(QStringLiteral("Failed to create server socket, address = 0.0.0.0, port = %1").arg(port),
+        throw Error::socket(QStringLiteral("Failed to create server socket, address = %1, port = %2").arg(ipv4Address).arg(port),
                             err, QString::fromLocal8Bit(std::strerror(err)));
     }
     sockaddr_in bound{};

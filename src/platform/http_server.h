@@ -79,9 +79,9 @@ public:
     explicit HttpServer(Handler handler, HttpServerLimits limits = {}, QObject *parent = nullptr);
     ~HttpServer() override;
 
-    // Binds 0.0.0.0:port and starts serving. Throws Error (kind Socket) when the port
-    // cannot be bound, Error (kind Generic) for any other failure.
-    void listen(quint16 port);
+    // Binds 0.0.0.0:port, or the given IPv4 address, and starts serving. Throws Error (kind
+    // Socket) when the port cannot be bound, Error (kind Generic) for any other failure.
+    void listen(quint16 port, const QString &ipv4Address = QStringLiteral("0.0.0.0"));
     // Closes the listening socket and every open connection at once.
     void close();
     bool isListening() const { return m_daemon != nullptr; }

@@ -1,0 +1,210 @@
+#include "monitor/engine_runner.h"
+
+#include "client/test_runner.h"
+#include "core/errors.h"
+#include "core/logging.h"
+#include "core/settings_service.h"
+#include "history/history_store.h"
+#include "internet/internet_consent.h"
+#include "internet/internet_runner.h"
+#include "platform/network_facts.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace norvalin {
+
+QString monitorNoConsentText()
+{
+    return QStringLiteral("This test was not run, and no data was sent. The internet test contacts Cloudflare, so "
+                          "Norvalin needs your agreement first — open Internet Speed from the home screen to read "
+                          "the notice and decide.");
+}
+
+namespace {
+
+struct EngineState {
+    const InternetTestConsent *consent = nullptr;
+    QPointer<HistoryStore> store;
+    MonitorEngineOptions options;
+    std::shared_ptr<SpeedTestRunner> lanRunner;
+    std::shared_ptr<InternetSpeedTestRunner> internetRunner;
+    bool cancelled = false;
+};
+
+MonitorSample failedSample(QDateTime at, QString error)
+{
+    MonitorSample sample;
+    sample.at = std::move(at);
+    sample.error = std::move(error);
+    return sample;
+}
+
+struct NetworkFacts {
+    QString type = QStringLiteral("unknown");
+    std::optional<QString> identity;
+};
+
+QCoro::Task<NetworkFacts> lookUpNetwork(std::shared_ptr<EngineState> state)
+{
+    NetworkFacts facts;
+    try {
+        facts.type = co_await state->options.networkType();
+    } catch (...) {
+        facts.type = QStringLiteral("unknown");
+    }
+    try {
+        facts.identity = co_await state->options.networkIdentity();
+    } catch (...) {
+        facts.identity.reset();
+    }
+    co_return facts;
+}
+
+QCoro::Task<void> recordLan(std::shared_ptr<EngineState> state, MonitorTarget target, TestProgress report)
+{
+    if (!state->store) co_return;
+    const NetworkFacts facts = co_await lookUpNetwork(state);
+    QPointer<HistoryStore> store = state->store;
+    if (!store) co_return;
+    try {
+        co_await store->insert(QStringLiteral("sent"), target.label(), QStringLiteral("app"), QStringLiteral("client"),
+                               facts.type, facts.identity, report.downloadMbps, report.uploadMbps, report.pingMs,
+                               report.jitterMs);
+    } catch (...) {
+        qCWarning(lcMonitor).noquote() << QStringLiteral("MonitorScheduler: LAN history write failed: %1")
+                                              .arg(describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> recordInternet(std::shared_ptr<EngineState> state, InternetTestResult result)
+{
+    if (!state->store) co_return;
+    const LatencyUnderLoadSummary &summary = result.latencyUnderLoad;
+    std::optional<QString> grade;
+    if (summary.grade) grade = gradeLetter(*summary.grade);
+    const NetworkFacts facts = co_await lookUpNetwork(state);
+    QPointer<HistoryStore> store = state->store;
+    if (!store) co_return;
+    try {
+        co_await store->insertInternet(result.downloadMbps, result.uploadMbps, result.pingMs, result.jitterMs,
+                                       summary.bloat, grade, facts.type, facts.identity);
+    } catch (...) {
+        qCWarning(lcMonitor).noquote() << QStringLiteral("MonitorScheduler: internet history write failed: %1")
+                                              .arg(describeException(std::current_exception()));
+    }
+}
+
+// The last connections and latency probes of a run close a moment after its reports end;
+// the run ends once they have (or after a short limit), so the next one starts clean.
+template <typename Runner>
+QCoro::Task<void> windDown(std::shared_ptr<Runner> runner)
+{
+    for (int i = 0; i < 100 && runner->hasActiveWork(); ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+}
+
+QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTarget target, QDateTime at)
+{
+    std::shared_ptr<SpeedTestRunner> runner = state->options.lanEngine(target.baseUrl());
+    state->lanRunner = runner;
+    std::optional<TestProgress> done;
+    std::optional<QString> error;
+    try {
+        auto reports = runner->run();
+        for (auto it = co_await reports.begin(); it != reports.end(); co_await ++it) {
+            const TestProgress report = *it;
+            if (report.phase == TestPhase::done) done = report;
+            if (report.phase == TestPhase::error) error = report.error.value_or(QStringLiteral("Test failed"));
+        }
+    } catch (...) {
+        if (state->lanRunner == runner) state->lanRunner.reset();
+        throw;
+    }
+    if (state->lanRunner == runner) state->lanRunner.reset();
+    co_await windDown(runner);
+    if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
+    if (!done) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
+    co_await recordLan(state, target, *done);
+    MonitorSample sample;
+    sample.at = at;
+    sample.downloadMbps = done->downloadMbps;
+    sample.uploadMbps = done->uploadMbps;
+    sample.pingMs = done->pingMs;
+    sample.jitterMs = done->jitterMs;
+    co_return sample;
+}
+
+QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDateTime at)
+{
+    if (!state->consent) co_return failedSample(at, monitorNoConsentText());
+    InternetRunnerSettings settings;
+    if (state->options.internetSettings) {
+        settings = *state->options.internetSettings;
+    } else if (state->options.internetService) {
+        settings.service = *state->options.internetService;
+    } else {
+        settings.service = InternetService{kDefaultInternetServiceUrl, QString()};
+    }
+    auto runner = std::make_shared<InternetSpeedTestRunner>(*state->consent, settings);
+    state->internetRunner = runner;
+    std::optional<InternetTestResult> result;
+    std::optional<QString> error;
+    try {
+        auto records = runner->run();
+        for (auto it = co_await records.begin(); it != records.end(); co_await ++it) {
+            const InternetTestProgress record = *it;
+            if (record.phase == InternetPhase::done && record.result) result = record.result;
+            if (record.phase == InternetPhase::error) error = record.error.value_or(QStringLiteral("Test failed"));
+        }
+    } catch (...) {
+        if (state->internetRunner == runner) state->internetRunner.reset();
+        throw;
+    }
+    if (state->internetRunner == runner) state->internetRunner.reset();
+    co_await windDown(runner);
+    if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
+    if (!result) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
+    co_await recordInternet(state, *result);
+    MonitorSample sample;
+    sample.at = at;
+    sample.downloadMbps = result->downloadMbps;
+    sample.uploadMbps = result->uploadMbps;
+    sample.pingMs = result->pingMs;
+    sample.jitterMs = result->jitterMs;
+    co_return sample;
+}
+
+QCoro::Task<MonitorSample> runOnce(std::shared_ptr<EngineState> state, MonitorTarget target)
+{
+    const QDateTime at = QDateTime::currentDateTime();
+    if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
+    if (target.kind == MonitorTargetKind::internet) co_return co_await runInternet(state, at);
+    co_return co_await runLan(state, std::move(target), at);
+}
+
+} // namespace
+
+MonitorEngine engineRunner(const InternetTestConsent *consent, QPointer<HistoryStore> store, MonitorEngineOptions options)
+{
+    auto state = std::make_shared<EngineState>();
+    state->consent = consent;
+    state->store = std::move(store);
+    state->options = std::move(options);
+    if (!state->options.lanEngine) {
+        state->options.lanEngine = [](QString baseUrl) { return std::make_unique<SpeedTestRunner>(std::move(baseUrl)); };
+    }
+    if (!state->options.networkType) state->options.networkType = [] { return currentNetworkType(); };
+    if (!state->options.networkIdentity) state->options.networkIdentity = [] { return currentNetworkIdentity(); };
+
+    MonitorEngine engine;
+    engine.run = [state](MonitorTarget target) { return runOnce(state, std::move(target)); };
+    engine.cancel = [state] {
+        state->cancelled = true;
+        if (state->internetRunner) state->internetRunner->cancel();
+        if (state->lanRunner) state->lanRunner->cancel();
+        state->internetRunner.reset();
+        state->lanRunner.reset();
+    };
+    return engine;
+}
+
+} // namespace norvalin
