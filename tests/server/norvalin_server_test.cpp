@@ -34,6 +34,10 @@ struct PortBlocker {
     explicit PortBlocker(int port)
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        // A port an earlier test's connections left in TIME_WAIT can still be occupied;
+        // only a listener keeps the server off it.
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(quint16(port));
