@@ -45,13 +45,15 @@ struct Size {
 };
 const Size kSizes[] = {{"", 960, 760}, {"_min", 420, 560}};
 
-// The runs a staged session answers, then one that lasts until the session stops; each
-// run is an hour after the one before, the last one ending `lastEnded` ago.
+// The runs a staged session answers, then one that lasts until the session stops. Its
+// clock moves 90 seconds per run and the interval per wait.
 struct Stage {
     std::deque<std::optional<double>> downloads; // none: a failed run
     int runs = 0;
+    QDateTime now;
     std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
 };
+constexpr qint64 kRunSeconds = 90;
 
 QCoro::Task<MonitorSample> stagedRun(std::shared_ptr<Stage> stage, MonitorTarget)
 {
@@ -71,10 +73,15 @@ QCoro::Task<MonitorSample> stagedRun(std::shared_ptr<Stage> stage, MonitorTarget
     } else {
         s.error = QStringLiteral("The server did not answer in time. Check that Norvalin is still running on it.");
     }
+    stage->now = stage->now.addSecs(kRunSeconds);
     co_return s;
 }
 
-QCoro::Task<void> noWait() { co_await QCoro::sleepFor(0ms); }
+QCoro::Task<void> stagedWait(std::shared_ptr<Stage> stage, std::chrono::milliseconds wait)
+{
+    co_await QCoro::sleepFor(0ms);
+    stage->now = stage->now.addMSecs(wait.count());
+}
 
 class MonitorScreenshots : public AppFixture {
 protected:
@@ -90,11 +97,15 @@ protected:
         QTest::qWait(30);
     }
 
-    // A page state whose sessions run the staged answers.
+    // A page state whose session runs the staged answers hourly, the last one ending
+    // `lastEnded` before now.
     MonitorScreenState *stagedState(std::vector<std::optional<double>> downloads, std::chrono::seconds lastEnded)
     {
         auto stage = std::make_shared<Stage>();
         stage->downloads.assign(downloads.begin(), downloads.end());
+        const qint64 runs = qint64(downloads.size());
+        stage->now = QDateTime::currentDateTime().addSecs(-std::max<qint64>(0, runs - 1) * 3600 - runs * kRunSeconds -
+                                                          lastEnded.count());
         auto state = std::make_unique<MonitorScreenState>();
         state->setSettings(&m_settings);
         state->setEngineFactory([stage](const InternetTestConsent *, QPointer<HistoryStore>) {
@@ -102,10 +113,9 @@ protected:
                                  [stage] { *stage->cancelled = true; }};
         });
         state->setAlerterFactory([] { return std::make_shared<NoopMonitorAlerter>(); });
-        const QDateTime base = QDateTime::currentDateTime().addSecs(-3600 * qint64(downloads.size()) - lastEnded.count());
-        state->setSchedulerSetup([stage, base](MonitorScheduler &s) {
-            s.delay = [](std::chrono::milliseconds) { return noWait(); };
-            s.clock = [stage, base] { return base.addSecs(3600 * qint64(stage->runs)); };
+        state->setSchedulerSetup([stage](MonitorScheduler &s) {
+            s.delay = [stage](std::chrono::milliseconds wait) { return stagedWait(stage, wait); };
+            s.clock = [stage] { return stage->now; };
         });
         m_states.push_back(std::move(state));
         return m_states.back().get();
