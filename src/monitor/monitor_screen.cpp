@@ -105,6 +105,10 @@ MonitorScreenState::~MonitorScreenState()
     teardown();
 }
 
+SettingsService *MonitorScreenState::settings() const { return m_settings; }
+
+HistoryStore *MonitorScreenState::store() const { return m_store; }
+
 void MonitorScreenState::setSettings(SettingsService *settings)
 {
     if (m_settings == settings) return;

@@ -127,9 +127,9 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     MonitorPlatform platform() const { return MonitorPlatform::desktop; }
-    SettingsService *settings() const { return m_settings; }
+    SettingsService *settings() const;
     void setSettings(SettingsService *settings);
-    HistoryStore *store() const { return m_store; }
+    HistoryStore *store() const;
     void setStore(HistoryStore *store);
 
     Kind kind() const { return m_kind; }
