@@ -114,7 +114,6 @@ ScreenPage {
                                 color: NorvalinTheme.muted
                             }
                             TextField {
-                                id: addressField
                                 objectName: "addressField"
                                 Layout.fillWidth: true
                                 placeholderText: "192.168.1.20"
@@ -146,7 +145,6 @@ ScreenPage {
                                 color: NorvalinTheme.muted
                             }
                             TextField {
-                                id: portField
                                 objectName: "portField"
                                 Layout.fillWidth: true
                                 Accessible.name: "Port"
@@ -312,7 +310,8 @@ ScreenPage {
                 SurfaceCard {
                     objectName: "sessionCard"
                     Layout.fillWidth: true
-                    contentItem: ColumnLayout {
+                    // The one id below is the run delegate's own; qmllint counts it as this item's.
+                    contentItem: ColumnLayout { // qmllint disable deferred-property-id
                         spacing: 10
                         Label {
                             objectName: "progressLine"
@@ -342,13 +341,12 @@ ScreenPage {
                             text: page.monitor.countLine
                         }
                         Rectangle {
-                            visible: runList.count > 0
+                            visible: page.monitor.runs.count > 0
                             Layout.fillWidth: true
                             implicitHeight: 1
                             color: NorvalinTheme.outline
                         }
                         Repeater {
-                            id: runList
                             objectName: "runList"
                             model: page.monitor.runs
                             delegate: RowLayout {
