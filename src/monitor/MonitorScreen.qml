@@ -105,7 +105,6 @@ ScreenPage {
                         spacing: 12
                         ColumnLayout {
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 3
                             Layout.alignment: Qt.AlignTop
                             spacing: 4
                             Label {
@@ -134,9 +133,8 @@ ScreenPage {
                             }
                         }
                         ColumnLayout {
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            Layout.minimumWidth: 96
+                            Layout.preferredWidth: 120
+                            Layout.maximumWidth: 120
                             Layout.alignment: Qt.AlignTop
                             spacing: 4
                             Label {

@@ -83,7 +83,7 @@ QCoro::Task<void> stagedWait(std::shared_ptr<Stage> stage, std::chrono::millisec
     stage->now = stage->now.addMSecs(wait.count());
 }
 
-class MonitorScreenshots : public AppFixture {
+class ScreenshotsMonitor : public AppFixture {
 protected:
     void SetUp() override
     {
@@ -175,7 +175,7 @@ protected:
     std::vector<std::unique_ptr<MonitorScreenState>> m_states;
 };
 
-TEST_F(MonitorScreenshots, AllStates)
+TEST_F(ScreenshotsMonitor, AllStates)
 {
     // The internet notice over the page, asked for by Start.
     shoot(QStringLiteral("monitor_internet_consent"), [&] { return stagedState({}, 0s); }, [](QQuickItem *page) {
@@ -194,7 +194,7 @@ TEST_F(MonitorScreenshots, AllStates)
     shoot(QStringLiteral("monitor_not_started"), [&] { return refused; }, [](QQuickItem *page) { scrollTo(page, "ruleCard"); });
 
     // A LAN session running, after some runs with one failure.
-    MonitorScreenState *lan = stagedState({412.8, 405.1, 398.6, std::nullopt, 409.9, 401.3, 415.2}, 50min);
+    MonitorScreenState *lan = stagedState({412.8, 405.1, 398.6, std::nullopt, 409.9, 401.3, 415.2}, 25min);
     lan->setKind(MonitorScreenState::Kind::LanPeer);
     lan->setAddress(QStringLiteral("192.168.1.20"));
     bool lanStarted = false;
