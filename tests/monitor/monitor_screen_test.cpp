@@ -63,10 +63,12 @@ QCoro::Task<void> held(std::shared_ptr<Engine> e, std::shared_ptr<bool> cancelle
 
 class MonitorScreenTest : public ::testing::Test {
 protected:
-    MonitorScreenTest()
+    MonitorScreenTest() { configure(state); }
+    // The fake engine and the held wait for a state of the page.
+    void configure(MonitorScreenState &page)
     {
         auto e = engine;
-        state.setEngineFactory([e](const InternetTestConsent *consent, QPointer<HistoryStore>) {
+        page.setEngineFactory([e](const InternetTestConsent *consent, QPointer<HistoryStore>) {
             ++e->built;
             e->consentGiven = consent != nullptr;
             auto cancelled = e->cancelled = std::make_shared<bool>(false);
@@ -75,8 +77,8 @@ protected:
                 *cancelled = true;
             }};
         });
-        state.setAlerterFactory([] { return std::make_shared<NoopMonitorAlerter>(); });
-        state.setSchedulerSetup([e](MonitorScheduler &s) {
+        page.setAlerterFactory([] { return std::make_shared<NoopMonitorAlerter>(); });
+        page.setSchedulerSetup([e](MonitorScheduler &s) {
             s.delay = [e, cancelled = e->cancelled](std::chrono::milliseconds) { return held(e, cancelled); };
         });
     }
@@ -236,6 +238,21 @@ TEST_F(MonitorScreenTest, StopKeepsTheSnapshotAndUnlocksTheChoices)
     EXPECT_FALSE(state.hasSnapshot());
     ASSERT_TRUE(snapshotOfRun(1));
     EXPECT_EQ(state.countLine(), QStringLiteral("1 run this session, every 15 minutes"));
+}
+
+TEST_F(MonitorScreenTest, ClosingThePageStopsTheSession)
+{
+    auto page = std::make_unique<MonitorScreenState>();
+    configure(*page);
+    page->setKind(MonitorScreenState::Kind::LanPeer);
+    page->setAddress(QStringLiteral("192.168.1.20"));
+    page->start(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->snapshot().has_value(); }));
+    page.reset();
+    EXPECT_EQ(engine->cancels, 1);
+    nextRun();
+    QTest::qWait(30);
+    EXPECT_EQ(engine->runs.size(), 1) << "no run once the page has gone";
 }
 
 TEST_F(MonitorScreenTest, AlertAndDataUseTexts)
