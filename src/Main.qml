@@ -23,7 +23,7 @@ ApplicationWindow {
     readonly property alias stack: stack
 
     // Screens available from the home page, by tool name.
-    readonly property var toolScreens: ({ internet: internetTestScreen, history: historyScreen, settings: settingsScreen })
+    readonly property var toolScreens: ({ internet: internetTestScreen, history: historyScreen, settings: settingsScreen, monitor: monitorScreen })
 
     function push(component, properties) {
         return stack.push(component, properties || {})
@@ -135,6 +135,16 @@ ApplicationWindow {
         id: historyScreen
         HistoryScreen {
             history: HistoryScreenState { store: NorvalinApp.history }
+            onOpenMonitor: window.push(monitorScreen)
+        }
+    }
+    Component {
+        id: monitorScreen
+        MonitorScreen {
+            monitor: MonitorScreenState {
+                settings: NorvalinApp.settings
+                store: NorvalinApp.history
+            }
         }
     }
     Component {

@@ -22,9 +22,8 @@ ScreenPage {
     barActions: [
         ToolButton {
             objectName: "monitorButton"
-            enabled: page.history.monitorAvailable
             icon.source: "qrc:/assets/icons/clock.svg"
-            icon.color: enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
+            icon.color: NorvalinTheme.onSurface
             ToolTip.visible: hovered
             ToolTip.text: "Scheduled monitoring"
             Accessible.name: "Scheduled monitoring"

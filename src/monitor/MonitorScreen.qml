@@ -1,0 +1,389 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// Scheduled monitoring: what to watch and how often, Start and Stop, and the session as
+// its latest snapshot tells it. The session lasts as long as the page's state: the state
+// made for the page goes with it, and its end stops monitoring.
+ScreenPage {
+    id: page
+    title: "Scheduled Monitoring"
+    objectName: "monitorScreen"
+
+    required property MonitorScreenState monitor
+
+    readonly property bool running: monitor.running
+    readonly property bool locked: running || monitor.starting
+    readonly property bool lanChosen: monitor.kind === MonitorScreenState.LanPeer
+
+    // One of the two targets, drawn as a radio choice with a line below its label.
+    component TargetChoice: RadioButton {
+        id: choice
+        property string line
+        Layout.fillWidth: true
+        focusPolicy: Qt.StrongFocus
+        // The state decides which one is checked; a click only asks for it.
+        checkable: false
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                leftPadding: choice.indicator.width + choice.spacing
+                text: choice.text
+                wrapMode: Text.WordWrap
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: choice.enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
+            }
+            Label {
+                Layout.fillWidth: true
+                leftPadding: choice.indicator.width + choice.spacing
+                text: choice.line
+                wrapMode: Text.WordWrap
+                font.pixelSize: 13
+                color: NorvalinTheme.muted
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: body
+            width: Math.min(flick.width - 40, 640)
+            x: (flick.width - width) / 2
+            y: 16
+            spacing: 16
+
+            NoticeCard {
+                objectName: "desktopNotice"
+                Layout.fillWidth: true
+                icon: "qrc:/assets/icons/desktop.svg"
+                title: page.monitor.noticeTitle
+                body: page.monitor.noticeText
+            }
+
+            SurfaceCard {
+                objectName: "targetCard"
+                Layout.fillWidth: true
+                contentItem: ColumnLayout {
+                    spacing: 8
+                    Label {
+                        text: "What to watch"
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: NorvalinTheme.onSurface
+                    }
+                    TargetChoice {
+                        objectName: "internetChoice"
+                        text: "Internet speed test"
+                        line: "Your connection to the wider internet"
+                        enabled: !page.locked
+                        checked: !page.lanChosen
+                        onClicked: page.monitor.kind = MonitorScreenState.Internet
+                    }
+                    TargetChoice {
+                        objectName: "lanChoice"
+                        text: "A device on this network"
+                        line: "Another device running the Norvalin server. Find its address on the Devices screen."
+                        enabled: !page.locked
+                        checked: page.lanChosen
+                        onClicked: page.monitor.kind = MonitorScreenState.LanPeer
+                    }
+                    RowLayout {
+                        visible: page.lanChosen
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        spacing: 12
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 4
+                            Label {
+                                text: "Address"
+                                font.pixelSize: 12
+                                color: NorvalinTheme.muted
+                            }
+                            TextField {
+                                objectName: "addressField"
+                                Layout.fillWidth: true
+                                placeholderText: "192.168.1.20"
+                                Accessible.name: "Address"
+                                enabled: !page.locked
+                                text: page.monitor.address
+                                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
+                                onTextEdited: page.monitor.address = text
+                            }
+                            Label {
+                                objectName: "addressError"
+                                visible: text.length > 0
+                                Layout.fillWidth: true
+                                text: page.monitor.addressError
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: 12
+                                color: NorvalinTheme.error
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.preferredWidth: 120
+                            Layout.maximumWidth: 120
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 4
+                            Label {
+                                text: "Port"
+                                font.pixelSize: 12
+                                color: NorvalinTheme.muted
+                            }
+                            TextField {
+                                objectName: "portField"
+                                Layout.fillWidth: true
+                                Accessible.name: "Port"
+                                enabled: !page.locked
+                                text: page.monitor.port
+                                inputMethodHints: Qt.ImhDigitsOnly
+                                validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                                onTextEdited: page.monitor.port = text
+                            }
+                            Label {
+                                objectName: "portError"
+                                visible: text.length > 0
+                                Layout.fillWidth: true
+                                text: page.monitor.portError
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: 12
+                                color: NorvalinTheme.error
+                            }
+                        }
+                    }
+                }
+            }
+
+            SurfaceCard {
+                objectName: "intervalCard"
+                Layout.fillWidth: true
+                contentItem: RowLayout {
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Run every"
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: NorvalinTheme.onSurface
+                    }
+                    ComboBox {
+                        objectName: "intervalBox"
+                        Layout.preferredWidth: 170
+                        enabled: !page.locked
+                        model: page.monitor.intervalLabels
+                        currentIndex: page.monitor.intervalIndex
+                        Accessible.name: "Run every"
+                        onActivated: (index) => page.monitor.intervalIndex = index
+                    }
+                }
+            }
+
+            NoteText {
+                objectName: "dataUseLine"
+                Layout.fillWidth: true
+                Layout.topMargin: -6
+                leftPadding: 4
+                rightPadding: 4
+                text: page.monitor.dataUseLine
+            }
+
+            NoticeCard {
+                objectName: "ruleCard"
+                Layout.fillWidth: true
+                icon: "qrc:/assets/icons/info.svg"
+                title: "When Norvalin will tell you"
+                body: page.monitor.ruleText
+            }
+
+            NoticeCard {
+                objectName: "notStartedCard"
+                visible: page.monitor.consentRefused
+                Layout.fillWidth: true
+                icon: "qrc:/assets/icons/globe.svg"
+                title: "Not started"
+                body: page.monitor.notStartedText
+            }
+
+            NvButton {
+                objectName: "mainButton"
+                Layout.fillWidth: true
+                enabled: !page.monitor.starting
+                text: page.running ? "Stop monitoring" : "Start monitoring"
+                icon.source: page.running ? "qrc:/assets/icons/stop.svg" : "qrc:/assets/icons/play.svg"
+                onClicked: page.monitor.toggle(page)
+            }
+
+            // The session, from its latest snapshot.
+            ColumnLayout {
+                objectName: "liveSection"
+                visible: page.monitor.hasSnapshot
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 12
+
+                Pane {
+                    objectName: "alertCard"
+                    visible: page.monitor.hasAlert
+                    Layout.fillWidth: true
+                    padding: 16
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: page.monitor.alertTitle + ". " + page.monitor.alertBody
+                    background: Rectangle {
+                        radius: 16
+                        color: "#3B1219"
+                        border.width: 1
+                        border.color: Qt.darker(NorvalinTheme.error, 1.6)
+                    }
+                    contentItem: RowLayout {
+                        spacing: 14
+                        Image {
+                            cache: false
+                            Layout.alignment: Qt.AlignTop
+                            source: "qrc:/assets/icons/trending_down.svg"
+                            sourceSize.width: 26
+                            sourceSize.height: 26
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Label {
+                                objectName: "alertTitle"
+                                Layout.fillWidth: true
+                                text: page.monitor.alertTitle
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                                color: NorvalinTheme.onSurface
+                            }
+                            Label {
+                                objectName: "alertBody"
+                                Layout.fillWidth: true
+                                text: page.monitor.alertBody
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: 13
+                                lineHeight: 1.4
+                                color: "#FECACA"
+                            }
+                            Label {
+                                objectName: "alertRaised"
+                                Layout.fillWidth: true
+                                text: page.monitor.alertRaised
+                                font.pixelSize: 12
+                                color: NorvalinTheme.error
+                            }
+                        }
+                    }
+                }
+
+                NoticeCard {
+                    objectName: "pausedCard"
+                    visible: page.monitor.paused
+                    Layout.fillWidth: true
+                    icon: "qrc:/assets/icons/clock.svg"
+                    title: "Paused"
+                    body: page.monitor.pausedText
+                }
+
+                NoticeCard {
+                    objectName: "missedCard"
+                    visible: page.monitor.missedRunsNotice.length > 0
+                    Layout.fillWidth: true
+                    icon: "qrc:/assets/icons/warning.svg"
+                    title: "Runs were missed"
+                    body: page.monitor.missedRunsNotice
+                }
+
+                SurfaceCard {
+                    objectName: "sessionCard"
+                    Layout.fillWidth: true
+                    // The one id below is the run delegate's own; qmllint counts it as this item's.
+                    contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                        spacing: 10
+                        Label {
+                            objectName: "progressLine"
+                            Layout.fillWidth: true
+                            text: page.monitor.progressLine
+                            wrapMode: Text.WordWrap
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            color: NorvalinTheme.onSurface
+                        }
+                        NoteText {
+                            objectName: "chartNote"
+                            visible: page.monitor.chartValues.length < 2
+                            Layout.fillWidth: true
+                            text: page.monitor.chartNote
+                        }
+                        Sparkline {
+                            objectName: "chart"
+                            visible: page.monitor.chartValues.length >= 2
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 32
+                            values: page.monitor.chartValues
+                        }
+                        NoteText {
+                            objectName: "countLine"
+                            Layout.fillWidth: true
+                            text: page.monitor.countLine
+                        }
+                        Rectangle {
+                            visible: page.monitor.runs.count > 0
+                            Layout.fillWidth: true
+                            implicitHeight: 1
+                            color: NorvalinTheme.outline
+                        }
+                        Repeater {
+                            objectName: "runList"
+                            model: page.monitor.runs
+                            delegate: RowLayout {
+                                id: runRow
+                                required property int index
+                                required property string text
+                                required property string time
+                                required property bool failed
+                                objectName: "run_" + index
+                                Layout.fillWidth: true
+                                spacing: 10
+                                Image {
+                                    cache: false
+                                    source: runRow.failed ? "qrc:/assets/icons/warning.svg"
+                                                          : "qrc:/assets/icons/check_circle.svg"
+                                    sourceSize.width: 18
+                                    sourceSize.height: 18
+                                }
+                                Label {
+                                    objectName: "runText"
+                                    Layout.fillWidth: true
+                                    text: runRow.text
+                                    wrapMode: Text.WordWrap
+                                    font.pixelSize: 13
+                                    color: runRow.failed ? NorvalinTheme.muted : NorvalinTheme.onSurface
+                                    opacity: runRow.failed ? 0.85 : 1
+                                }
+                                Label {
+                                    objectName: "runTime"
+                                    Layout.alignment: Qt.AlignTop
+                                    text: runRow.time
+                                    font.pixelSize: 12
+                                    color: NorvalinTheme.muted
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

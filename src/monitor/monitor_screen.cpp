@@ -1,0 +1,363 @@
+#include "monitor/monitor_screen.h"
+
+#include "core/formatting.h"
+#include "core/relative_time.h"
+#include "core/settings_service.h"
+#include "history/history_store.h"
+#include "internet/internet_disclosure.h"
+#include "monitor/desktop_monitor_alerter.h"
+#include "monitor/monitor_copy.h"
+#include "tools/ping_input.h"
+
+#include <QQuickItem>
+
+namespace norvalin {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString oneDecimal(std::optional<double> value)
+{
+    return value ? QString::number(*value, 'f', 1) : QStringLiteral("—");
+}
+
+} // namespace
+
+QString monitorSampleText(const MonitorSample &sample)
+{
+    if (!sample.isMeasured()) {
+        return QStringLiteral("Couldn't complete — %1").arg(sample.error.value_or(QStringLiteral("Test failed")));
+    }
+    return QStringLiteral("%1 / %2 Mbps · %3")
+        .arg(oneDecimal(sample.downloadMbps), oneDecimal(sample.uploadMbps), formatMs(sample.pingMs));
+}
+
+QString monitorCountLine(const MonitorSnapshot &snapshot)
+{
+    const qsizetype n = snapshot.samples.size();
+    return QStringLiteral("%1 run%2 this session, every %3")
+        .arg(n)
+        .arg(n == 1 ? QString() : QStringLiteral("s"))
+        .arg(monitorIntervalLabel(snapshot.interval));
+}
+
+int MonitorRunModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MonitorRunModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size()) return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case TextRole: return row.text;
+    case TimeRole: return row.time;
+    case FailedRole: return row.failed;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MonitorRunModel::roleNames() const
+{
+    return {{TextRole, "text"}, {TimeRole, "time"}, {FailedRole, "failed"}};
+}
+
+void MonitorRunModel::update(const QList<MonitorSample> &oldestFirst, const QDateTime &now)
+{
+    QList<Row> next;
+    const qsizetype first = std::max<qsizetype>(0, oldestFirst.size() - kShownRuns);
+    for (qsizetype i = oldestFirst.size() - 1; i >= first; --i) {
+        const MonitorSample &s = oldestFirst.at(i);
+        Row row{s.at.toMSecsSinceEpoch(), 0, monitorSampleText(s), relativeTime(s.at, now), !s.isMeasured()};
+        for (const Row &newer : next) {
+            if (newer.at == row.at) ++row.repeat;
+        }
+        next << row;
+    }
+    const bool counted = syncRows(
+        m_rows, next, [](const Row &a, const Row &b) { return a.at == b.at && a.repeat == b.repeat; },
+        [](const Row &a, const Row &b) { return a.text == b.text && a.time == b.time && a.failed == b.failed; });
+    if (counted) Q_EMIT countChanged();
+}
+
+const QList<std::chrono::milliseconds> &MonitorScreenState::intervalChoices()
+{
+    static const QList<std::chrono::milliseconds> choices{15min, 30min, 1h, 3h, 6h};
+    return choices;
+}
+
+MonitorScreenState::MonitorScreenState(QObject *parent) : QObject(parent), m_runs(this)
+{
+    m_engineFactory = [](const InternetTestConsent *consent, QPointer<HistoryStore> store) {
+        return engineRunner(consent, std::move(store));
+    };
+    m_alerterFactory = [] { return std::make_shared<DesktopMonitorAlerter>(); };
+    m_clockTick.setInterval(30s);
+    connect(&m_clockTick, &QTimer::timeout, this, &MonitorScreenState::refresh);
+    // Lifecycle changes of the application change nothing here: the desktop build has no
+    // background service to hand the session to, and it never takes a keep-alive.
+}
+
+MonitorScreenState::~MonitorScreenState()
+{
+    teardown();
+}
+
+SettingsService *MonitorScreenState::settings() const { return m_settings; }
+
+HistoryStore *MonitorScreenState::store() const { return m_store; }
+
+void MonitorScreenState::setSettings(SettingsService *settings)
+{
+    if (m_settings == settings) return;
+    m_settings = settings;
+    Q_EMIT sourcesChanged();
+}
+
+void MonitorScreenState::setStore(HistoryStore *store)
+{
+    if (m_store == store) return;
+    m_store = store;
+    Q_EMIT sourcesChanged();
+}
+
+void MonitorScreenState::setKind(Kind kind)
+{
+    if (running()) return;
+    if (m_kind == kind && !m_consentRefused) return;
+    m_kind = kind;
+    m_consentRefused = false;
+    Q_EMIT changed();
+}
+
+QStringList MonitorScreenState::intervalLabels() const
+{
+    QStringList labels;
+    for (std::chrono::milliseconds interval : intervalChoices()) labels << monitorIntervalLabel(interval);
+    return labels;
+}
+
+void MonitorScreenState::setIntervalIndex(int index)
+{
+    if (running() || index < 0 || index >= intervalChoices().size() || index == m_intervalIndex) return;
+    m_intervalIndex = index;
+    Q_EMIT changed();
+}
+
+void MonitorScreenState::setAddress(const QString &address)
+{
+    if (m_address == address) return;
+    m_address = address;
+    Q_EMIT changed();
+}
+
+void MonitorScreenState::setPort(const QString &port)
+{
+    if (m_port == port) return;
+    m_port = port;
+    Q_EMIT changed();
+}
+
+bool MonitorScreenState::running() const
+{
+    return m_scheduler && m_scheduler->isStarted() && !m_scheduler->isStopped();
+}
+
+QString MonitorScreenState::noticeTitle() const
+{
+    return QStringLiteral("Runs while this screen is open on this computer");
+}
+
+QString MonitorScreenState::noticeText() const
+{
+    return QStringLiteral("Monitoring runs for as long as Norvalin is open and this screen is in front. There is no "
+                          "background service in the desktop build, so leaving this screen or closing the window "
+                          "stops it. Alerts appear on this screen and as a desktop notification.");
+}
+
+QString MonitorScreenState::dataUseLine() const
+{
+    const MonitorTarget target = m_kind == Kind::Internet ? MonitorTarget::internet() : MonitorTarget::lanPeer({}, 0);
+    std::optional<double> download;
+    std::optional<double> upload;
+    if (m_snapshot) {
+        for (qsizetype i = m_snapshot->samples.size() - 1; i >= 0; --i) {
+            const MonitorSample &s = m_snapshot->samples.at(i);
+            if (!s.isMeasured()) continue;
+            download = s.downloadMbps;
+            upload = s.uploadMbps;
+            break;
+        }
+    }
+    return monitorDataUseLine(target, interval(), download, upload);
+}
+
+QString MonitorScreenState::ruleText() const { return monitorRuleSentence(); }
+
+QString MonitorScreenState::notStartedText() const
+{
+    return QStringLiteral("Nothing was started and no data was sent. A scheduled internet test contacts Cloudflare on "
+                          "a timer, so Norvalin will not run one until you have read and accepted that notice. You "
+                          "can start again to read it, or watch a device on this network instead — that traffic "
+                          "never leaves your network.");
+}
+
+QString MonitorScreenState::alertTitle() const
+{
+    return hasAlert() ? monitorAlertTitle(*m_snapshot->lastAlert) : QString();
+}
+
+QString MonitorScreenState::alertBody() const
+{
+    return hasAlert() ? monitorAlertBody(*m_snapshot->lastAlert) : QString();
+}
+
+QString MonitorScreenState::alertRaised() const
+{
+    return hasAlert() ? QStringLiteral("Raised %1").arg(relativeTime(m_snapshot->lastAlert->at, now())) : QString();
+}
+
+bool MonitorScreenState::paused() const
+{
+    if (m_scheduler) return m_scheduler->isPaused();
+    return m_snapshot && m_snapshot->paused;
+}
+
+QString MonitorScreenState::pausedText() const
+{
+    return QStringLiteral("No runs are happening right now. Monitoring picks up again when Norvalin is back in front "
+                          "of you.");
+}
+
+QString MonitorScreenState::missedRunsNotice() const
+{
+    if (!m_snapshot) return {};
+    const int missed = m_scheduler ? m_scheduler->missedRuns() : m_snapshot->missedRuns;
+    return monitorMissedRunsNotice(missed).value_or(QString());
+}
+
+QString MonitorScreenState::progressLine() const
+{
+    return m_snapshot ? monitorProgressLine(m_snapshot->assessment) : QString();
+}
+
+QList<double> MonitorScreenState::chartValues() const
+{
+    QList<double> values;
+    if (!m_snapshot) return values;
+    for (const MonitorSample &s : m_snapshot->samples) {
+        if (s.isMeasured()) values << *s.downloadMbps;
+    }
+    return values;
+}
+
+QString MonitorScreenState::chartNote() const
+{
+    return QStringLiteral("The chart appears once there are two measured runs.");
+}
+
+QString MonitorScreenState::countLine() const
+{
+    return m_snapshot ? monitorCountLine(*m_snapshot) : QString();
+}
+
+void MonitorScreenState::toggle(QQuickItem *context)
+{
+    if (running()) {
+        stop();
+    } else {
+        start(context);
+    }
+}
+
+void MonitorScreenState::start(QQuickItem *context)
+{
+    if (m_starting || running()) return;
+    startSession(context); // runs on by itself while the notice is open
+}
+
+QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
+{
+    QPointer<MonitorScreenState> self(this);
+    MonitorTarget target = MonitorTarget::internet();
+    if (m_kind == Kind::LanPeer) {
+        const QString host = m_address.trimmed();
+        const std::optional<int> port = parsePingPort(m_port);
+        m_addressError = pingHostError(host);
+        m_portError.reset();
+        if (!port) m_portError = QStringLiteral("Enter a port between 1 and 65535.");
+        Q_EMIT changed();
+        if (m_addressError || m_portError) co_return;
+        target = MonitorTarget::lanPeer(host, *port);
+    }
+
+    const InternetTestConsent *consent = nullptr;
+    if (target.kind == MonitorTargetKind::internet) {
+        if (m_settings) {
+            m_starting = true;
+            Q_EMIT changed();
+            consent = co_await requestInternetTestConsent(context, m_settings);
+            if (!self) co_return;
+            m_starting = false;
+        }
+        if (!consent) {
+            m_consentRefused = true;
+            Q_EMIT changed();
+            co_return;
+        }
+    }
+
+    m_consentRefused = false;
+    teardown();
+    MonitorEngine engine = m_engineFactory(consent, m_store);
+    m_scheduler = std::make_unique<MonitorScheduler>(target, interval(), std::move(engine.run), std::move(engine.cancel),
+                                                     m_alerterFactory ? m_alerterFactory() : nullptr);
+    if (m_schedulerSetup) m_schedulerSetup(*m_scheduler);
+    MonitorScheduler *scheduler = m_scheduler.get();
+    connect(scheduler, &MonitorScheduler::snapshotReady, this, [this](const MonitorSnapshot &snapshot) {
+        m_snapshot = snapshot;
+        refresh();
+    });
+    connect(scheduler, &MonitorScheduler::failed, this, &MonitorScreenState::refresh);
+    connect(scheduler, &MonitorScheduler::finished, this, &MonitorScreenState::refresh);
+    m_snapshot.reset();
+    scheduler->start(); // the first run begins now; the button reads "Stop monitoring"
+    refresh();
+}
+
+void MonitorScreenState::stop()
+{
+    teardown();
+    refresh();
+}
+
+void MonitorScreenState::teardown()
+{
+    if (!m_scheduler) return;
+    // Unsubscribe first: the snapshot the stopped loop still sends is not drawn over the
+    // one on screen.
+    disconnect(m_scheduler.get(), nullptr, this, nullptr);
+    m_scheduler->stop();
+    m_scheduler.reset();
+}
+
+void MonitorScreenState::showSnapshot(const MonitorSnapshot &snapshot)
+{
+    m_snapshot = snapshot;
+    refresh();
+}
+
+void MonitorScreenState::refresh()
+{
+    if (!m_snapshot && !running()) {
+        m_clockTick.stop();
+    } else if (!m_clockTick.isActive()) {
+        m_clockTick.start();
+    }
+    m_runs.update(m_snapshot ? m_snapshot->samples : QList<MonitorSample>{}, now());
+    Q_EMIT changed();
+}
+
+} // namespace norvalin
