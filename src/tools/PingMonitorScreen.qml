@@ -192,7 +192,8 @@ ScreenPage {
                 objectName: "chartCard"
                 visible: page.ping.hasSnapshot
                 Layout.fillWidth: true
-                contentItem: ColumnLayout {
+                // The repeated entries below carry ids, so this content is built at once, not deferred.
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
                     spacing: 10
                     Label {
                         text: "Round trip"
@@ -268,7 +269,8 @@ ScreenPage {
                 objectName: "statsCard"
                 visible: page.ping.hasSnapshot
                 Layout.fillWidth: true
-                contentItem: ColumnLayout {
+                // The repeated entries below carry ids, so this content is built at once, not deferred.
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
                     spacing: 14
                     RowLayout {
                         Layout.fillWidth: true
