@@ -23,7 +23,7 @@ ApplicationWindow {
     readonly property alias stack: stack
 
     // Screens available from the home page, by tool name.
-    readonly property var toolScreens: ({ internet: internetTestScreen, history: historyScreen, settings: settingsScreen, monitor: monitorScreen })
+    readonly property var toolScreens: ({ internet: internetTestScreen, ping: pingMonitorScreen, history: historyScreen, settings: settingsScreen, monitor: monitorScreen })
 
     function push(component, properties) {
         return stack.push(component, properties || {})
@@ -160,6 +160,11 @@ ApplicationWindow {
     Component {
         id: aboutScreen
         AboutScreen {}
+    }
+    // The ping monitor: its state, and the monitor in it, end with the page.
+    Component {
+        id: pingMonitorScreen
+        PingMonitorScreen { ping: PingScreenState {} }
     }
     // qmllint enable unqualified
 

@@ -42,6 +42,7 @@ TEST_F(MainWindowTest, HomeShowsSixToolsInOrderWithThoseWithoutScreensDisabled)
         lastY = tile->y();
         lastX = tile->x();
         const bool hasScreen = QByteArray(name) == "tile_internet" || QByteArray(name) == "tile_monitor" ||
+                               QByteArray(name) == "tile_ping" ||
                                QByteArray(name) == "tile_history" || QByteArray(name) == "tile_settings";
         EXPECT_EQ(tile->isEnabled(), hasScreen) << name;
     }

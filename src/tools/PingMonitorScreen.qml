@@ -1,0 +1,342 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Norvalin
+
+// The ping monitor: a host and port, Start and Stop, then the loss, the trend of round
+// trips, one mark per probe and the figures, live. Probing ends with the page.
+ScreenPage {
+    id: page
+    title: "Ping Monitor"
+    objectName: "pingMonitorScreen"
+
+    required property PingScreenState ping
+
+    readonly property bool running: ping.running
+
+    // Leaving the page ends the probing at once.
+    StackView.onRemoved: if (page.ping) page.ping.close()
+    Component.onDestruction: if (page.ping) page.ping.close()
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: body
+            y: 16
+            width: Math.min(flick.width - 40, 620)
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 14
+
+            // The target.
+            SurfaceCard {
+                objectName: "targetCard"
+                Layout.fillWidth: true
+                contentItem: ColumnLayout {
+                    spacing: 14
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 6
+                            Label {
+                                text: "Host"
+                                font.pixelSize: 12
+                                color: NorvalinTheme.muted
+                            }
+                            TextField {
+                                objectName: "hostField"
+                                Layout.fillWidth: true
+                                text: page.ping.host
+                                enabled: !page.running
+                                Accessible.name: "Host"
+                                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhUrlCharactersOnly
+                                onTextEdited: page.ping.host = text
+                                onAccepted: page.ping.start()
+                            }
+                            Label {
+                                objectName: "hostError"
+                                visible: text.length > 0
+                                Layout.fillWidth: true
+                                text: page.ping.hostError
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: 12
+                                color: NorvalinTheme.error
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.preferredWidth: 110
+                            Layout.maximumWidth: 110
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 6
+                            Label {
+                                text: "Port"
+                                font.pixelSize: 12
+                                color: NorvalinTheme.muted
+                            }
+                            TextField {
+                                objectName: "portField"
+                                Layout.fillWidth: true
+                                text: page.ping.port
+                                enabled: !page.running
+                                Accessible.name: "Port"
+                                inputMethodHints: Qt.ImhDigitsOnly
+                                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,5}/ }
+                                onTextEdited: page.ping.port = text
+                                onAccepted: page.ping.start()
+                            }
+                            Label {
+                                objectName: "portError"
+                                visible: text.length > 0
+                                Layout.fillWidth: true
+                                text: page.ping.portError
+                                wrapMode: Text.WordWrap
+                                font.pixelSize: 12
+                                color: NorvalinTheme.error
+                            }
+                        }
+                    }
+                    NvButton {
+                        objectName: "startStopButton"
+                        Layout.fillWidth: true
+                        quiet: page.running
+                        text: page.running ? "Stop" : "Start"
+                        icon.source: page.running ? "qrc:/assets/icons/stop.svg" : "qrc:/assets/icons/play.svg"
+                        onClicked: page.running ? page.ping.stop() : page.ping.start()
+                    }
+                }
+            }
+
+            // Before the first probe: what this is for.
+            NoticeCard {
+                objectName: "introCard"
+                visible: !page.ping.hasSnapshot
+                Layout.fillWidth: true
+                icon: "qrc:/assets/icons/heart_monitor.svg"
+                title: page.ping.introTitle
+                body: page.ping.introText
+            }
+
+            // Nothing could be sent at all.
+            NoticeCard {
+                objectName: "blockedCard"
+                visible: page.ping.hasSnapshot && page.ping.blocked
+                Layout.fillWidth: true
+                icon: "qrc:/assets/icons/error.svg"
+                title: page.ping.blockedTitle
+                body: page.ping.blockedText
+            }
+
+            // The loss of the window.
+            SurfaceCard {
+                objectName: "lossCard"
+                visible: page.ping.hasSnapshot
+                Layout.fillWidth: true
+                contentItem: ColumnLayout {
+                    spacing: 8
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Label {
+                            objectName: "lossFigure"
+                            text: page.ping.lossText
+                            font.family: "DejaVu Sans Mono"
+                            font.pixelSize: 44
+                            font.weight: Font.Bold
+                            color: page.ping.lossColor
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignBottom
+                            Layout.bottomMargin: 8
+                            text: "packet loss"
+                            font.pixelSize: 15
+                            color: NorvalinTheme.muted
+                        }
+                        Item { Layout.fillWidth: true }
+                        BusyIndicator {
+                            objectName: "probingIndicator"
+                            Layout.preferredWidth: 26
+                            Layout.preferredHeight: 26
+                            running: page.ping.probing
+                            visible: running
+                            Material.accent: NorvalinTheme.primary
+                        }
+                    }
+                    Label {
+                        objectName: "headline"
+                        Layout.fillWidth: true
+                        text: page.ping.headline
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: NorvalinTheme.onSurface
+                    }
+                    NoteText {
+                        objectName: "scopeLine"
+                        Layout.fillWidth: true
+                        text: page.ping.scopeLine
+                    }
+                }
+            }
+
+            // Round trips over time, and every probe as a mark.
+            SurfaceCard {
+                objectName: "chartCard"
+                visible: page.ping.hasSnapshot
+                Layout.fillWidth: true
+                // The repeated entries below carry ids, so this content is built at once, not deferred.
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 10
+                    Label {
+                        text: "Round trip"
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: NorvalinTheme.onSurface
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 56
+                        Sparkline {
+                            objectName: "trendLine"
+                            visible: page.ping.hasTrend
+                            anchors.fill: parent
+                            values: page.ping.trendValues
+                            color: NorvalinTheme.primary
+                        }
+                        Label {
+                            objectName: "trendPlaceholder"
+                            visible: !page.ping.hasTrend
+                            anchors.centerIn: parent
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: page.ping.trendPlaceholder
+                            font.pixelSize: 13
+                            color: NorvalinTheme.muted
+                        }
+                    }
+                    ProbeStrip {
+                        objectName: "probeStrip"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 14
+                        samples: page.ping.stripSamples
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 16
+                        Repeater {
+                            model: [
+                                { label: "answered", tone: NorvalinTheme.primary },
+                                { label: "no answer (loss)", tone: NorvalinTheme.error },
+                                { label: "could not be sent", tone: NorvalinTheme.warning }
+                            ]
+                            delegate: Row {
+                                id: legendEntry
+                                required property var modelData
+                                spacing: 6
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 8
+                                    height: 8
+                                    radius: 4
+                                    color: legendEntry.modelData.tone
+                                }
+                                Label {
+                                    text: legendEntry.modelData.label
+                                    font.pixelSize: 12
+                                    color: NorvalinTheme.muted
+                                }
+                            }
+                        }
+                    }
+                    NoteText {
+                        Layout.fillWidth: true
+                        text: "Each mark below the line is one probe, oldest on the left. The line above plots only the probes that were answered."
+                    }
+                }
+            }
+
+            // The figures of the window and the newest probe.
+            SurfaceCard {
+                objectName: "statsCard"
+                visible: page.ping.hasSnapshot
+                Layout.fillWidth: true
+                // The repeated entries below carry ids, so this content is built at once, not deferred.
+                contentItem: ColumnLayout { // qmllint disable deferred-property-id
+                    spacing: 14
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            model: [
+                                { label: "min", value: page.ping.minText },
+                                { label: "avg", value: page.ping.avgText },
+                                { label: "max", value: page.ping.maxText },
+                                { label: "jitter", value: page.ping.jitterText }
+                            ]
+                            delegate: ColumnLayout {
+                                id: figure
+                                required property var modelData
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                spacing: 2
+                                Label {
+                                    objectName: "stat_" + figure.modelData.label
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: figure.modelData.value
+                                    fontSizeMode: Text.HorizontalFit
+                                    minimumPixelSize: 12
+                                    font.family: "DejaVu Sans Mono"
+                                    font.pixelSize: 20
+                                    font.weight: Font.Bold
+                                    color: NorvalinTheme.onSurface
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: figure.modelData.label
+                                    font.pixelSize: 12
+                                    color: NorvalinTheme.muted
+                                }
+                            }
+                        }
+                    }
+                    Label {
+                        objectName: "latestLine"
+                        Layout.fillWidth: true
+                        text: page.ping.latestLine
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: 13
+                        color: NorvalinTheme.onSurface
+                    }
+                }
+            }
+
+            // How the probe works.
+            ColumnLayout {
+                objectName: "methodNote"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 10
+                Repeater {
+                    model: page.ping.methodNote
+                    delegate: NoteText {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        text: modelData
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,278 @@
+#include "tools/ping_screen.h"
+
+#include "core/errors.h"
+#include "core/formatting.h"
+#include "core/logging.h"
+#include "core/norvalin_theme.h"
+
+#include <cmath>
+
+namespace norvalin {
+
+namespace {
+
+const QString kMiddleDot = QStringLiteral(" \u00B7 ");
+
+std::optional<double> lossOf(int timedOut, int answered)
+{
+    if (timedOut + answered == 0) return std::nullopt;
+    return timedOut * 100.0 / double(timedOut + answered);
+}
+
+} // namespace
+
+QString pingTimeoutText(std::chrono::milliseconds timeout)
+{
+    const double seconds = double(timeout.count()) / 1000.0;
+    if (seconds == std::floor(seconds)) return QString::number(qint64(seconds));
+    return QString::number(seconds, 'f', 1);
+}
+
+QString pingOutcomeWords(PingOutcome outcome)
+{
+    switch (outcome) {
+    case PingOutcome::connected: return QStringLiteral("connected");
+    case PingOutcome::refused: return QStringLiteral("refused (host answered)");
+    case PingOutcome::timeout: return QStringLiteral("no answer");
+    case PingOutcome::unreachable: return QStringLiteral("network unreachable");
+    case PingOutcome::dnsFailure: return QStringLiteral("host name not found");
+    case PingOutcome::permissionDenied: return QStringLiteral("blocked by the system");
+    }
+    return {};
+}
+
+PingScreenState::PingScreenState(QObject *parent)
+    : QObject(parent)
+    , m_factory([](QString host, int port) { return std::make_unique<PingMonitor>(std::move(host), port); })
+{
+}
+
+PingScreenState::~PingScreenState() { close(); }
+
+void PingScreenState::setMonitorFactory(MonitorFactory factory) { m_factory = std::move(factory); }
+
+void PingScreenState::setHost(const QString &host)
+{
+    if (host == m_host) return;
+    m_host = host;
+    Q_EMIT changed();
+}
+
+void PingScreenState::setPort(const QString &port)
+{
+    if (port == m_port) return;
+    m_port = port;
+    Q_EMIT changed();
+}
+
+bool PingScreenState::running() const { return m_monitor && !m_monitor->isStopped(); }
+
+bool PingScreenState::probing() const { return running() && m_snapshot && m_snapshot->running; }
+
+QString PingScreenState::introTitle() const { return QStringLiteral("Is it dropping, or just slow?"); }
+
+QString PingScreenState::introText() const
+{
+    return QStringLiteral("A speed test averages over a few seconds, which hides a burst of dropped packets "
+                          "completely. This watches one host continuously and shows every single result, so a "
+                          "drop looks like a drop.\n\n"
+                          "Norvalin opens a TCP connection to the host and port above once a second and times "
+                          "the handshake. Nothing is sent until you press Start, and probing stops as soon as "
+                          "you leave this screen.");
+}
+
+bool PingScreenState::blocked() const { return m_snapshot && m_snapshot->sent >= 1 && m_snapshot->sent == m_snapshot->failed; }
+
+QString PingScreenState::blockedTitle() const
+{
+    const auto latest = m_snapshot ? m_snapshot->latest() : std::nullopt;
+    if (!latest) return {};
+    switch (latest->outcome) {
+    case PingOutcome::dnsFailure: return QStringLiteral("That host name could not be found");
+    case PingOutcome::permissionDenied: return QStringLiteral("Local network access was blocked");
+    default: return QStringLiteral("No probe could be sent");
+    }
+}
+
+QString PingScreenState::blockedText() const
+{
+    const auto latest = m_snapshot ? m_snapshot->latest() : std::nullopt;
+    if (!latest) return {};
+    switch (latest->outcome) {
+    case PingOutcome::dnsFailure:
+        return QStringLiteral("No address could be looked up for \"%1\", so no probe has left this device. Check "
+                              "the spelling, or enter an IP address such as %2. This says nothing about your "
+                              "connection quality \u2014 nothing was measured.")
+            .arg(m_snapshot->host, QString::fromLatin1(kPingStartHost));
+    case PingOutcome::permissionDenied:
+        return QStringLiteral("The operating system refused these connections, so nothing on the local network "
+                              "could be checked. A VPN or firewall in the way, a network that keeps its clients "
+                              "on separate segments, and a newer Android release that gates local-network access "
+                              "behind a permission this build does not request all look exactly like this. "
+                              "Nothing was measured, so this is not a result about your network.");
+    default:
+        return QStringLiteral("Every attempt failed before it reached the network \u2014 there is no route to %1 "
+                              "from this device right now. That is a connectivity failure, not packet loss, so no "
+                              "loss rate is shown: nothing was measured to lose.")
+            .arg(m_snapshot->host);
+    }
+}
+
+QString PingScreenState::lossText() const
+{
+    return formatLossPercent(m_snapshot ? m_snapshot->summary.lossPercent : std::nullopt);
+}
+
+PingScreenState::LossTone PingScreenState::lossTone() const
+{
+    const std::optional<double> loss = m_snapshot ? m_snapshot->summary.lossPercent : std::nullopt;
+    if (!loss || !std::isfinite(*loss)) return LossTone::NoFigure;
+    if (*loss == 0) return LossTone::NoLoss;
+    return *loss < 2 ? LossTone::SomeLoss : LossTone::HeavyLoss;
+}
+
+QColor PingScreenState::lossColor() const
+{
+    const ThemeColors &theme = norvalinTheme();
+    switch (lossTone()) {
+    case LossTone::NoFigure: return theme.unrated;
+    case LossTone::NoLoss: return theme.primary;
+    case LossTone::SomeLoss: return theme.warning;
+    case LossTone::HeavyLoss: return theme.error;
+    }
+    return theme.unrated;
+}
+
+QString PingScreenState::headline() const { return lossHeadline(m_snapshot ? m_snapshot->summary : PingSummary{}); }
+
+QString PingScreenState::scopeLine() const
+{
+    if (!m_snapshot) return {};
+    const PingSnapshot &s = *m_snapshot;
+    QString line = QStringLiteral("Last %1 of %2 probes shown").arg(s.summary.count).arg(PingMonitor::kWindow) + kMiddleDot +
+                   QStringLiteral("since start: %1 sent, %2 lost").arg(s.sent).arg(formatLossPercent(lossOf(s.timedOut, s.answered)));
+    if (s.failed >= 1) line += kMiddleDot + QStringLiteral("%1 could not be sent").arg(s.failed);
+    return line;
+}
+
+QList<double> PingScreenState::trendValues() const
+{
+    QList<double> values;
+    if (!m_snapshot) return values;
+    for (const PingSample &sample : m_snapshot->samples) {
+        if (isAnswered(sample.outcome) && sample.rtt) values.append(*sample.rtt);
+    }
+    return values;
+}
+
+QString PingScreenState::trendPlaceholder() const
+{
+    return QStringLiteral("Two answered probes are needed before a trend line means anything.");
+}
+
+QVariant PingScreenState::stripSamples() const
+{
+    return QVariant::fromValue(m_snapshot ? m_snapshot->samples : QList<PingSample>{});
+}
+
+QString PingScreenState::minText() const { return formatMs(m_snapshot ? m_snapshot->summary.minMs : std::nullopt); }
+QString PingScreenState::avgText() const { return formatMs(m_snapshot ? m_snapshot->summary.meanMs : std::nullopt); }
+QString PingScreenState::maxText() const { return formatMs(m_snapshot ? m_snapshot->summary.maxMs : std::nullopt); }
+QString PingScreenState::jitterText() const { return formatMs(m_snapshot ? m_snapshot->summary.jitterMs : std::nullopt); }
+
+QString PingScreenState::latestLine() const
+{
+    const auto latest = m_snapshot ? m_snapshot->latest() : std::nullopt;
+    if (!latest) return QStringLiteral("No probe has completed yet.");
+    const QString roundTrip = latest->rtt ? QStringLiteral(" in ") + formatMs(latest->rtt) : QString();
+    return QStringLiteral("Probe %1 to %2:%3 \u2014 %4%5.")
+        .arg(latest->seq)
+        .arg(m_snapshot->host)
+        .arg(m_snapshot->port)
+        .arg(pingOutcomeWords(latest->outcome), roundTrip);
+}
+
+QStringList PingScreenState::methodNote() const
+{
+    return {
+        QStringLiteral("This is a TCP connect probe, not an ICMP ping. Norvalin opens a connection to the host and "
+                       "port you chose, times the handshake, and closes it. Phone platforms do not let an app send "
+                       "ICMP echoes at all, so `ping` in a terminal measures the same round trip with a different "
+                       "packet and the two will not agree exactly."),
+        QStringLiteral("A connection that is REFUSED still counts as answered: a refusal means the host sent a reply "
+                       "back, so it is reachable \u2014 it simply is not listening on that port. Only a probe that "
+                       "gets no answer within %1 s counts as loss. A probe that could not be sent at all (no route, "
+                       "unknown host name, blocked by the system) is counted separately and left out of the loss "
+                       "rate, because it says nothing about whether packets are being dropped.")
+            .arg(pingTimeoutText(PingMonitor::kTimeout)),
+        QStringLiteral("Probes run only while this screen is open. If the host you chose is on the internet rather "
+                       "than on your own network, this traffic leaves your local network to reach it."),
+    };
+}
+
+void PingScreenState::start()
+{
+    if (m_closed) return;
+    m_host = m_host.trimmed();
+    m_hostError = pingHostError(m_host).value_or(QString());
+    const std::optional<int> port = parsePingPort(m_port);
+    m_portError = port ? QString() : QStringLiteral("Enter a port between 1 and 65535.");
+    Q_EMIT changed();
+    if (!m_hostError.isEmpty() || !port) return;
+
+    endMonitor();
+    const quint64 generation = m_generation;
+    m_monitor = m_factory(m_host, *port);
+    m_snapshot.reset();
+    Q_EMIT changed();
+    try {
+        auto following = follow(generation, m_monitor->start());
+        Q_UNUSED(following); // goes on by itself; it checks the generation after every snapshot
+    } catch (...) {
+        qCWarning(lcTools).noquote()
+            << QStringLiteral("PingScreenState: monitor start failed: %1").arg(describeException(std::current_exception()));
+        m_monitor.reset();
+        Q_EMIT changed();
+    }
+}
+
+void PingScreenState::stop()
+{
+    if (!m_monitor) return;
+    m_monitor->stop();
+    Q_EMIT changed();
+}
+
+void PingScreenState::close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    endMonitor();
+}
+
+void PingScreenState::endMonitor()
+{
+    ++m_generation; // whatever the earlier monitor still delivers is ignored
+    if (m_monitor) m_monitor->stop();
+    m_monitor.reset();
+}
+
+QCoro::Task<void> PingScreenState::follow(quint64 generation, QCoro::AsyncGenerator<PingSnapshot> snapshots)
+{
+    QPointer<PingScreenState> self(this);
+    try {
+        for (auto it = co_await snapshots.begin(); it != snapshots.end(); co_await ++it) {
+            if (!self || m_generation != generation) co_return;
+            m_snapshot = *it;
+            Q_EMIT changed();
+        }
+    } catch (...) {
+        // The live display just ends; the page says nothing about it.
+        qCWarning(lcTools).noquote()
+            << QStringLiteral("PingScreenState: ping monitor failed: %1").arg(describeException(std::current_exception()));
+    }
+    if (!self || m_generation != generation) co_return;
+    Q_EMIT changed();
+}
+
+} // namespace norvalin

@@ -1,0 +1,67 @@
+#include "tools/probe_strip.h"
+
+#include "core/norvalin_theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace norvalin {
+
+QColor probeMarkColor(PingOutcome outcome)
+{
+    const ThemeColors &theme = norvalinTheme();
+    if (isAnswered(outcome)) return theme.primary;
+    return outcome == PingOutcome::timeout ? theme.error : theme.warning;
+}
+
+QColor probeStripBackground() { return norvalinTheme().background; }
+
+void paintProbeStrip(QPainter &painter, QSizeF size, const QList<PingSample> &samples, int slots)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || slots <= 0) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(probeStripBackground());
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), size), 3, 3);
+
+    const qreal slot = size.width() / slots;
+    const qreal mark = slot > 2 ? slot - 1 : slot;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const qsizetype shown = std::min<qsizetype>(samples.size(), slots);
+    for (qsizetype i = 0; i < shown; ++i) {
+        painter.fillRect(QRectF(i * slot, 0, mark, size.height()), probeMarkColor(samples.at(i).outcome));
+    }
+    painter.restore();
+}
+
+bool probeStripNeedsRepaint(const QList<PingSample> &painted, const QList<PingSample> &next)
+{
+    if (painted.size() != next.size()) return true;
+    return !painted.isEmpty() && painted.last().seq != next.last().seq;
+}
+
+ProbeStripPainter::ProbeStripPainter(QQuickItem *parent) : QQuickPaintedItem(parent) {}
+
+void ProbeStripPainter::setSamples(const QList<PingSample> &samples)
+{
+    const bool repaint = probeStripNeedsRepaint(m_painted, samples);
+    const bool differs = probeStripNeedsRepaint(m_samples, samples);
+    m_samples = samples;
+    if (repaint) update();
+    if (differs) Q_EMIT samplesChanged();
+}
+
+void ProbeStripPainter::setSamplesVariant(const QVariant &samples)
+{
+    setSamples(samples.value<QList<PingSample>>());
+}
+
+void ProbeStripPainter::paint(QPainter *painter)
+{
+    m_painted = m_samples;
+    paintProbeStrip(*painter, size(), m_samples, kSlots);
+}
+
+} // namespace norvalin

@@ -1,0 +1,175 @@
+// Pictures of the ping monitor page in its states, at the window's default and minimum
+// size, for a person to look at. Runs only when NORVALIN_SCREENSHOTS_DIR names a
+// directory. The probes are scripted (nothing leaves this machine).
+#include "ping_fixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace norvalin;
+using namespace norvalin::test;
+
+namespace {
+
+const char *kFrame = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Norvalin
+ApplicationWindow {
+    id: frame
+    visible: true
+    color: NorvalinTheme.background
+    Material.theme: Material.Dark
+    Material.accent: NorvalinTheme.primary
+    property var ping
+    Loader {
+        objectName: "pageLoader"
+        anchors.fill: parent
+        Component.onCompleted: setSource("qrc:/qt/qml/Norvalin/tools/PingMonitorScreen.qml", { ping: frame.ping })
+    }
+}
+)";
+
+struct Size {
+    const char *suffix;
+    int width, height;
+};
+const Size kSizes[] = {{"", 960, 760}, {"_min", 420, 560}};
+
+// A home router's round trips: around 14 ms with a little wobble.
+void addHealthy(ScriptedPingTarget &target, int count, int phase = 0)
+{
+    for (int i = 0; i < count; ++i) {
+        target.add(1, PingOutcome::connected, 13.5 + 2.5 * std::sin((i + phase) * 0.7) + (i % 7 == 3 ? 6 : 0));
+    }
+}
+
+bool reaches(const PingScreenState &state, int sent)
+{
+    return waitUntil([&] { return state.snapshot() && state.snapshot()->sent == sent; });
+}
+
+// Brings a page's state to the state of a picture (its probes scripted on the target).
+using Stage = std::function<void(PingScreenState &, ScriptedPingTarget &)>;
+
+class ScreenshotsPing : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        m_out = qEnvironmentVariable("NORVALIN_SCREENSHOTS_DIR");
+        if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set";
+        QDir().mkpath(m_out);
+    }
+    // The page in a window of each size, each over a state of its own brought to the same
+    // point (the page's end closes its state), scrolled so that the named item is at the top.
+    void shoot(const QString &name, const Stage &stage, const char *scrollTo = nullptr)
+    {
+        for (const Size &size : kSizes) {
+            auto target = std::make_shared<ScriptedPingTarget>();
+            PingScreenState state;
+            state.setMonitorFactory(scriptedPingMonitors(target));
+            if (stage) stage(state, *target);
+            QQmlComponent frame(&m_engine);
+            frame.setData(kFrame, QUrl());
+            std::unique_ptr<QObject> window(frame.createWithInitialProperties(
+                {{QStringLiteral("width"), size.width},
+                 {QStringLiteral("height"), size.height},
+                 {QStringLiteral("ping"), QVariant::fromValue(&state)}}));
+            ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
+            auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
+            QQuickItem *loader = findItem(quickWindow, "pageLoader");
+            QQuickItem *page = loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
+            ASSERT_NE(page, nullptr) << name.toStdString();
+            QTest::qWait(100);
+            if (scrollTo) scrolled(page, scrollTo);
+            QTest::qWait(600); // animations and images settle
+            const QImage image = quickWindow->grabWindow();
+            ASSERT_FALSE(image.isNull()) << name.toStdString();
+            EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QString::fromLatin1(size.suffix) + QStringLiteral(".png"))));
+            window.reset();
+            target->released = true;
+            state.close();
+            waitUntil([&] { return target->inFlight == 0; });
+            QTest::qWait(20);
+        }
+    }
+    static void scrolled(QQuickItem *page, const char *name)
+    {
+        QQuickItem *flick = nullptr;
+        for (QQuickItem *child : page->findChildren<QQuickItem *>()) {
+            if (child->inherits("QQuickFlickable")) {
+                flick = child;
+                break;
+            }
+        }
+        QQuickItem *target = findItem(page, QString::fromLatin1(name));
+        if (!flick || !target) return;
+        const double room = flick->property("contentHeight").toDouble() - flick->height();
+        const double y = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y() - 12;
+        flick->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, room)));
+    }
+    QString m_out;
+};
+
+void running(PingScreenState &state, ScriptedPingTarget &target)
+{
+    state.setHost(QStringLiteral("192.168.1.1"));
+    state.setPort(QStringLiteral("80"));
+    addHealthy(target, 34);
+    state.start();
+    ASSERT_TRUE(reaches(state, 34));
+}
+
+// Drops, and one probe that could not be sent.
+void withLoss(PingScreenState &state, ScriptedPingTarget &target)
+{
+    running(state, target);
+    addHealthy(target, 6, 34);
+    target.add(1, PingOutcome::timeout);
+    addHealthy(target, 5, 41);
+    target.add(2, PingOutcome::timeout);
+    addHealthy(target, 4, 48);
+    target.add(1, PingOutcome::unreachable);
+    addHealthy(target, 3, 53);
+    target.add(1, PingOutcome::timeout);
+    addHealthy(target, 3, 57);
+    ASSERT_TRUE(reaches(state, 60));
+}
+
+void stopped(PingScreenState &state, ScriptedPingTarget &target)
+{
+    withLoss(state, target);
+    state.stop();
+    target.released = true;
+    ASSERT_TRUE(waitUntil([&] { return !state.snapshot()->running; }));
+}
+
+TEST_F(ScreenshotsPing, States)
+{
+    shoot(QStringLiteral("ping_before_start"), {});
+    shoot(QStringLiteral("ping_input_errors"), [](PingScreenState &state, ScriptedPingTarget &) {
+        state.setHost(QStringLiteral("https://router.lan/"));
+        state.setPort(QStringLiteral("0"));
+        state.start();
+    });
+    shoot(QStringLiteral("ping_running"), running);
+    shoot(QStringLiteral("ping_running_chart"), running, "chartCard");
+    shoot(QStringLiteral("ping_with_loss"), withLoss);
+    shoot(QStringLiteral("ping_with_loss_chart"), withLoss, "chartCard");
+    shoot(QStringLiteral("ping_stopped"), stopped);
+    shoot(QStringLiteral("ping_stopped_stats"), stopped, "statsCard");
+    shoot(QStringLiteral("ping_host_not_found"), [](PingScreenState &state, ScriptedPingTarget &target) {
+        state.setHost(QStringLiteral("nas.invalid"));
+        target.add(4, PingOutcome::dnsFailure);
+        state.start();
+        ASSERT_TRUE(reaches(state, 4));
+    });
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+} // namespace
