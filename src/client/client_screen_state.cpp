@@ -37,36 +37,11 @@ QHash<int, QByteArray> ServerListModel::roleNames() const
 
 void ServerListModel::update(const QList<DiscoveredServer> &servers, const std::optional<DiscoveredServer> &selected)
 {
-    const int before = count();
-    // Rows of servers no longer listed go first; then each position gets its server, moved
-    // up from further down, or inserted when it is new.
-    for (int i = count() - 1; i >= 0; --i) {
-        if (servers.contains(m_rows[i].server)) continue;
-        beginRemoveRows({}, i, i);
-        m_rows.removeAt(i);
-        endRemoveRows();
-    }
-    for (int i = 0; i < servers.size(); ++i) {
-        const Row row{servers[i], selected && *selected == servers[i]};
-        int at = i;
-        while (at < count() && !(m_rows[at].server == row.server)) ++at;
-        if (at == count()) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, row);
-            endInsertRows();
-            continue;
-        }
-        if (at != i) {
-            beginMoveRows({}, at, at, {}, i);
-            m_rows.move(at, i);
-            endMoveRows();
-        }
-        if (!(m_rows[i] == row)) {
-            m_rows[i] = row;
-            Q_EMIT dataChanged(index(i), index(i));
-        }
-    }
-    if (count() != before) Q_EMIT countChanged();
+    QList<Row> next;
+    next.reserve(servers.size());
+    for (const DiscoveredServer &server : servers) next.append(Row{server, selected && *selected == server});
+    const auto sameServer = [](const Row &a, const Row &b) { return a.server == b.server; };
+    if (syncRows(m_rows, next, sameServer, std::equal_to<Row>())) Q_EMIT countChanged();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // return at once.
 #include "client/client_controller.h"
 #include "core/link_chip.h"
+#include "core/synced_list_model.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -15,7 +16,7 @@ namespace norvalin {
 // The known servers as the discovery page lists them. Each update changes only the rows
 // that differ (removed, inserted, moved or changed); an update that changes nothing emits
 // nothing.
-class ServerListModel : public QAbstractListModel {
+class ServerListModel : public SyncedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the server list of a ClientScreenState")
@@ -24,7 +25,7 @@ class ServerListModel : public QAbstractListModel {
 public:
     enum Role { NameRole = Qt::UserRole + 1, ModelRole, HostRole, PortRole, TitleRole, SubtitleRole, SelectedRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using SyncedListModel::SyncedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

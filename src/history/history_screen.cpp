@@ -92,43 +92,17 @@ QVariant PeerSummaryModel::data(const QModelIndex &index, int role) const
 
 void PeerSummaryModel::update(const QList<PeerSummary> &summaries, const QDateTime &now)
 {
-    const int before = count();
-    const auto listed = [&](const QString &name) {
-        return std::any_of(summaries.begin(), summaries.end(), [&](const PeerSummary &s) { return s.peerName == name; });
+    QList<Row> next;
+    next.reserve(summaries.size());
+    for (const PeerSummary &summary : summaries) next.append(Row{summary, peerCountLine(summary, now)});
+    // A card that stays keeps its delegate.
+    const auto samePeer = [](const Row &a, const Row &b) { return a.summary.peerName == b.summary.peerName; };
+    const auto sameFigures = [](const Row &a, const Row &b) {
+        return a.summary.testCount == b.summary.testCount && a.summary.latest == b.summary.latest &&
+               a.summary.bestDlMbps == b.summary.bestDlMbps && a.summary.bestUlMbps == b.summary.bestUlMbps &&
+               a.summary.recentDlMbps == b.summary.recentDlMbps && a.countLine == b.countLine;
     };
-    // Rows of peers no longer stored go first; then each position gets its peer, moved up
-    // from further down, or inserted when it is new. A card that stays keeps its delegate.
-    for (int i = count() - 1; i >= 0; --i) {
-        if (listed(m_rows[i].summary.peerName)) continue;
-        beginRemoveRows({}, i, i);
-        m_rows.removeAt(i);
-        endRemoveRows();
-    }
-    for (int i = 0; i < summaries.size(); ++i) {
-        const Row row{summaries[i], peerCountLine(summaries[i], now)};
-        int at = i;
-        while (at < count() && m_rows[at].summary.peerName != row.summary.peerName) ++at;
-        if (at == count()) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, row);
-            endInsertRows();
-            continue;
-        }
-        if (at != i) {
-            beginMoveRows({}, at, at, {}, i);
-            m_rows.move(at, i);
-            endMoveRows();
-        }
-        const PeerSummary &old = m_rows[i].summary;
-        const bool same = old.testCount == row.summary.testCount && old.latest == row.summary.latest &&
-                          old.bestDlMbps == row.summary.bestDlMbps && old.bestUlMbps == row.summary.bestUlMbps &&
-                          old.recentDlMbps == row.summary.recentDlMbps && m_rows[i].countLine == row.countLine;
-        if (!same) {
-            m_rows[i] = row;
-            Q_EMIT dataChanged(index(i), index(i));
-        }
-    }
-    if (count() != before) Q_EMIT countChanged();
+    if (syncRows(m_rows, next, samePeer, sameFigures)) Q_EMIT countChanged();
 }
 
 // ---- PeerEntriesModel

@@ -4,6 +4,7 @@
 // export from the bar. The lists follow the store: a stored result shows up without a
 // reload.
 #include "core/link_chip.h"
+#include "core/synced_list_model.h"
 #include "history/history_entries.h"
 #include "history/history_store.h"
 
@@ -31,7 +32,7 @@ QString entrySubtitle(const HistoryEntry &entry, const QDateTime &now);
 std::optional<double> loadedLatencyMs(const InternetHistoryEntry &entry);
 
 // One row per peer, in the store's order; an update changes only the rows that differ.
-class PeerSummaryModel : public QAbstractListModel {
+class PeerSummaryModel : public SyncedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the peers of a HistoryScreenState")
@@ -53,7 +54,7 @@ public:
         ChipsRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using SyncedListModel::SyncedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
