@@ -41,7 +41,8 @@ TEST_F(MainWindowTest, HomeShowsSixToolsInOrderWithThoseWithoutScreensDisabled)
         EXPECT_TRUE(tile->y() > lastY || (tile->y() == lastY && tile->x() > lastX)) << name;
         lastY = tile->y();
         lastX = tile->x();
-        const bool hasScreen = QByteArray(name) == "tile_internet" || QByteArray(name) == "tile_history" ||
+        const bool hasScreen = QByteArray(name) == "tile_internet" || QByteArray(name) == "tile_devices" ||
+                               QByteArray(name) == "tile_history" ||
                                QByteArray(name) == "tile_settings";
         EXPECT_EQ(tile->isEnabled(), hasScreen) << name;
     }
