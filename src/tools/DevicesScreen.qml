@@ -29,6 +29,7 @@ ScreenPage {
             enabled: !page.devices.scanning
             icon.source: "qrc:/assets/icons/refresh.svg"
             icon.color: enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
+            opacity: enabled ? 1 : 0.4
             Accessible.name: "Scan again"
             ToolTip.visible: hovered
             ToolTip.text: "Scan again"
@@ -186,7 +187,12 @@ ScreenPage {
                             visible: card.testable
                             Layout.alignment: Qt.AlignVCenter
                             implicitHeight: 40
+                            leftPadding: 18
+                            rightPadding: 20
                             text: "Test"
+                            icon.source: "qrc:/assets/icons/play.svg"
+                            icon.width: 16
+                            icon.height: 16
                             // Qt 6.4 has no bound component scopes: the page is reached unqualified from the delegate.
                             onClicked: page.devices.testDevice(card.index) // qmllint disable unqualified
                         }
