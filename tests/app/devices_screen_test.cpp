@@ -203,6 +203,22 @@ TEST_F(DevicesScreenTest, EachKindOfDeviceHasItsCard)
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
+// Closing the page mid-scan stops the server browse; the late address reaches nothing.
+TEST_F(DevicesScreenTest, ClosingMidScanStopsTheBrowseAndDropsLateAnswers)
+{
+    m_net->candidates = {QStringLiteral("192.168.1.37")};
+    holdAddress();
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m_discovery.isBrowsing(); }));
+    m_screen.reset();
+    m_devices.reset(); // the page's state goes with the page
+    EXPECT_TRUE(waitUntil([&] { return !m_discovery.isBrowsing(); }));
+    releaseAddress();
+    QTest::qWait(50);
+    EXPECT_FALSE(m_discovery.isBrowsing()) << "no scan starts after the page closed";
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
 // The window: the home tile opens the page, and a card's "Test" opens the live test page
 // with the test of that server running, through to its result.
 struct WindowParts {
