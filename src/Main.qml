@@ -23,7 +23,7 @@ ApplicationWindow {
     readonly property alias stack: stack
 
     // Screens available from the home page, by tool name.
-    readonly property var toolScreens: ({ internet: internetTestScreen, ping: pingMonitorScreen, history: historyScreen, settings: settingsScreen, monitor: monitorScreen })
+    readonly property var toolScreens: ({ internet: internetTestScreen, devices: devicesScreen, ping: pingMonitorScreen, history: historyScreen, settings: settingsScreen, monitor: monitorScreen })
 
     function push(component, properties) {
         return stack.push(component, properties || {})
@@ -129,6 +129,17 @@ ApplicationWindow {
             onTestAgain: window.replace(internetTestScreen)
             onDone: window.popToFirst()
             onOpenLanTest: window.push(discoveryScreen)
+        }
+    }
+    // The devices page: a Norvalin server found there is tested on the live page.
+    Component {
+        id: devicesScreen
+        DevicesScreen {
+            devices: DevicesScreenState {
+                controller: NorvalinApp.clientController
+                settings: NorvalinApp.settings
+            }
+            onOpenLiveTest: window.push(liveTestScreen)
         }
     }
     Component {

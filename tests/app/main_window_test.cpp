@@ -41,10 +41,8 @@ TEST_F(MainWindowTest, HomeShowsSixToolsInOrderWithThoseWithoutScreensDisabled)
         EXPECT_TRUE(tile->y() > lastY || (tile->y() == lastY && tile->x() > lastX)) << name;
         lastY = tile->y();
         lastX = tile->x();
-        const bool hasScreen = QByteArray(name) == "tile_internet" || QByteArray(name) == "tile_monitor" ||
-                               QByteArray(name) == "tile_ping" ||
-                               QByteArray(name) == "tile_history" || QByteArray(name) == "tile_settings";
-        EXPECT_EQ(tile->isEnabled(), hasScreen) << name;
+        // Every tile opens its page.
+        EXPECT_TRUE(tile->isEnabled()) << name;
     }
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
