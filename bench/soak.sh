@@ -28,7 +28,11 @@ on() { # a|b SIDE CMD...: norvalin's environment for that side on that host
 on b client "$bin" settings name "Soak client" >/dev/null
 
 echo "+ norvalin serve --json --name 'Soak server' on $lab-a" >&2
-on a server "$bin" serve --json --name "Soak server" >"$work/serve.out" 2>"$work/serve.err" & serve_pid=$!
+# Not through `on`: a function in the background is a subshell, and serve_pid must be the
+# server itself (netlab exec, ip netns exec and env all exec).
+"$netlab" exec "$lab" a env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent \
+  XDG_DATA_HOME="$work/server/data" XDG_CONFIG_HOME="$work/server/config" \
+  "$bin" serve --json --name "Soak server" >"$work/serve.out" 2>"$work/serve.err" & serve_pid=$!
 wait_listening
 url="http://$srv:$port"
 
@@ -126,8 +130,9 @@ trap soak_cleanup EXIT
 tester & test_pid=$!
 silent_peers & probe_pid=$!
 
+# "-" for a process that has ended (a client between two runs).
 rss() { awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$1/status" 2>/dev/null || echo -; }
-fds() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
+fds() { if [ -d "/proc/$1/fd" ]; then find "/proc/$1/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; else echo -; fi; }
 count() { # KIND STATUS: runs logged so far
   [ -e "$work/tests.log" ] || { echo 0; return; }
   awk -v k="$1" -v s="$2" '$2 == k && $3 ~ "^" s { n++ } END { print n + 0 }' "$work/tests.log"
@@ -145,7 +150,7 @@ for minute in $(seq 1 "$minutes"); do
   done
   cpid=$(client_pid)
   printf '%6s  %10s  %10s  %10s  %10s  %8s  %8s  %8s  %8s\n' "$minute" "$(rss "$serve_pid")" "$(fds "$serve_pid")" \
-    "$( [ -n "$cpid" ] && rss "$cpid" || echo -)" "$( [ -n "$cpid" ] && fds "$cpid" || echo -)" \
+    "$(rss "${cpid:-0}")" "$(fds "${cpid:-0}")" \
     "$(count app ok)" "$(count browser ok)" "$(( $(count app busy) + $(count browser busy) ))" \
     "$(( $(count app failed) + $(count browser failed) ))" | tee -a "$table"
 done
@@ -179,7 +184,7 @@ echo
 echo "tests: app ok $app_ok, browser ok $browser_ok, refused busy $busy, failed $failed"
 echo "server: results announced $posted; stored from the app $server_app, from the browser $server_browser"
 echo "client: stored $client_rows"
-echo "server RSS first minute ${first_rss} MB, last ${last_rss} MB; descriptors first minute $first_fds, after the last test $fds_idle (with $silent silent peers until the end)"
+echo "server RSS first minute ${first_rss} MB, last ${last_rss} MB; descriptors first minute $first_fds, $fds_idle once the last test and the $silent silent peers had gone"
 echo "silent peers: $(cat "$work/silent.log" 2>/dev/null || echo 0) of their connections closed by the server"
 echo "server exit status on SIGTERM: $serve_status"
 [ -s "$work/failures.log" ] && { echo "--- failures:"; cat "$work/failures.log"; }

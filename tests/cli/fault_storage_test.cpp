@@ -173,6 +173,7 @@ namespace {
 struct SettingsCase {
     const char *name;
     QByteArray content; // empty: a folder stands where the file should be
+    bool readable;      // what can be read of it is taken and kept
 };
 
 class CorruptSettings : public ::testing::TestWithParam<SettingsCase> {};
@@ -185,23 +186,17 @@ QByteArray garbage()
     return bytes;
 }
 
-// The unreadable settings as they were: at their place, or kept beside it as "<name>.corrupt".
-bool keptSomewhere(const QString &path, const QByteArray &content)
+// The file (or folder) is still there as it was.
+bool untouched(const QString &path, const QByteArray &content)
 {
-    for (const QString &candidate : {path, path + QStringLiteral(".corrupt")}) {
-        const QFileInfo info(candidate);
-        if (content.isEmpty() ? info.isDir() : info.isFile()) {
-            if (content.isEmpty()) return true;
-            QFile file(candidate);
-            if (file.open(QIODevice::ReadOnly) && file.readAll() == content) return true;
-        }
-    }
-    return false;
+    if (content.isEmpty()) return QFileInfo(path).isDir();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == content;
 }
 
 } // namespace
 
-TEST_P(CorruptSettings, StartsWithDefaultsOrSaysWhyAndNeverLosesTheFile)
+TEST_P(CorruptSettings, StartsWithWhatItCanReadAndNeverWritesOverTheRest)
 {
     const SettingsCase c = GetParam();
     Device device;
@@ -216,27 +211,38 @@ TEST_P(CorruptSettings, StartsWithDefaultsOrSaysWhyAndNeverLosesTheFile)
     }
 
     const Finished info = device.run({QStringLiteral("info"), QStringLiteral("--json")}, 30s);
-    if (info.exitCode == 0) {
-        const std::string name = info.json().value("device_name", "");
-        EXPECT_TRUE(name == "Norvalin on linux" || name == "Kept name") << name;
-    } else {
-        EXPECT_EQ(info.exitCode, 1);
-        EXPECT_TRUE(info.err.contains("settings")) << info.err.toStdString();
-    }
-
     const Finished rename = device.run({QStringLiteral("settings"), QStringLiteral("name"), QStringLiteral("Renamed")}, 30s);
-    EXPECT_TRUE(rename.exitCode == 0 || rename.exitCode == 1) << rename.exitCode;
-    if (rename.exitCode != 0) EXPECT_TRUE(rename.err.contains("settings")) << rename.err.toStdString();
-    EXPECT_TRUE(keptSomewhere(path, c.content)) << "the unreadable settings were written over";
-    if (rename.exitCode == 0) {
-        const Finished after = device.run({QStringLiteral("info"), QStringLiteral("--json")}, 30s);
-        EXPECT_EQ(after.json().value("device_name", ""), "Renamed");
+    if (c.readable) {
+        EXPECT_EQ(info.exitCode, 0);
+        EXPECT_EQ(info.json().value("device_name", ""), "Kept name");
+        EXPECT_EQ(rename.exitCode, 0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_TRUE(written.contains("device_name=Renamed") && written.contains("internet_test_disclosure_ack"))
+            << written.toStdString();
+        return;
     }
+    // Said in a sentence that names the file, and the file is left for the user to look at.
+    for (const Finished *done : {&info, &rename}) {
+        EXPECT_EQ(done->exitCode, 1);
+        EXPECT_TRUE(done->err.contains("could not read the settings at " + path.toUtf8())) << done->err.toStdString();
+    }
+    EXPECT_TRUE(untouched(path, c.content)) << "the unreadable settings were written over";
+
+    // The server role still starts, with the default name, and says why.
+    device.firstPort = serveTestPorts();
+    Server server(device);
+    EXPECT_NE(server.port, 0);
+    server.process.terminate();
+    const Finished served = finish(server.process, 10s);
+    EXPECT_TRUE(served.err.contains("settings could not be read")) << served.err.toStdString();
+    EXPECT_TRUE(untouched(path, c.content));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CorruptSettings,
-    ::testing::Values(SettingsCase{"Garbage", garbage()},
-                      SettingsCase{"Truncated", QByteArray("[General]\ndevice_name=Kept name\ninternet_test_disclosure_ack=tr")},
-                      SettingsCase{"Folder", QByteArray()}),
+    ::testing::Values(SettingsCase{"Garbage", garbage(), false},
+                      SettingsCase{"Truncated", QByteArray("[General]\ndevice_name=Kept name\ninternet_test_disclosure_ack=tr"), true},
+                      SettingsCase{"Folder", QByteArray(), false}),
     [](const auto &info) { return std::string(info.param.name); });
