@@ -42,6 +42,7 @@ inline Finished finish(QProcess &process, std::chrono::milliseconds limit)
     }
     done.out = process.readAllStandardOutput();
     done.err = process.readAllStandardError();
+    if (process.error() != QProcess::UnknownError) done.err += "\n(" + process.errorString().toUtf8() + ")";
     return done;
 }
 
@@ -101,7 +102,12 @@ struct Server {
     explicit Server(const Device &device)
     {
         device.start(process, {QStringLiteral("serve"), QStringLiteral("--json")});
-        if (auto event = next("listening", std::chrono::seconds(20)); !event.is_null()) port = event["port"];
+        if (auto event = next("listening", std::chrono::seconds(20)); !event.is_null()) {
+            port = event["port"];
+        } else {
+            std::cerr << "norvalin serve did not listen (" << process.errorString().toStdString() << "):\n"
+                      << process.readAllStandardError().toStdString();
+        }
     }
     ~Server()
     {
