@@ -2,8 +2,10 @@
 
 #include "core/errors.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUtf8StringView>
 
 namespace norvalin {
 
@@ -13,6 +15,19 @@ QString statusText(QSettings::Status status)
 {
     return status == QSettings::FormatError ? QStringLiteral("the file is not in INI format")
                                             : QStringLiteral("the file could not be accessed");
+}
+
+// QSettings reads binary garbage without complaint, skipping what it cannot parse; a
+// write would then replace the file with the little it understood. A file that is not
+// text counts as not in INI format, like one QSettings itself refuses.
+QSettings::Status readStatus(const QSettings &settings, const QString &path)
+{
+    if (settings.status() != QSettings::NoError) return settings.status();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QSettings::NoError; // absent: nothing to lose
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0') || !QUtf8StringView(bytes).isValidUtf8()) return QSettings::FormatError;
+    return QSettings::NoError;
 }
 
 } // namespace
@@ -32,9 +47,8 @@ QString IniPreferences::defaultPath()
 void IniPreferences::reload()
 {
     QSettings settings(m_path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        throw Error::generic(QStringLiteral("could not read the settings at %1: %2")
-                                 .arg(m_path, statusText(settings.status())));
+    if (const QSettings::Status status = readStatus(settings, m_path); status != QSettings::NoError) {
+        throw Error::generic(QStringLiteral("could not read the settings at %1: %2").arg(m_path, statusText(status)));
     }
 }
 
@@ -58,10 +72,9 @@ void IniPreferences::remove(const QString &key)
 void IniPreferences::commit(const QString &key, const std::optional<QVariant> &newValue)
 {
     QSettings settings(m_path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
+    if (const QSettings::Status status = readStatus(settings, m_path); status != QSettings::NoError) {
         // Never write over a file that could not be read: its other keys would be lost.
-        throw Error::generic(QStringLiteral("could not read the settings at %1: %2")
-                                 .arg(m_path, statusText(settings.status())));
+        throw Error::generic(QStringLiteral("could not read the settings at %1: %2").arg(m_path, statusText(status)));
     }
     const std::optional<QVariant> oldValue =
         settings.contains(key) ? std::optional<QVariant>(settings.value(key)) : std::nullopt;
