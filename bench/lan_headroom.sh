@@ -24,7 +24,6 @@ link_bytes() { # rx + tx on the client's lan0
   "$netlab" exec "$lab" b cat /sys/class/net/lan0/statistics/rx_bytes /sys/class/net/lan0/statistics/tx_bytes \
     | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
-proc_cpu() { local s; read -r s <"/proc/$1/stat"; set -- ${s##*) }; echo $(( ${12} + ${13} )); }
 timed() { # FILE CMD...: run CMD under /usr/bin/time -v, report "cpu_s max_rss_kb"
   local f=$1; shift
   /usr/bin/time -v -o "$f" "$@"
@@ -75,10 +74,10 @@ for r in $(seq "$runs"); do
   printf '\nrun %s of %s: unshaped veth pair, %s cores, load %s\n' "$r" "$runs" "$(nproc)" "$(load3)"
   echo "| measure | norvalin | iperf3 -P 4 | ratio | goal |"
   echo "|---|---|---|---|---|"
-  echo "| download Gbit/s (norvalin: figure / 1.04) | $(calc "$n_dl / 1.04" 2) | $(calc "$i_dl" 2) | $(calc "$n_dl / 1.04 / $i_dl" 2) | >= 0.5 |"
-  echo "| upload Gbit/s (norvalin: figure / 1.04) | $(calc "$n_ul / 1.04" 2) | $(calc "$i_ul" 2) | $(calc "$n_ul / 1.04 / $i_ul" 2) | >= 0.5 |"
-  echo "| client CPU s/GB (both directions) | $n_c | $i_c | $(calc "$n_c / $i_c" 2) | <= 2 |"
-  echo "| server CPU s/GB (both directions) | $n_s | $i_s | $(calc "$n_s / $i_s" 2) | <= 2 |"
+  echo "| download Gbit/s (norvalin: figure / 1.04) | $(calc "$n_dl / 1.04" 2) | $(calc "$i_dl" 2) | $(calc "$n_dl / 1.04 / $i_dl" 2) | >= 0.8 |"
+  echo "| upload Gbit/s (norvalin: figure / 1.04) | $(calc "$n_ul / 1.04" 2) | $(calc "$i_ul" 2) | $(calc "$n_ul / 1.04 / $i_ul" 2) | >= 0.8 |"
+  echo "| client CPU s/GB (both directions) | $n_c | $i_c | $(calc "$n_c / $i_c" 2) | <= 1.5 |"
+  echo "| server CPU s/GB (both directions) | $n_s | $i_s | $(calc "$n_s / $i_s" 2) | <= 1.5 |"
   echo "| client peak RSS MB | $(calc "$nc_rss / 1024" 1) | $(calc "$ic_rss / 1024" 1) | | |"
   echo "| server peak RSS MB | $(calc "$serve_hwm / 1024" 1) | $(calc "$is_rss / 1024" 1) | | < 50 |"
   echo "GB on the link: norvalin $n_gb (whole test), iperf3 $i_gb (both runs)"

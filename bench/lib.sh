@@ -24,6 +24,10 @@ calc() { awk "BEGIN { printf \"%.${2:-$calc_places}f\", $1 }"; }
 load1() { cut -d' ' -f1 /proc/loadavg; }
 load3() { cut -d' ' -f1-3 /proc/loadavg; }
 
+# User + system CPU ticks of a process so far (fields 14 and 15 of /proc/PID/stat).
+# shellcheck disable=SC2086 # the fields after the name are split on purpose
+proc_cpu() { local s; read -r s <"/proc/$1/stat"; set -- ${s##*) }; echo $(( ${12} + ${13} )); }
+
 need_root() { [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces)"; }
 need_iperf3() { command -v iperf3 >/dev/null || die "iperf3 is missing (scripts/setup installs it)"; }
 

@@ -2,9 +2,11 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
+#include "platform/tcp_progress.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
@@ -26,6 +28,7 @@ struct RequestState {
     QByteArray body;
     bool replied = false;
     size_t received = 0;
+    HttpServer::ReplyFlight *flight = nullptr;
 };
 
 // How far past its limit a body that is too long is still read, so that it can be
@@ -61,7 +64,54 @@ MHD_Result collectArgument(void *cls, MHD_ValueKind, const char *key, const char
     return MHD_YES;
 }
 
+// Keeps the repeated piece alive for as long as the daemon sends from it.
+void freePiece(void *cls) { delete static_cast<QByteArray *>(cls); }
+
+MHD_Response *repeatedResponse(const HttpRepeatedBody &body)
+{
+    const quint64 pieceSize = quint64(body.piece.size());
+    if (pieceSize == 0) {
+        return nullptr;
+    }
+    const quint64 count = (body.length + pieceSize - 1) / pieceSize;
+    if (count > UINT_MAX) {
+        return nullptr;
+    }
+    std::vector<MHD_IoVec> vectors(size_t(count), MHD_IoVec{body.piece.constData(), size_t(pieceSize)});
+    if (!vectors.empty() && body.length % pieceSize != 0) {
+        vectors.back().iov_len = size_t(body.length % pieceSize);
+    }
+    auto *kept = new QByteArray(body.piece);
+    // The daemon copies the vectors themselves, not what they point at.
+    MHD_Response *response = MHD_create_response_from_iovec(vectors.data(), unsigned(vectors.size()), &freePiece, kept);
+    if (response == nullptr) {
+        delete kept;
+    }
+    return response;
+}
+
 } // namespace
+
+struct HttpServer::ReplyFlight {
+    int fd = -1;
+    quint64 acked = 0;
+    std::function<void(size_t)> onProgress;
+
+    // Reports what the peer acknowledged since the last look; true when it moved.
+    bool look()
+    {
+        const std::optional<quint64> now = tcpBytesAcked(fd);
+        if (!now || *now <= acked) {
+            return false;
+        }
+        const quint64 moved = *now - acked;
+        acked = *now;
+        if (onProgress) {
+            onProgress(size_t(std::min<quint64>(moved, SIZE_MAX)));
+        }
+        return true;
+    }
+};
 
 struct HttpServerCallbacks {
     static MHD_Result queue(HttpServer *server, MHD_Connection *connection, RequestState *state, HttpReply reply)
@@ -74,6 +124,11 @@ struct HttpServerCallbacks {
                                                          &freeReply);
             if (response == nullptr) {
                 delete stream;
+            }
+        } else if (reply.repeated) {
+            response = repeatedResponse(*reply.repeated);
+            if (response != nullptr && state->exchange.onReplyPiece) {
+                follow(server, connection, state);
             }
         } else {
             response = MHD_create_response_from_buffer(size_t(reply.body.size()), const_cast<char *>(reply.body.constData()),
@@ -88,6 +143,38 @@ struct HttpServerCallbacks {
         const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
         MHD_destroy_response(response);
         return queued;
+    }
+
+    // A repeated reply goes out without calling back, so its progress is read from the
+    // socket's acknowledged bytes instead.
+    static void follow(HttpServer *server, MHD_Connection *connection, RequestState *state)
+    {
+        const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info == nullptr) {
+            return;
+        }
+        auto *flight = new HttpServer::ReplyFlight{info->connect_fd, 0, state->exchange.onReplyPiece};
+        flight->acked = tcpBytesAcked(flight->fd).value_or(0);
+        state->flight = flight;
+        server->m_flights.push_back(flight);
+        if (!server->m_progressTimer->isActive()) {
+            server->m_progressTimer->start();
+        }
+    }
+
+    static void land(HttpServer *server, RequestState *state, MHD_RequestTerminationCode code)
+    {
+        HttpServer::ReplyFlight *flight = state->flight;
+        state->flight = nullptr;
+        std::erase(server->m_flights, flight);
+        if (server->m_flights.empty()) {
+            server->m_progressTimer->stop();
+        }
+        // A reply that went out whole is progress even when the last look saw it all.
+        if (!flight->look() && code == MHD_REQUEST_TERMINATED_COMPLETED_OK && flight->onProgress) {
+            flight->onProgress(0);
+        }
+        delete flight;
     }
 
     static ssize_t readReply(void *cls, uint64_t, char *buf, size_t max)
@@ -167,10 +254,13 @@ struct HttpServerCallbacks {
         return queue(server, connection, state, std::move(reply));
     }
 
-    static void completed(void *cls, MHD_Connection *, void **slot, MHD_RequestTerminationCode)
+    static void completed(void *cls, MHD_Connection *, void **slot, MHD_RequestTerminationCode code)
     {
         auto *server = static_cast<HttpServer *>(cls);
         if (auto *state = static_cast<RequestState *>(*slot)) {
+            if (state->flight != nullptr) {
+                land(server, state, code);
+            }
             delete state;
             *slot = nullptr;
             --server->m_activeRequests;
@@ -189,7 +279,10 @@ HttpServer::HttpServer(Handler handler, HttpServerLimits limits, QObject *parent
     : QObject(parent)
     , m_handler(std::move(handler))
     , m_limits(limits)
+    , m_progressTimer(new QTimer(this))
 {
+    m_progressTimer->setInterval(kProgressInterval);
+    connect(m_progressTimer, &QTimer::timeout, this, &HttpServer::reportProgress);
 }
 
 HttpServer::~HttpServer()
@@ -277,6 +370,11 @@ void HttpServer::shutDown()
     m_notifier = nullptr;
     delete m_timer;
     m_timer = nullptr;
+    // Stopping ends every reply in flight; their owners may be going away already.
+    for (ReplyFlight *flight : m_flights) {
+        flight->onProgress = nullptr;
+    }
+    m_progressTimer->stop();
     MHD_Daemon *daemon = m_daemon;
     m_daemon = nullptr;
     MHD_stop_daemon(daemon); // closes the listening socket and every connection at once
@@ -297,6 +395,17 @@ void HttpServer::runDaemon()
         return;
     }
     rearmTimer();
+}
+
+void HttpServer::reportProgress()
+{
+    // A callback may close the server; the daemon's completion then empties the list.
+    const std::vector<ReplyFlight *> flights = m_flights;
+    for (ReplyFlight *flight : flights) {
+        if (std::find(m_flights.begin(), m_flights.end(), flight) != m_flights.end()) {
+            flight->look();
+        }
+    }
 }
 
 void HttpServer::rearmTimer()

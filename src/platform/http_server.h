@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -32,13 +33,22 @@ public:
     virtual std::optional<size_t> read(char *buffer, size_t max) = 0;
 };
 
+// One shared piece of memory sent again and again up to a length. It goes out straight
+// from the piece (the operating system copies it into the socket; nothing else does), with
+// a Content-Length, so a bulk reply costs no copy and no buffer of its own.
+struct HttpRepeatedBody {
+    QByteArray piece; // not empty
+    quint64 length = 0;
+};
+
 struct HttpReply {
     unsigned status = 200;
     HttpHeaders headers;
-    QByteArray body;                      // used when stream is empty
+    QByteArray body;                      // used when stream and repeated are empty
     std::shared_ptr<HttpBodySource> stream; // sent with chunked transfer coding
+    std::optional<HttpRepeatedBody> repeated;
 
-    static HttpReply text(unsigned status, const QByteArray &body) { return {status, {}, body, {}}; }
+    static HttpReply text(unsigned status, const QByteArray &body) { return {status, {}, body, {}, {}}; }
 };
 
 struct HttpRequestHead {
@@ -58,7 +68,10 @@ struct HttpExchange {
     size_t keepBody = 0;
     std::function<void(size_t bytes)> onBodyPiece;        // every piece of the body read
     std::function<HttpReply(QByteArray body)> finish;     // once the body has ended
-    std::function<void(size_t bytes)> onReplyPiece;       // every piece of a streamed reply sent
+    // Progress of the reply: every piece of a streamed reply as it is produced; for a
+    // repeated body, the bytes the peer has acknowledged since the last call, about once
+    // a second while that grows and once more when the reply ends.
+    std::function<void(size_t bytes)> onReplyPiece;
 };
 
 struct HttpServerLimits {
@@ -89,17 +102,26 @@ public:
     // Number of requests whose handling is under way (for tests and diagnostics).
     int activeRequests() const { return m_activeRequests; }
 
+    // How often the progress of repeated replies is looked at.
+    static constexpr std::chrono::milliseconds kProgressInterval{1000};
+    // A repeated reply in flight whose progress is reported (defined and used only by
+    // the server's own source).
+    struct ReplyFlight;
+
 private:
     friend struct HttpServerCallbacks;
     void runDaemon();
     void rearmTimer();
     void shutDown();
+    void reportProgress();
 
     Handler m_handler;
     HttpServerLimits m_limits;
     MHD_Daemon *m_daemon = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_timer = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    std::vector<ReplyFlight *> m_flights;
     quint16 m_port = 0;
     int m_activeRequests = 0;
     bool m_inDaemon = false;   // inside MHD_run: closing must wait until it returns

@@ -1,7 +1,6 @@
 #include "protocol/server_handlers.h"
 
 #include <cmath>
-#include <cstring>
 #include <random>
 
 namespace norvalin {
@@ -31,38 +30,6 @@ HttpReply errorReply(const std::string &error)
 {
     return jsonReply(400, {{"error", error}}, false);
 }
-
-// Sends one shared chunk again and again until the requested length has gone out.
-class RepeatedChunk final : public HttpBodySource {
-public:
-    RepeatedChunk(QByteArray chunk, quint64 total)
-        : m_chunk(std::move(chunk))
-        , m_remaining(total)
-    {
-    }
-
-    std::optional<size_t> read(char *buffer, size_t max) override
-    {
-        if (m_remaining == 0) {
-            return std::nullopt;
-        }
-        const size_t chunkSize = size_t(m_chunk.size());
-        size_t written = 0;
-        while (written < max && m_remaining > 0) {
-            const size_t n = std::min<quint64>({max - written, chunkSize - m_offset, m_remaining});
-            std::memcpy(buffer + written, m_chunk.constData() + m_offset, n);
-            written += n;
-            m_remaining -= n;
-            m_offset = (m_offset + n) % chunkSize;
-        }
-        return written;
-    }
-
-private:
-    QByteArray m_chunk;
-    quint64 m_remaining;
-    size_t m_offset = 0;
-};
 
 } // namespace
 
@@ -142,7 +109,8 @@ HttpReply ProtocolHandlers::garbage(const ProtocolRequest &request)
     addCacheHeaders(reply.headers);
     reply.headers.append({QByteArray("content-type"), QByteArray("application/octet-stream")});
     reply.headers.append({QByteArray("content-encoding"), QByteArray("identity")});
-    reply.stream = std::make_shared<RepeatedChunk>(garbageChunk(), total);
+    // Sent from the one shared chunk, with a Content-Length.
+    reply.repeated = HttpRepeatedBody{garbageChunk(), total};
     return reply;
 }
 

@@ -118,18 +118,13 @@ TEST(ProtocolHandlers, GarbageRepeatsOneChunk)
     ProtocolHandlers handlers;
     ProtocolRequest request{"GET", QStringLiteral("api/garbage"), QUrlQuery(QStringLiteral("ckSize=2")), {}, {}};
     HttpReply reply = handlers.route(request);
-    ASSERT_TRUE(reply.stream);
+    ASSERT_TRUE(reply.repeated);
+    EXPECT_FALSE(reply.stream);
     const QByteArray &chunk = handlers.garbageChunk();
     ASSERT_EQ(chunk.size(), kGarbageChunkSize);
     EXPECT_EQ(chunk.constData(), handlers.garbageChunk().constData()) << "built once, then reused";
-    QByteArray sent;
-    std::vector<char> buffer(300'000); // not a divisor of the chunk: pieces straddle its end
-    while (auto n = reply.stream->read(buffer.data(), buffer.size())) {
-        sent.append(buffer.data(), qsizetype(*n));
-    }
-    ASSERT_EQ(sent.size(), 2 * kGarbageChunkSize);
-    EXPECT_EQ(sent.left(kGarbageChunkSize), chunk);
-    EXPECT_EQ(sent.mid(kGarbageChunkSize), chunk);
+    EXPECT_EQ(reply.repeated->piece.constData(), chunk.constData()) << "the reply points at the chunk, no copy";
+    EXPECT_EQ(reply.repeated->length, 2u * quint64(kGarbageChunkSize));
     // Random bytes: every byte value shows up in a mebibyte.
     std::array<bool, 256> seen{};
     for (char c : chunk) seen[static_cast<unsigned char>(c)] = true;

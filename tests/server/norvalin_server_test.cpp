@@ -88,9 +88,12 @@ TEST_F(ServerTest, EndpointsAnswerCurlExactly)
 
     const CurlResult garbage = curl({url(port, "api/garbage?ckSize=3")});
     EXPECT_EQ(garbage.status, 200);
-    EXPECT_EQ(garbage.body.size(), 3 * kGarbageChunkSize);
-    EXPECT_EQ(garbage.header("transfer-encoding"), "chunked");
-    EXPECT_FALSE(garbage.hasHeader("content-length"));
+    ASSERT_EQ(garbage.body.size(), 3 * kGarbageChunkSize);
+    EXPECT_EQ(garbage.body.mid(kGarbageChunkSize, kGarbageChunkSize), garbage.body.left(kGarbageChunkSize));
+    EXPECT_EQ(garbage.body.mid(2 * kGarbageChunkSize), garbage.body.left(kGarbageChunkSize));
+    // Sent straight from the shared chunk, so with its length declared.
+    EXPECT_EQ(garbage.header("content-length"), QByteArray::number(3 * kGarbageChunkSize));
+    EXPECT_FALSE(garbage.hasHeader("transfer-encoding"));
     EXPECT_EQ(garbage.header("content-type"), "application/octet-stream");
     EXPECT_EQ(garbage.header("content-encoding"), "identity");
     EXPECT_EQ(garbage.header("pragma"), "no-cache");
@@ -167,25 +170,53 @@ TEST_F(ServerTest, BusyGuardTimingWithInjectedClock)
     EXPECT_EQ(server->busyGuard().ownerIp(), QStringLiteral("127.0.0.2"));
 }
 
-TEST_F(ServerTest, BusyGuardOverRealSocketsLapsesTenSecondsAfterLastTraffic)
+TEST_F(ServerTest, BusyGuardHeldWhileADownloadMovesAndLapsesTenSecondsAfterItStops)
 {
     const int port = start();
     const QStringList fromB{QStringLiteral("--interface"), QStringLiteral("127.0.0.2")};
-    // A keeps a slow download going.
+    // A keeps a slow download going for longer than the guard's idle time.
     QProcess a;
     a.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                                      QStringLiteral("--limit-rate"), QStringLiteral("2M"), url(port, "api/garbage?ckSize=1024")});
     ASSERT_TRUE(waitUntil([&] { return server->busyGuard().busy(); }, 10s));
     EXPECT_EQ(curl(fromB + QStringList{url(port, "api/garbage?ckSize=1")}).status, 409);
     EXPECT_EQ(curl(fromB + QStringList{url(port, "api/empty")}).status, 200);
+    waitUntil([] { return false; }, 11s);
+    EXPECT_EQ(curl(fromB + QStringList{url(port, "api/garbage?ckSize=1")}).status, 409) << "renewed while it moves";
 
     a.kill();
     a.waitForFinished();
     const auto stoppedAt = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitUntil([&] { return !server->busyGuard().busy(); }, 15s));
-    EXPECT_GE(std::chrono::steady_clock::now() - stoppedAt, 9s);
+    // Not at once: ten seconds after the last acknowledged byte. curl's rate limit reads in
+    // bursts with pauses of a few seconds, so that byte can come a little before the kill.
+    EXPECT_GE(std::chrono::steady_clock::now() - stoppedAt, 5s);
     EXPECT_EQ(curl(fromB + QStringList{url(port, "api/garbage?ckSize=1")}).status, 200);
     EXPECT_EQ(server->busyGuard().ownerIp(), QStringLiteral("127.0.0.2"));
+}
+
+TEST_F(ServerTest, BusyGuardLapsesWhenADownloadStallsOnAnOpenConnection)
+{
+    const int port = start();
+    // A reader that never reads: once the socket buffers are full nothing more is
+    // acknowledged, though the connection stays open well past the guard's idle time.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 16 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(quint16(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    const QByteArray head("GET /api/garbage?ckSize=1024 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(::send(fd, head.constData(), size_t(head.size()), 0), head.size());
+    ASSERT_TRUE(waitUntil([&] { return server->busyGuard().busy(); }, 5s));
+    const auto from = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return !server->busyGuard().busy(); }, 15s));
+    EXPECT_GE(std::chrono::steady_clock::now() - from, 8s);
+    char byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 1) << "the reply is still there to read";
+    ::close(fd);
 }
 
 TEST_F(ServerTest, PortsAreTriedInOrder)
