@@ -4,7 +4,10 @@
 # Chromium instead (when Chromium and playwright-core are there; scripts/setup-web), and all
 # the while a few connections that send half a request head and then say nothing.
 #
-#   sudo bench/soak.sh [NORVALIN_BINARY]     SOAK_MINUTES=60 (default) SOAK_SILENT=8
+#   sudo bench/soak.sh [NORVALIN_BINARY]     SOAK_MINUTES=60 (default) SOAK_SILENT=8 SOAK_RATE=0
+#
+# SOAK_RATE shapes the link to that many Mbit/s each way (0, the default: unshaped, so every
+# test runs as fast as the two processes allow and keeps both cores busy).
 #
 # Every minute it records the server's resident memory and open descriptors, those of the
 # client run in progress, and how many tests ended well, were refused as busy or failed.
@@ -16,9 +19,13 @@ need_root
 find_norvalin "${1:-}"
 minutes="${SOAK_MINUTES:-60}"
 silent="${SOAK_SILENT:-8}"
+rate="${SOAK_RATE:-0}"
+[[ "$rate" =~ ^[0-9]+$ ]] || die "SOAK_RATE must be a whole number of Mbit/s"
 { [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ]; } || die "SOAK_MINUTES must be a whole number of minutes"
 
-ROUTER=0 lab_up "nvfltsoak$$"
+shape=()
+[ "$rate" -gt 0 ] && shape=(--rate "$rate")
+ROUTER=0 lab_up "nvfltsoak$$" "${shape[@]}"
 for side in server client; do mkdir -p "$work/$side/data" "$work/$side/config"; done
 on() { # a|b SIDE CMD...: norvalin's environment for that side on that host
   local host=$1 side=$2; shift 2
@@ -141,6 +148,7 @@ count() { # KIND STATUS: runs logged so far
 client_pid() { pgrep -n -f "^$bin test $srv:$port" 2>/dev/null || true; }
 
 table="$work/table"
+echo "soak: $minutes minutes, link $( [ "$rate" -gt 0 ] && echo "shaped to $rate Mbit/s each way" || echo unshaped ), $(nproc) cores, load $(load3)"
 printf '%6s  %10s  %10s  %10s  %10s  %8s  %8s  %8s  %8s\n' minute srv_rss_MB srv_fds cli_rss_MB cli_fds app_ok browser_ok busy failed | tee "$table"
 start=$(date +%s)
 for minute in $(seq 1 "$minutes"); do
