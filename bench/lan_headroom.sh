@@ -18,38 +18,9 @@ find_norvalin "${1:-}"
 need_iperf3
 runs="${RUNS:-1}"
 iperf_seconds="${IPERF_SECONDS:-12}"
-hz=$(getconf CLK_TCK)
-
-link_bytes() { # rx + tx on the client's lan0
-  "$netlab" exec "$lab" b cat /sys/class/net/lan0/statistics/rx_bytes /sys/class/net/lan0/statistics/tx_bytes \
-    | awk '{ s += $1 } END { printf "%.0f\n", s }'
-}
-timed() { # FILE CMD...: run CMD under /usr/bin/time -v, report "cpu_s max_rss_kb"
-  local f=$1; shift
-  /usr/bin/time -v -o "$f" "$@"
-}
-time_fields() {
-  awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident/ { m = $2 }
-    END { printf "%.3f %d\n", u + s, m }' "$1"
-}
 
 lab_up "nvhead$$"
 lab_serve
-
-# iperf3 one way; prints "gbps client_cpu client_rss server_cpu server_rss bytes".
-iperf() {
-  timed "$work/is.time" "$netlab" exec "$lab" a iperf3 -s -1 -p 5201 >/dev/null 2>&1 & local is=$!
-  sleep 0.4
-  local b0 b1
-  b0=$(link_bytes)
-  echo "+ $netlab exec $lab b iperf3 -c $srv -P 4 -t $iperf_seconds -J $*   (under /usr/bin/time -v)" >&2
-  timed "$work/ic.time" "$netlab" exec "$lab" b iperf3 -c "$srv" -P 4 -t "$iperf_seconds" -J "$@" >"$work/iperf.json"
-  wait "$is" || true
-  b1=$(link_bytes)
-  local gbps
-  gbps=$(calc "$(iperf_bps "$work/iperf.json") / 1e9" 6)
-  echo "$gbps $(time_fields "$work/ic.time") $(time_fields "$work/is.time") $((b1 - b0))"
-}
 
 norvalin() { # prints "dl_gbps ul_gbps client_cpu client_rss server_cpu bytes"
   local c0 c1 b0 b1
@@ -62,8 +33,8 @@ norvalin() { # prints "dl_gbps ul_gbps client_cpu client_rss server_cpu bytes"
 }
 
 for r in $(seq "$runs"); do
-  read -r i_dl ic_dl_cpu ic_dl_rss is_dl_cpu is_dl_rss i_dl_bytes < <(iperf -R)
-  read -r i_ul ic_ul_cpu ic_ul_rss is_ul_cpu is_ul_rss i_ul_bytes < <(iperf)
+  read -r i_dl ic_dl_cpu ic_dl_rss is_dl_cpu is_dl_rss i_dl_bytes < <(lab_iperf -R)
+  read -r i_ul ic_ul_cpu ic_ul_rss is_ul_cpu is_ul_rss i_ul_bytes < <(lab_iperf)
   read -r n_dl n_ul nc_cpu nc_rss ns_cpu n_bytes < <(norvalin)
   serve_hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$serve_pid/status")
   i_gb=$(calc "($i_dl_bytes + $i_ul_bytes) / 1e9"); n_gb=$(calc "$n_bytes / 1e9")

@@ -6,6 +6,7 @@
 #   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   need_root; need_iperf3; find_norvalin "${1:-}"
 #   lab_up nvname$$ [SHAPE...]; lab_serve; lab_test; test_fields download_mbps ...
+#   lab_iperf [-R]; link_bytes; proc_cpu PID; timed FILE CMD...; time_fields FILE
 #
 # The clean-up kills the processes named by serve_pid, probe_pid, iperf_pid and test_pid
 # (a script clears one when it has waited for it), takes the lab down and removes $work.
@@ -102,4 +103,35 @@ lab_test() { # [WRAPPER...]
   echo "+ ${cmd[*]}" >&2
   "${cmd[@]}" >"$work/test.json" 2>"$work/test.err" \
     || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; return 1; }
+}
+
+# The accounting of the headroom benchmarks: CPU, memory and bytes on the link.
+hz=$(getconf CLK_TCK)
+
+link_bytes() { # rx + tx on the client's lan0
+  "$netlab" exec "$lab" b cat /sys/class/net/lan0/statistics/rx_bytes /sys/class/net/lan0/statistics/tx_bytes \
+    | awk '{ s += $1 } END { printf "%.0f\n", s }'
+}
+timed() { # FILE CMD...: run CMD under /usr/bin/time -v, its report into FILE
+  local f=$1; shift
+  /usr/bin/time -v -o "$f" "$@"
+}
+time_fields() { # FILE: "cpu_s max_rss_kb" from a /usr/bin/time -v report
+  awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident/ { m = $2 }
+    END { printf "%.3f %d\n", u + s, m }' "$1"
+}
+
+# iperf3 -P 4 for $iperf_seconds (default 12) from host b to a, one way (-R: a to b);
+# prints "gbps client_cpu client_rss server_cpu server_rss bytes".
+lab_iperf() { # [IPERF3 OPTION...]
+  local is b0 b1 gbps secs=${iperf_seconds:-12}
+  timed "$work/is.time" "$netlab" exec "$lab" a iperf3 -s -1 -p 5201 >/dev/null 2>&1 & is=$!
+  sleep 0.4
+  b0=$(link_bytes)
+  echo "+ $netlab exec $lab b iperf3 -c $srv -P 4 -t $secs -J $*   (under /usr/bin/time -v)" >&2
+  timed "$work/ic.time" "$netlab" exec "$lab" b iperf3 -c "$srv" -P 4 -t "$secs" -J "$@" >"$work/iperf.json"
+  wait "$is" || true
+  b1=$(link_bytes)
+  gbps=$(calc "$(iperf_bps "$work/iperf.json") / 1e9" 6)
+  echo "$gbps $(time_fields "$work/ic.time") $(time_fields "$work/is.time") $((b1 - b0))"
 }
