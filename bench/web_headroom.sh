@@ -57,15 +57,15 @@ cg_cpu() { # seconds of CPU the cgroup's processes have used, the ended ones too
     v2) awk '$1 == "usage_usec" { printf "%.3f\n", $2 / 1e6 }' "$cg_dir/cpu.stat" ;;
   esac
 }
-cg_remove() {
+cg_remove() { # kills what is left in it; a cgroup goes only a moment after its last process
   [ -n "$cg_dir" ] && [ -d "$cg_dir" ] || return 0
   local pid
   for _ in $(seq 50); do
-    [ -s "$cg_dir/cgroup.procs" ] || break
     while read -r pid; do kill -9 "$pid" 2>/dev/null || true; done <"$cg_dir/cgroup.procs"
+    rmdir "$cg_dir" 2>/dev/null && return 0
     sleep 0.1
   done
-  rmdir "$cg_dir" 2>/dev/null || echo "$me: could not remove the cgroup $cg_dir" >&2
+  echo "$me: could not remove the cgroup $cg_dir" >&2
 }
 
 sampler_pid=""
@@ -281,9 +281,11 @@ page_run() {
   c0=$(cg_cpu); s0=$(proc_cpu "$serve_pid"); b0=$(link_bytes)
   python3 "$work/cpu.py" sample "$procs" "$lab-b" "$serve_pid" "$work/stop" "$work/samples" $$ & sampler_pid=$!
   echo "+ node drive.mjs $url   (playwright-core: $netlab exec $lab b $chromium --headless${cg_dir:+, in the cgroup $cg_dir})" >&2
+  # In the background, so that a signal to this script is handled at once.
   node "$work/drive.mjs" "$root/tests/web/lab.mjs" "$url" "$work/chromium" \
-    "$work/phases" >"$work/page.json" 2>"$work/page.err" \
-    || { echo "the browser page failed:" >&2; cat "$work/page.json" "$work/page.err" >&2; exit 1; }
+    "$work/phases" >"$work/page.json" 2>"$work/page.err" & test_pid=$!
+  wait "$test_pid" || { echo "the browser page failed:" >&2; cat "$work/page.json" "$work/page.err" >&2; exit 1; }
+  test_pid=""
   touch "$work/stop"; wait "$sampler_pid" || true; sampler_pid=""
   c1=$(cg_cpu); s1=$(proc_cpu "$serve_pid"); b1=$(link_bytes)
   python3 "$work/cpu.py" report "$work/samples" "$work/phases" "$(nproc)" "$browser_limit" >"$work/phases.txt"
