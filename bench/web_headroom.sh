@@ -207,6 +207,7 @@ def sample(procs, netns, server, stop, out, owner):
                     s["procs"][str(pid)] = {"kind": k, "ticks": ticks(f"/proc/{pid}/stat"), "pss": pss, "threads": threads}
                 except OSError:
                     pass
+            s["self"] = time.process_time()
             o.write(json.dumps(s) + "\n")
             o.flush()
             time.sleep(0.5)
@@ -225,6 +226,7 @@ def report(samples_file, phases_file, nproc, limit):
             last[pid] = p["ticks"]
     print(f"browser peak PSS MB (all processes, sampled): {max(sum(p['pss'] for p in s['procs'].values()) for s in samples) / 1024:.1f}")
     print(f"browser CPU s summed from the samples: {sum(last.values()) / HZ:.3f}")
+    print(f"sampler CPU s: {samples[-1].get('self', 0):.2f} over {samples[-1]['t'] - samples[0]['t']:.0f} s")
     print()
     print(f"| phase | seconds | machine cores busy (of {nproc}) | server cores | browser cores (all) | renderer cores | busiest browser process | busiest browser thread |")
     print("|---|---|---|---|---|---|---|---|")
@@ -247,7 +249,7 @@ def report(samples_file, phases_file, nproc, limit):
             by_proc.append((cores(before["ticks"] if before else 0, p["ticks"]), p["kind"]))
             for tid, (comm, t) in p["threads"].items():
                 t0 = before["threads"].get(tid, [comm, 0])[1] if before else 0
-                by_thread.append((cores(t0, t), f"{p['kind']} {comm}"))
+                by_thread.append((cores(t0, t), f"{p['kind']} {'main' if tid == pid else comm}"))
         top_p = max(by_proc, default=(0.0, "-"))
         top_t = max(by_thread, default=(0.0, "-"))
         total = sum(c for c, _ in by_proc)
@@ -324,5 +326,6 @@ for r in $(seq "$runs"); do
     "browser CPU from $(if [ -n "$cg_kind" ]; then echo "cgroup $cg_kind"; else echo "the samples (a lower bound)"; fi)"
   echo
   echo "Where the CPU went while the page ran (cores, from /proc/PID/stat every 0.5 s):"
-  grep -v '^browser \(peak PSS\|CPU s summed\)' "$work/phases.txt" | sed '/./,$!d'
+  echo "(the sampler itself used $(sed -n 's/^sampler CPU s: //p' "$work/phases.txt"))"
+  grep -v '^browser \(peak PSS\|CPU s summed\)\|^sampler CPU' "$work/phases.txt" | sed '/./,$!d'
 done
