@@ -18,8 +18,8 @@
 # processes' proportional set sizes (PSS, shared pages split between them), sampled every
 # half second together with each process's and thread's CPU. A phase in which a single
 # browser thread used at least BROWSER_LIMIT (0.9) of a core is reported as limited by the
-# browser. On a busy machine all of it is a floor: the line "machine" shows how busy the
-# cores were.
+# browser; one whose cores were all busy, as CPU-bound on this machine (then every figure
+# is a floor: run it on a quiet machine).
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The ceiling of the page itself: no router hop to share the CPU with.
