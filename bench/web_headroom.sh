@@ -226,7 +226,7 @@ def report(samples_file, phases_file, nproc, limit):
             last[pid] = p["ticks"]
     print(f"browser peak PSS MB (all processes, sampled): {max(sum(p['pss'] for p in s['procs'].values()) for s in samples) / 1024:.1f}")
     print(f"browser CPU s summed from the samples: {sum(last.values()) / HZ:.3f}")
-    print(f"sampler CPU s: {samples[-1].get('self', 0):.2f} over {samples[-1]['t'] - samples[0]['t']:.0f} s")
+    print(f"sampler CPU s: {samples[-1].get('self', 0):.2f} CPU s over {samples[-1]['t'] - samples[0]['t']:.0f} s")
     print()
     print(f"| phase | seconds | machine cores busy (of {nproc}) | server cores | browser cores (all) | renderer cores | busiest browser process | busiest browser thread |")
     print("|---|---|---|---|---|---|---|---|")
