@@ -4,7 +4,7 @@
 # download phase and again in the middle of the upload phase. A phase is found from the
 # client's own lan0 counters (the direction moving more than 100 MB/s), not from timing.
 # Prints, per phase and process: its share of a core, system calls per second and the top
-# of its profile (self time by library and symbol).
+# of its profile (self time by library and symbol, as a share of that process's samples).
 #   sudo bench/lan_profile.sh [path/to/norvalin]     SECONDS_PER_PHASE=5 TOP=14
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -65,7 +65,8 @@ for phase in download upload; do
     calls=$(awk -F, -v w="$window" '/sys_enter/ { printf "%.0f", $1 / w }' "$work/$phase.$who.stat")
     echo
     echo "### $phase, $who: $(cat "$work/$phase.$who.share") of a core, $calls system calls a second"
-    perf report -q -i "$work/$phase.data" --pid "$pid" --no-children -g none --percent-limit 0.5 \
-      --sort dso,symbol --stdio 2>/dev/null | grep -v '^$' | head -"$top"
+    perf report -q -i "$work/$phase.data" --pid "$pid" --percentage relative --no-children -g none \
+      --percent-limit 0.5 --sort dso,symbol --stdio 2>/dev/null \
+      | sed -e 's/[[:space:]-]*$//' -e 's/  */ /g' | grep -v '^$' | head -"$top"
   done
 done
