@@ -58,7 +58,7 @@ test_pid=""
 read -r dl ul < <(test_fields download_mbps upload_mbps)
 
 echo
-echo "unshaped veth pair, $(nproc) cores, load $(load3); this test: download $dl, upload $ul Mbit/s"
+echo "unshaped veth pair, $(nproc) cores, load $(load3); this test: download $(calc "$dl" 0), upload $(calc "$ul" 0) Mbit/s"
 for phase in download upload; do
   for who in server client; do
     pid=$serve_pid; [ "$who" = client ] && pid=$client_pid
