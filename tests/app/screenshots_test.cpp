@@ -124,10 +124,13 @@ TEST_F(Screenshots, AllPages)
     runTask(runCurl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-d"), body,
                      QStringLiteral("http://127.0.0.1:%1/api/result").arg(port)}));
     serverShot(QStringLiteral("server_running"));
+    // The shot's state stopped the role on its end: run it again for the next one.
+    runTask(server.start());
+    ASSERT_TRUE(server.port());
     const QString limited = QStringLiteral(R"({"device_name":"Old tablet","dl_mbps":96.3,"ul_mbps":41.8,)"
                                            R"("ping_ms":6.4,"jitter_ms":1.2,"client_kind":"app","processor_limited":true})");
     runTask(runCurl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-d"), limited,
-                     QStringLiteral("http://127.0.0.1:%1/api/result").arg(port)}));
+                     QStringLiteral("http://127.0.0.1:%1/api/result").arg(*server.port())}));
     serverShot(QStringLiteral("server_processor_note"));
     runTask(server.stop());
 
