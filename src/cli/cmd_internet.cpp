@@ -7,6 +7,7 @@
 #include "history/history_entries.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_controller.h"
+#include "measure/processor_load.h"
 #include "platform/termination_signals.h"
 #include "services/app_services.h"
 
@@ -58,6 +59,12 @@ QString ms(const std::optional<double> &value)
     return value ? QStringLiteral("%1 ms").arg(*value, 0, 'f', 1) : QStringLiteral("–");
 }
 
+std::optional<QString> processorNoteOf(const InternetTestResult &r)
+{
+    const QString note = processorNote(ProcessorLimits{r.processorLimited, false});
+    return note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+}
+
 nlohmann::ordered_json resultJson(const InternetController &c)
 {
     const InternetTestResult &r = *c.result();
@@ -96,6 +103,8 @@ nlohmann::ordered_json resultJson(const InternetController &c)
     }
     out["upload_accounting_ratio"] = orNull(r.uploadAccountingRatio);
     out["network_type"] = c.networkType().toStdString();
+    out["processor_limited"] = {{"this_device", r.processorLimited}};
+    out["processor_note"] = orNull(processorNoteOf(r));
     return out;
 }
 
@@ -126,6 +135,7 @@ void printResult(const InternetController &c)
         if (const auto note = a->causeNote()) printLine(*note);
         printLine(bottleneckEvidence(*a));
     }
+    if (const auto note = processorNoteOf(r)) printLine(*note);
 }
 
 } // namespace

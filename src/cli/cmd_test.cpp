@@ -146,12 +146,17 @@ QCoro::Task<int> testCommand(QStringList args)
         out["ping_ms"] = final.pingMs;
         out["jitter_ms"] = final.jitterMs;
         out["server"] = {{"host", target->host.toStdString()}, {"port", target->port}};
+        out["processor_limited"] = {{"this_device", final.processorLimits.thisDevice},
+                                    {"peer", final.processorLimits.peer}};
+        const QString note = processorNote(final.processorLimits);
+        out["processor_note"] = note.isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(note.toStdString());
         printJson(out);
     } else {
         printLine(QStringLiteral("Download  %1 Mbit/s").arg(final.downloadMbps, 0, 'f', 1));
         printLine(QStringLiteral("Upload    %1 Mbit/s").arg(final.uploadMbps, 0, 'f', 1));
         printLine(QStringLiteral("Ping      %1 ms").arg(final.pingMs, 0, 'f', 2));
         printLine(QStringLiteral("Jitter    %1 ms").arg(final.jitterMs, 0, 'f', 2));
+        if (const QString note = processorNote(final.processorLimits); !note.isEmpty()) printLine(note);
     }
     co_return kExitOk;
 }

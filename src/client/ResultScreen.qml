@@ -108,6 +108,16 @@ ScreenPage {
                 StatTile { label: "Ping"; text: page.client.tileText(page.client.resultPing, "ms") }
                 StatTile { label: "Jitter"; text: page.client.tileText(page.client.resultJitter, "ms") }
             }
+            Label {
+                objectName: "processorNote"
+                visible: text.length > 0
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: page.client.processorNote
+                font.pixelSize: 13
+                color: NorvalinTheme.muted
+            }
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 8

@@ -242,6 +242,7 @@ QCoro::Task<void> ClientController::postResult(DiscoveredServer server, TestProg
     record.pingMs = report.pingMs;
     record.jitterMs = report.jitterMs;
     record.clientKind = QStringLiteral("app");
+    record.clientProcessorLimited = report.processorLimits.thisDevice;
     HttpRequest request;
     request.method = QByteArrayLiteral("POST");
     request.url = QUrl(server.baseUrl() + QStringLiteral("/api/result"));

@@ -122,6 +122,10 @@ double ClientScreenState::resultJitter() const { return hasReport() ? m_controll
 QString ClientScreenState::verdict() const { return resultVerdict(resultDownload(), sameHost()); }
 bool ClientScreenState::sameHost() const { return m_controller && m_controller->sameHost(); }
 QString ClientScreenState::sameHostNote() const { return norvalin::sameHostNote(); }
+QString ClientScreenState::processorNote() const
+{
+    return hasReport() ? norvalin::processorNote(m_controller->finalReport()->processorLimits) : QString();
+}
 bool ClientScreenState::hasServer() const { return m_controller && m_controller->serverIdentity(); }
 QString ClientScreenState::serverName() const { return hasServer() ? m_controller->serverIdentity()->name : QString(); }
 

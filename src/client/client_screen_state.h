@@ -73,6 +73,8 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(QString verdict READ verdict NOTIFY changed)
     Q_PROPERTY(bool sameHost READ sameHost NOTIFY changed)
     Q_PROPERTY(QString sameHostNote READ sameHostNote CONSTANT)
+    // Empty unless a processor at either end may have set the figures.
+    Q_PROPERTY(QString processorNote READ processorNote NOTIFY changed)
     Q_PROPERTY(bool hasServer READ hasServer NOTIFY changed)
     Q_PROPERTY(QString serverName READ serverName NOTIFY changed)
     Q_PROPERTY(QString peerLine READ peerLine NOTIFY changed)
@@ -110,6 +112,7 @@ public:
     QString verdict() const;
     bool sameHost() const;
     QString sameHostNote() const;
+    QString processorNote() const;
     bool hasServer() const;
     QString serverName() const;
     QString peerLine() const;

@@ -1,5 +1,7 @@
 #pragma once
 // The progress records of a LAN speed test run.
+#include "measure/processor_load.h"
+
 #include <QString>
 #include <optional>
 
@@ -19,6 +21,7 @@ struct TestProgress {
     double fraction = 0.0; // of the whole test, 0 to 1
     std::optional<QString> error;          // only in an error report
     std::optional<TestPhase> failedPhase;  // only in an error report
+    ProcessorLimits processorLimits;       // only in a done report: who limited either phase
 };
 
 } // namespace norvalin

@@ -1,6 +1,7 @@
 #include "client/test_runner.h"
 
 #include "core/errors.h"
+#include "protocol/measurement.h"
 #include "platform/http_client.h"
 
 #include <QUrl>
@@ -36,7 +37,12 @@ TestProgress throughputReport(TestPhase phase, const RunState &state, double dow
 QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings settings, int pingCount,
                                             std::shared_ptr<RunState> state)
 {
-    const PhaseTraffic traffic = lanTraffic(baseUrl);
+    // Each phase's replies report the server's load into a list of their own.
+    const auto downloadPeerLoads = std::make_shared<std::vector<double>>();
+    const auto uploadPeerLoads = std::make_shared<std::vector<double>>();
+    const PhaseTraffic downloadTraffic = lanTraffic(baseUrl, downloadPeerLoads);
+    const PhaseTraffic uploadTraffic = lanTraffic(baseUrl, uploadPeerLoads);
+    ProcessorLimits limits;
     state->cancelled = false;
     state->ping = PingStats{};
     TestProgress last;          // the last report passed on
@@ -71,9 +77,10 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
 
         current = TestPhase::download;
         {
-            auto phase = throughputPhase(settings, traffic, state, true, 0.0);
+            auto phase = throughputPhase(settings, downloadTraffic, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
                 const PhaseSample sample = *it;
+                limits.thisDevice = limits.thisDevice || sample.processorLimited;
                 last = throughputReport(TestPhase::download, *state, sample.mbps, 0.0, 0.1 + 0.45 * sample.fraction);
                 downloadResult = sample.mbps;
                 co_yield last;
@@ -85,9 +92,10 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
 
         current = TestPhase::upload;
         {
-            auto phase = throughputPhase(settings, traffic, state, false, downloadResult);
+            auto phase = throughputPhase(settings, uploadTraffic, state, false, downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
                 const PhaseSample sample = *it;
+                limits.thisDevice = limits.thisDevice || sample.processorLimited;
                 last = throughputReport(TestPhase::upload, *state, downloadResult, sample.mbps,
                                         0.55 + 0.45 * sample.fraction);
                 uploadResult = sample.mbps;
@@ -118,12 +126,14 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     done.pingMs = state->ping.pingMs();
     done.jitterMs = state->ping.jitterMs();
     done.fraction = 1.0;
+    limits.peer = processorLimited(*downloadPeerLoads, 1) || processorLimited(*uploadPeerLoads, 1);
+    done.processorLimits = limits;
     co_yield done;
 }
 
 } // namespace
 
-PhaseTraffic lanTraffic(const QString &baseUrl)
+PhaseTraffic lanTraffic(const QString &baseUrl, std::shared_ptr<std::vector<double>> peerLoads)
 {
     PhaseTraffic traffic;
     traffic.logLabel = QStringLiteral("SpeedTestRunner");
@@ -132,6 +142,13 @@ PhaseTraffic lanTraffic(const QString &baseUrl)
     traffic.download = [garbage](double) { return PhaseRequest{garbage, {}}; };
     const QUrl empty(baseUrl + QStringLiteral("/api/empty"));
     traffic.upload = [empty] { return PhaseRequest{empty, {}}; };
+    if (peerLoads) {
+        auto note = [peerLoads](const HttpHeaderList &headers) {
+            peerLoads->push_back(parseServerCpuHeader(findHeader(headers, kServerCpuHeader)).value_or(0.0));
+        };
+        traffic.onDownloadReply = note;
+        traffic.onUploadReply = [note](const UploadReply &reply) { note(reply.headers); };
+    }
     return traffic;
 }
 

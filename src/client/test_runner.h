@@ -8,6 +8,7 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <vector>
 #include <qcoro/qcoroasyncgenerator.h>
 
 namespace norvalin {
@@ -15,8 +16,9 @@ namespace norvalin {
 // The measurement protocol's requests for the throughput phases of a server at baseUrl:
 // 4 MiB downloads from api/garbage, uploads to api/empty. A download that never got a
 // whole request through fails only by the stall rule, and a phase without data ends
-// with a rate of 0.
-PhaseTraffic lanTraffic(const QString &baseUrl);
+// with a rate of 0. With peerLoads, every reply of the phase adds the load the server
+// reported on it (0 when it reported none).
+PhaseTraffic lanTraffic(const QString &baseUrl, std::shared_ptr<std::vector<double>> peerLoads = {});
 
 class SpeedTestRunner {
 public:

@@ -24,6 +24,8 @@ struct InternetTestResult {
     // Bytes this side handed to its connections / bytes the service says it received.
     std::optional<double> uploadAccountingRatio;
     std::chrono::milliseconds elapsed{0};
+    // This device's processor was the limit in either throughput phase.
+    bool processorLimited = false;
 
     // "InternetTestResult({down}/{up} Mbps, ping {ping}ms, grade {letter})", one decimal each.
     QString toString() const;

@@ -115,6 +115,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     InternetPhase current = InternetPhase::ping;
     InternetTestProgress last;
     std::optional<QString> failure;
+    bool processorLimited = false;
     double downloadResult = 0.0;
     double uploadResult = 0.0;
 
@@ -156,6 +157,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
             auto phase = throughputPhase(phaseSettings(settings, settings.downloadWindow), traffic, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
                 const PhaseSample sample = *it;
+                processorLimited = processorLimited || sample.processorLimited;
                 downloadResult = sample.mbps;
                 last = record(InternetPhase::download, *state, sample.mbps, 0.0, 0.1 + 0.45 * sample.fraction);
                 co_yield last;
@@ -173,6 +175,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
                                          downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
                 const PhaseSample sample = *it;
+                processorLimited = processorLimited || sample.processorLimited;
                 uploadResult = sample.mbps;
                 last = record(InternetPhase::upload, *state, downloadResult, sample.mbps,
                               0.55 + 0.45 * sample.fraction);
@@ -208,6 +211,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     result.cfL4Download = figures->cfL4Download;
     result.cfL4Upload = figures->cfL4Upload;
     result.uploadAccountingRatio = figures->accountingRatio();
+    result.processorLimited = processorLimited;
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     InternetTestProgress done = record(InternetPhase::done, *state, downloadResult, uploadResult, 1.0);
     done.result = result;

@@ -1,6 +1,7 @@
 #include "measure/throughput_phase.h"
 
 #include "measure/metered_upload_request.h"
+#include "measure/processor_load.h"
 #include "measure/throughput_meter.h"
 #include "core/logging.h"
 #include "platform/http_client.h"
@@ -66,6 +67,7 @@ struct PhaseState {
     std::optional<Error> failure;
     WaitPoint listener;
     QTimer *tick = nullptr;
+    ProcessorLoadSampler processor;
 
     PhaseState(PhaseSettings s, PhaseTraffic t, std::shared_ptr<RunState> r, bool download, double dl)
         : settings(std::move(s)), traffic(std::move(t)), run(std::move(r)), isDownload(download), expectedMbps(dl),
@@ -104,6 +106,7 @@ struct PhaseState {
         if (tick) {
             tick->stop();
         }
+        processor.stop();
     }
 
     void forget(const std::shared_ptr<AbortTrigger> &trigger)
@@ -176,6 +179,7 @@ struct PhaseState {
         tick->setTimerType(Qt::PreciseTimer);
         QObject::connect(tick, &QTimer::timeout, [this] { onTick(); });
         tick->start(kTickInterval);
+        processor.start();
     }
 };
 
@@ -392,7 +396,9 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
     if (const auto failure = st->completionFailure()) {
         throw Error::generic(*failure);
     }
+    st->processor.stop();
     PhaseSample last = st->sample(st->meter.mbps(), 1.0);
+    last.processorLimited = st->processor.limited();
     co_yield last;
 }
 

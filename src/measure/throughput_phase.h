@@ -87,6 +87,9 @@ qint64 uploadQueueBytes(double expectedMbps, int streams);
 struct PhaseSample {
     double mbps = 0.0;
     double fraction = 0.0; // of this phase, 0 to 1
+    // Only in the last sample: whether this process was held up by its processor for most
+    // of the phase (see processorLimited).
+    bool processorLimited = false;
 };
 
 // The samples of one phase, ending with the one at phase fraction 1; a stall or a failed

@@ -1,5 +1,7 @@
 #include "protocol/measurement.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,9 @@ ParsedTestResult parseTestResult(const QByteArray &body)
         }
         *targets[i] = *value;
     }
+    if (auto it = json.find("processor_limited"); it != json.end() && it->is_boolean()) {
+        record.clientProcessorLimited = it->get<bool>();
+    }
     if (auto it = json.find("client_kind"); it != json.end() && it->is_string()) {
         const std::string kind = it->get<std::string>();
         if (kind == "app" || kind == "browser") {
@@ -89,7 +94,21 @@ nlohmann::ordered_json TestResultRecord::toJson() const
     j["ping_ms"] = pingMs;
     j["jitter_ms"] = jitterMs;
     j["client_kind"] = clientKind.toStdString();
+    if (clientProcessorLimited) j["processor_limited"] = true;
     return j;
+}
+
+QByteArray serverCpuHeaderValue(double load)
+{
+    return QByteArray::number(std::isfinite(load) ? std::max(load, 0.0) : 0.0, 'f', 2);
+}
+
+std::optional<double> parseServerCpuHeader(const QByteArray &value)
+{
+    bool ok = false;
+    const double load = value.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(load) || load < 0.0) return std::nullopt;
+    return load;
 }
 
 ServerIdentity ServerIdentity::fromInfoJson(const nlohmann::json &info)

@@ -17,6 +17,13 @@ inline constexpr int kProtocolVersion = 1;
 inline constexpr double kMaxMeasurement = 1'000'000.0;
 inline constexpr int kMaxNameLength = 64;
 
+// The response header on which a server reports its own processor load while a tester
+// holds it: the share of one core over about the last second, e.g. "0.97".
+inline constexpr auto kServerCpuHeader = "x-norvalin-server-cpu";
+QByteArray serverCpuHeaderValue(double load);
+// The header's value read back: a finite number from 0 up, or nothing.
+std::optional<double> parseServerCpuHeader(const QByteArray &value);
+
 // One finished result as a client reported it.
 struct TestResultRecord {
     QString deviceName;
@@ -26,8 +33,14 @@ struct TestResultRecord {
     double jitterMs = 0;
     QString clientKind = QStringLiteral("browser");
     std::optional<QString> peerAddress;
+    // The client said its processor limited the figures ("processor_limited": true).
+    bool clientProcessorLimited = false;
+    // The server's own processor was the limit during the tester's session; the server
+    // sets it, it never travels.
+    bool serverProcessorLimited = false;
 
-    // The body a client posts: the six wire keys in their fixed order.
+    // The body a client posts: the six wire keys in their fixed order, then
+    // "processor_limited": true only when the client was limited.
     nlohmann::ordered_json toJson() const;
 
     bool operator==(const TestResultRecord &) const = default;

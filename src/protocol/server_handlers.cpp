@@ -129,6 +129,7 @@ HttpReply ProtocolHandlers::result(const ProtocolRequest &request)
     }
     TestResultRecord record = std::move(*parsed.record);
     record.peerAddress = peerAddress(request);
+    record.serverProcessorLimited = serverProcessorLimited && serverProcessorLimited();
     if (onResult) {
         onResult(record);
     }

@@ -27,6 +27,9 @@ public:
     std::function<ServerIdentity()> identitySource;
     std::function<void(const TestResultRecord &)> onResult;
     std::function<bool(const std::optional<QString> &)> isSameHost;
+    // Asked once for each posted result: whether the server's processor was the limit
+    // during the session that result ends.
+    std::function<bool()> serverProcessorLimited;
 
     // The one dispatch for every path under "api/".
     HttpReply route(const ProtocolRequest &request);

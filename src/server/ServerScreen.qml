@@ -195,6 +195,7 @@ ScreenPage {
                     required property string rates
                     required property string ping
                     required property string note
+                    required property string processorNote
                     objectName: "resultCard"
                     Layout.fillWidth: true
                     padding: 14
@@ -234,6 +235,12 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: resultCard.note
                             wrapMode: Text.WordWrap
+                        }
+                        NoteText {
+                            objectName: "resultProcessorNote"
+                            visible: resultCard.processorNote.length > 0
+                            Layout.fillWidth: true
+                            text: resultCard.processorNote
                         }
                     }
                 }

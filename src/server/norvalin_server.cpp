@@ -12,6 +12,11 @@ NorvalinServer::NorvalinServer(ProtocolHandlers handlers, QObject *parent)
     , connectionIp(&NorvalinServer::defaultConnectionIp)
     , m_handlers(std::move(handlers))
 {
+    m_handlers.serverProcessorLimited = [this] { return takeProcessorVerdict(); };
+    // The series is the session's: it ends when the guard lapses.
+    m_processor.afterSample = [this] {
+        if (!m_busyGuard.busy()) m_processor.stop();
+    };
 }
 
 NorvalinServer::~NorvalinServer() = default;
@@ -47,7 +52,7 @@ QCoro::Task<int> NorvalinServer::doStart()
     QString lastError;
     for (int candidate = firstPort; candidate <= lastPort; ++candidate) {
         auto server = std::make_unique<HttpServer>(
-            [this](const HttpRequestHead &head) { return route(head); }, limits);
+            [this](const HttpRequestHead &head) { return withProcessorLoad(head, route(head)); }, limits);
         try {
             server->listen(quint16(candidate));
         } catch (const Error &e) {
@@ -110,6 +115,30 @@ HttpExchange NorvalinServer::route(const HttpRequestHead &head)
     }
     exchange.finish = [this, path = head.path](QByteArray) { return staticReply(path); };
     return exchange;
+}
+
+HttpExchange NorvalinServer::withProcessorLoad(const HttpRequestHead &head, HttpExchange exchange)
+{
+    const bool reported = head.path == QStringLiteral("api/garbage") || head.path == QStringLiteral("api/empty");
+    if (!reported || exchange.immediate || !exchange.finish) return exchange;
+    if (m_busyGuard.busy() && !m_processor.isRunning()) m_processor.start();
+    exchange.finish = [this, finish = std::move(exchange.finish)](QByteArray body) {
+        HttpReply reply = finish(std::move(body));
+        if (const std::optional<double> load = m_processor.isRunning() ? m_processor.recentLoad() : std::nullopt) {
+            reply.headers.append({QByteArray(kServerCpuHeader), serverCpuHeaderValue(*load)});
+        }
+        return reply;
+    };
+    return exchange;
+}
+
+// The verdict on the session a posted result ends; the next result starts a new series.
+bool NorvalinServer::takeProcessorVerdict()
+{
+    if (!m_processor.isRunning()) return false;
+    const bool limited = m_processor.limited();
+    m_processor.restartSeries();
+    return limited;
 }
 
 HttpReply NorvalinServer::staticReply(const QString &path) const

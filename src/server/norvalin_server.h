@@ -2,6 +2,7 @@
 // The HTTP server of the server role: the measurement protocol under "api/", the browser
 // test page, and the one-client guard in front of downloads and uploads.
 #include "core/serial_queue.h"
+#include "measure/processor_load.h"
 #include "platform/http_server.h"
 #include "protocol/server_handlers.h"
 #include "server/busy_guard.h"
@@ -36,6 +37,8 @@ public:
     // Replaceable, so that tests can give the guard a clock of their own.
     BusyGuard &busyGuard() { return m_busyGuard; }
     const BusyGuard &busyGuard() const { return m_busyGuard; }
+    // Samples this process while a tester holds the guard; tests give it a reader of their own.
+    ProcessorLoadSampler &processorSampler() { return m_processor; }
 
     AssetLoader assetLoader;
     ConnectionIp connectionIp;
@@ -49,10 +52,15 @@ private:
     QCoro::Task<int> doStart();
     QCoro::Task<void> doStop();
     HttpExchange route(const HttpRequestHead &head);
+    // Samples the processor while a tester holds the guard and reports the load on the
+    // replies of the throughput and latency paths.
+    HttpExchange withProcessorLoad(const HttpRequestHead &head, HttpExchange exchange);
+    bool takeProcessorVerdict();
     HttpReply staticReply(const QString &path) const;
 
     ProtocolHandlers m_handlers;
     BusyGuard m_busyGuard;
+    ProcessorLoadSampler m_processor;
     std::unique_ptr<HttpServer> m_httpServer; // after the guard: closed before it goes
     SerialQueue m_tail;
 };

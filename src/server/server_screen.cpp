@@ -1,6 +1,7 @@
 #include "server/server_screen.h"
 
 #include "core/logging.h"
+#include "measure/processor_load.h"
 #include "server/start_serving.h"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ QString serverSameHostNote()
                           "real LAN figure.");
 }
 
+QString serverProcessorNote(const TestResultRecord &record)
+{
+    return processorNote(ProcessorLimits{record.serverProcessorLimited, record.clientProcessorLimited});
+}
+
 QString serverErrorText(const std::optional<QString> &message)
 {
     if (message && !message->isEmpty()) return *message;
@@ -67,13 +73,15 @@ QVariant ServerResultModel::data(const QModelIndex &index, int role) const
     case PingRole: return row.ping;
     case NoteRole: return row.sameHost ? serverSameHostNote() : QString();
     case SameHostRole: return row.sameHost;
+    case ProcessorNoteRole: return row.processorNote;
     }
     return {};
 }
 
 QHash<int, QByteArray> ServerResultModel::roleNames() const
 {
-    return {{DeviceRole, "device"}, {RatesRole, "rates"}, {PingRole, "ping"}, {NoteRole, "note"}, {SameHostRole, "sameHost"}};
+    return {{DeviceRole, "device"}, {RatesRole, "rates"}, {PingRole, "ping"}, {NoteRole, "note"}, {SameHostRole, "sameHost"},
+            {ProcessorNoteRole, "processorNote"}};
 }
 
 void ServerResultModel::update(const QList<TestResultRecord> &records,
@@ -81,7 +89,7 @@ void ServerResultModel::update(const QList<TestResultRecord> &records,
 {
     QList<Row> rows;
     rows.reserve(records.size());
-    for (const TestResultRecord &r : records) rows.append({r.deviceName, serverResultRates(r), serverResultPing(r), isSameHost(r)});
+    for (const TestResultRecord &r : records) rows.append({r.deviceName, serverResultRates(r), serverResultPing(r), isSameHost(r), serverProcessorNote(r)});
     // The fewest new rows at the top after which the rows shown so far follow in order; at
     // worst all of them (every row shown so far leaves).
     qsizetype added = 0;

@@ -20,6 +20,9 @@ QString serverResultRates(const TestResultRecord &record);
 QString serverResultPing(const TestResultRecord &record);
 // The line under the ping of a result whose both ends were this device.
 QString serverSameHostNote();
+// The processor note of a received result, as this (the server's) side words it: its own
+// processor first, then the client's.
+QString serverProcessorNote(const TestResultRecord &record);
 // The controller's message, or the general one when there is none.
 QString serverErrorText(const std::optional<QString> &message);
 
@@ -33,7 +36,7 @@ class ServerResultModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { DeviceRole = Qt::UserRole + 1, RatesRole, PingRole, NoteRole, SameHostRole };
+    enum Role { DeviceRole = Qt::UserRole + 1, RatesRole, PingRole, NoteRole, SameHostRole, ProcessorNoteRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -54,6 +57,7 @@ private:
         QString rates;
         QString ping;
         bool sameHost = false;
+        QString processorNote;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;

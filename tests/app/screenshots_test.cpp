@@ -124,6 +124,14 @@ TEST_F(Screenshots, AllPages)
     runTask(runCurl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-d"), body,
                      QStringLiteral("http://127.0.0.1:%1/api/result").arg(port)}));
     serverShot(QStringLiteral("server_running"));
+    // The shot's state stopped the role on its end: run it again for the next one.
+    runTask(server.start());
+    ASSERT_TRUE(server.port());
+    const QString limited = QStringLiteral(R"({"device_name":"Old tablet","dl_mbps":96.3,"ul_mbps":41.8,)"
+                                           R"("ping_ms":6.4,"jitter_ms":1.2,"client_kind":"app","processor_limited":true})");
+    runTask(runCurl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-d"), limited,
+                     QStringLiteral("http://127.0.0.1:%1/api/result").arg(*server.port())}));
+    serverShot(QStringLiteral("server_processor_note"));
     runTask(server.stop());
 
     // The client pages over the client role and servers on loopback addresses.
@@ -169,6 +177,18 @@ TEST_F(Screenshots, AllPages)
     shoot("client/LiveTestScreen.qml", QStringLiteral("live_upload"), nullptr, when(0.75));
     ASSERT_TRUE(waitUntil([&] { return m_state.hasReport(); }, std::chrono::seconds(20)));
     shoot("client/ResultScreen.qml", QStringLiteral("result_same_device"));
+
+    // A server that says its processor is flat out on every throughput reply.
+    FakeHttpServer busyDesk([](const FakeRequest &r) {
+        FakeReply reply = deskReply(r);
+        if (r.path == "/api/garbage" || r.method == "POST") reply.headers.emplace_back("x-norvalin-server-cpu", "0.98");
+        return reply;
+    });
+    m_phaseWindow = std::chrono::milliseconds(600);
+    m_state.backToBrowsing();
+    startTest(busyDesk);
+    ASSERT_TRUE(waitUntil([&] { return m_state.hasReport() && !m_state.processorNote().isEmpty(); }, std::chrono::seconds(20)));
+    shoot("client/ResultScreen.qml", QStringLiteral("result_processor_note"));
 
     FakeHttpServer dropsDownloads([](const FakeRequest &r) {
         FakeReply reply = deskReply(r);

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <qcoro/qcorotimer.h>
 #include <unistd.h>
 
@@ -75,10 +76,10 @@ protected:
         m_page = nullptr;
     }
     // Posts a result from this device, as a client here would.
-    void postResult(const char *device)
+    void postResult(const char *device, const char *extra = "")
     {
-        const QString body = QStringLiteral(R"({"device_name":"%1","dl_mbps":940.2,"ul_mbps":911.7,"ping_ms":0.4,"jitter_ms":0.1,"client_kind":"app"})")
-                                 .arg(QString::fromUtf8(device));
+        const QString body = QStringLiteral(R"({"device_name":"%1","dl_mbps":940.2,"ul_mbps":911.7,"ping_ms":0.4,"jitter_ms":0.1,"client_kind":"app"%2})")
+                                 .arg(QString::fromUtf8(device), QString::fromUtf8(extra));
         const CurlResult posted = runTask(runCurl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                                                    QStringLiteral("-d"), body,
                                                    QStringLiteral("http://127.0.0.1:%1/api/result").arg(*m_controller->port())}));
@@ -218,6 +219,56 @@ TEST_F(ServerScreenTest, ResultFromThisDeviceShowsTheWholeNoteAtEveryWidth)
         QQuickItem *stop = item("stopButton");
         EXPECT_GE(stop->mapToItem(card, QPointF(0, 0)).y(), card->height());
     }
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+// The server words a result's processor note from its own side: its own processor first.
+TEST(ServerScreenWording, ProcessorNoteOfAResult)
+{
+    const QString mine = QStringLiteral("This device's processor may have limited this figure.");
+    const QString theirs = QStringLiteral("The other device's processor may have limited this figure.");
+    struct Case {
+        bool server;
+        bool client;
+        QString note;
+    };
+    const Case cases[] = {{false, false, QString()}, {true, false, mine}, {false, true, theirs}, {true, true, mine}};
+    for (const Case &c : cases) {
+        TestResultRecord r;
+        r.serverProcessorLimited = c.server;
+        r.clientProcessorLimited = c.client;
+        EXPECT_EQ(serverProcessorNote(r), c.note) << c.server << c.client;
+    }
+}
+
+TEST_F(ServerScreenTest, ACardShowsTheProcessorNoteOnlyWhenTheResultHasOne)
+{
+    openPage();
+    runTask(m_state->startAndKeepAwake());
+    postResult("Laptop");
+    postResult("Phone", R"(,"processor_limited":true)");
+    ASSERT_TRUE(waitUntil([&] { return m_state->results()->count() == 2; }));
+    ServerResultModel *results = m_state->results();
+    EXPECT_EQ(results->data(results->index(0), ServerResultModel::ProcessorNoteRole).toString(),
+              QStringLiteral("The other device's processor may have limited this figure."));
+    EXPECT_EQ(results->data(results->index(1), ServerResultModel::ProcessorNoteRole).toString(), QString());
+    QList<QQuickItem *> notes;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
+        if (at->objectName() == QStringLiteral("resultProcessorNote")) notes.append(at);
+        for (QQuickItem *child : at->childItems()) collect(child);
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        notes.clear();
+        collect(m_page);
+        return notes.size() == 2;
+    }));
+    int visible = 0;
+    for (QQuickItem *note : notes) {
+        if (!note->isVisible()) continue;
+        ++visible;
+        EXPECT_EQ(note->property("text").toString(), QStringLiteral("The other device's processor may have limited this figure."));
+    }
+    EXPECT_EQ(visible, 1);
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 

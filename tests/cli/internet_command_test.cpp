@@ -79,6 +79,10 @@ TEST_F(InternetCommandTest, NothingIsSentBeforeTheAgreementThenARunIsStored)
     EXPECT_EQ(j["location"], "TST");
     EXPECT_TRUE(j["latency_under_load"]["download_ms"].is_number());
     EXPECT_TRUE(j["bottleneck"]["sentence"].is_string());
+    // Only this device is judged against the service; its note follows its flag.
+    ASSERT_TRUE(j["processor_limited"]["this_device"].is_boolean()) << j.dump();
+    EXPECT_EQ(j["processor_limited"].size(), 1u);
+    EXPECT_EQ(j["processor_note"].is_string(), j["processor_limited"]["this_device"].get<bool>());
     EXPECT_GT(service.requests(FakeSpeedService::Path::Up), 0);
 
     const CliRun history = norvalin({QStringLiteral("history"), QStringLiteral("--json")});

@@ -110,7 +110,11 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
     const auto out = nlohmann::ordered_json::parse(f.out.toStdString());
     std::vector<std::string> keys;
     for (const auto &[key, value] : out.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"download_mbps", "upload_mbps", "ping_ms", "jitter_ms", "server"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"download_mbps", "upload_mbps", "ping_ms", "jitter_ms", "server",
+                                              "processor_limited", "processor_note"}));
+    // Over loopback a processor is the limit, whichever it was: the note says so when either was.
+    const bool limited = out["processor_limited"]["this_device"].get<bool>() || out["processor_limited"]["peer"].get<bool>();
+    EXPECT_EQ(out["processor_note"].is_string(), limited) << out.dump();
     // Loopback on this machine carries gigabits even in a sanitizer build.
     EXPECT_GT(out["download_mbps"].get<double>(), 500.0);
     EXPECT_GT(out["upload_mbps"].get<double>(), 500.0);

@@ -155,6 +155,11 @@ TEST_F(ClientControllerTest, FinishedTestStoresAndPostsTheMeasuredFigures)
     EXPECT_EQ(posted["ul_mbps"].get<double>(), measured.uploadMbps);
     EXPECT_EQ(posted["ping_ms"].get<double>(), measured.pingMs);
     EXPECT_EQ(posted["jitter_ms"].get<double>(), measured.jitterMs);
+    // The processor's verdict travels only when this device was the limit.
+    EXPECT_EQ(posted.contains("processor_limited"), measured.processorLimits.thisDevice);
+    if (measured.processorLimits.thisDevice) {
+        EXPECT_EQ(posted.back(), true);
+    }
 
     const QList<HistoryEntry> rows = runTask(history.allEntries());
     ASSERT_EQ(rows.size(), 1);

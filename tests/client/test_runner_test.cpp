@@ -285,3 +285,36 @@ TEST(SpeedTestRunner, AListenerThatStopsListeningStopsThePhase)
     waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(server.requests("GET", "/api/garbage"), requestsAtStop);
 }
+
+// The server's load comes on its replies; most replies of a phase over 90 % make the peer
+// the limit, and a server that never says (an older one) changes nothing.
+TEST(SpeedTestRunner, ThePeerIsTheLimitWhenMostRepliesOfAPhaseSaySo)
+{
+    struct Case {
+        const char *name;
+        QByteArray downloadLoad; // empty: no header
+        QByteArray uploadLoad;
+        bool peer;
+    };
+    const Case cases[] = {
+        {"an older server", {}, {}, false},
+        {"busy on every reply", "0.97", "0.97", true},
+        {"busy in the upload only", "0.20", "0.95", true},
+        {"never above 90 %", "0.90", "0.40", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server([&](const FakeRequest &r) {
+            FakeReply reply = FakeHttpServer::protocolReply(r);
+            const QByteArray &load = r.path == "/api/garbage" ? c.downloadLoad : c.uploadLoad;
+            const bool throughput = r.path == "/api/garbage" || r.method == "POST";
+            if (throughput && !load.isEmpty()) reply.headers.emplace_back("x-norvalin-server-cpu", load);
+            return reply;
+        });
+        SpeedTestRunner runner = shortRunner(server);
+        const auto reports = listen(runner);
+        ASSERT_EQ(reports.back().phase, TestPhase::done);
+        EXPECT_EQ(reports.back().processorLimits.peer, c.peer);
+        expectWoundDown(runner, server);
+    }
+}

@@ -159,3 +159,62 @@ TEST(ServerIdentity, ReadsInfoLeniently)
     EXPECT_EQ(identity.networkType, QString());
     EXPECT_EQ(identity.link, LinkInfo::unknownLink());
 }
+
+// The client's "processor_limited" is read when it is a true boolean and ignored otherwise;
+// the server's own verdict comes from its hook, never from the body.
+TEST(ProtocolHandlers, ProcessorLimitsOfAPostedResult)
+{
+    struct Case {
+        const char *extra;
+        bool serverLimited;
+        bool client;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {R"(,"processor_limited":true)", false, true},
+        {R"(,"processor_limited":false)", true, false},
+        {R"(,"processor_limited":1)", false, false},
+        {R"(,"processor_limited":"true")", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.extra);
+        Recorder recorder;
+        ProtocolHandlers handlers = recorder.handlers();
+        int asked = 0;
+        handlers.serverProcessorLimited = [&] { ++asked; return c.serverLimited; };
+        const QByteArray body = QByteArray(R"({"device_name":"a",)") + kValid + c.extra + "}";
+        EXPECT_EQ(handlers.route(post(QStringLiteral("api/result"), body)).status, 200u);
+        ASSERT_EQ(recorder.records.size(), 1u);
+        EXPECT_EQ(recorder.records[0].clientProcessorLimited, c.client);
+        EXPECT_EQ(recorder.records[0].serverProcessorLimited, c.serverLimited);
+        EXPECT_EQ(asked, 1);
+    }
+}
+
+TEST(TestResultRecord, ThePostAddsProcessorLimitedOnlyWhenLimited)
+{
+    TestResultRecord record;
+    record.deviceName = QStringLiteral("Laptop");
+    record.clientKind = QStringLiteral("app");
+    const std::string six = R"({"device_name":"Laptop","dl_mbps":0.0,"ul_mbps":0.0,"ping_ms":0.0,"jitter_ms":0.0,"client_kind":"app")";
+    EXPECT_EQ(record.toJson().dump(), six + "}");
+    record.clientProcessorLimited = true;
+    record.serverProcessorLimited = true; // never sent
+    EXPECT_EQ(record.toJson().dump(), six + R"(,"processor_limited":true})");
+    const ParsedTestResult back = parseTestResult(QByteArray::fromStdString(record.toJson().dump()));
+    ASSERT_TRUE(back.record);
+    EXPECT_TRUE(back.record->clientProcessorLimited);
+    EXPECT_FALSE(back.record->serverProcessorLimited);
+}
+
+TEST(ServerCpuHeader, WritesTwoDecimalsAndReadsOnlyLoads)
+{
+    EXPECT_EQ(serverCpuHeaderValue(0.9749), "0.97");
+    EXPECT_EQ(serverCpuHeaderValue(1.0), "1.00");
+    EXPECT_EQ(serverCpuHeaderValue(-0.5), "0.00");
+    EXPECT_EQ(parseServerCpuHeader(" 0.97 "), 0.97);
+    EXPECT_EQ(parseServerCpuHeader("2"), 2.0);
+    for (const QByteArray &bad : {QByteArray(), QByteArray("high"), QByteArray("-0.5"), QByteArray("nan"), QByteArray("inf")}) {
+        EXPECT_FALSE(parseServerCpuHeader(bad)) << bad.constData();
+    }
+}

@@ -339,3 +339,59 @@ TEST_F(ServerTest, ThousandsOfIdleConnectionsDoNotLockOthersOut)
     EXPECT_EQ(info.status, 200);
     EXPECT_EQ(curl({url(port, "api/garbage?ckSize=2")}).body.size(), 2 * kGarbageChunkSize);
 }
+
+// While a tester holds the guard the server samples itself and reports its load on the
+// throughput replies and the latency probes; the posted result gets the session's verdict.
+TEST_F(ServerTest, ReportsItsProcessorLoadWhileATesterHoldsTheGuard)
+{
+    auto now = std::chrono::steady_clock::now();
+    server->busyGuard() = BusyGuard([&] { return now; });
+    // A server that uses a whole core while `loaded`, none after.
+    bool loaded = true;
+    auto cpu = std::chrono::nanoseconds(0);
+    auto last = std::chrono::steady_clock::now();
+    server->processorSampler().setInterval(20ms);
+    server->processorSampler().setReader([&] {
+        const auto at = std::chrono::steady_clock::now();
+        if (loaded) cpu += at - last;
+        last = at;
+        return ProcessCpuReading{at, cpu, std::nullopt};
+    });
+    const int port = start();
+    const QByteArray header(kServerCpuHeader);
+
+    // Nobody testing: nothing sampled, nothing said.
+    EXPECT_FALSE(curl({url(port, "api/empty")}).hasHeader(header));
+    EXPECT_FALSE(server->processorSampler().isRunning());
+
+    const CurlResult first = curl({url(port, "api/garbage?ckSize=1")});
+    EXPECT_EQ(first.status, 200);
+    EXPECT_FALSE(first.hasHeader(header)) << "no interval has ended yet";
+    ASSERT_TRUE(waitUntil([&] { return server->processorSampler().loads().size() >= 3; }, 5s));
+    for (const char *path : {"api/garbage?ckSize=1", "api/empty"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(curl({url(port, path)}).header(header), "1.00");
+    }
+    EXPECT_EQ(curl({QStringLiteral("--data-binary"), QStringLiteral("x"), url(port, "api/empty")}).header(header), "1.00");
+    EXPECT_FALSE(curl({url(port, "api/info")}).hasHeader(header));
+    const CurlResult busy = curl({QStringLiteral("--interface"), QStringLiteral("127.0.0.2"), url(port, "api/garbage?ckSize=1")});
+    EXPECT_EQ(busy.status, 409);
+    EXPECT_FALSE(busy.hasHeader(header));
+
+    const QString post = QStringLiteral(R"({"device_name":"a","dl_mbps":1,"ul_mbps":2,"ping_ms":3,"jitter_ms":4})");
+    EXPECT_EQ(curl({QStringLiteral("--data-binary"), post, url(port, "api/result")}).status, 200);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].serverProcessorLimited);
+    EXPECT_FALSE(results[0].clientProcessorLimited);
+    // The post ended the session; the next one is judged on its own series.
+    loaded = false;
+    ASSERT_TRUE(waitUntil([&] { return server->processorSampler().loads().size() >= 3; }, 5s));
+    EXPECT_EQ(curl({QStringLiteral("--data-binary"), post, url(port, "api/result")}).status, 200);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[1].serverProcessorLimited);
+
+    // The guard lapses: sampling stops and the probes say nothing again.
+    now += 11s;
+    ASSERT_TRUE(waitUntil([&] { return !server->processorSampler().isRunning(); }, 5s));
+    EXPECT_FALSE(curl({url(port, "api/empty")}).hasHeader(header));
+}
