@@ -226,12 +226,15 @@ QCoro::Task<int> internetCommand(QStringList args)
         printError(QStringLiteral("norvalin internet: cancelled"));
         co_return kExitFailed;
     }
+    // A result that could not be stored is still shown, but the command failed.
+    const bool stored = controller.stored();
+    if (!stored) printError(QStringLiteral("norvalin internet: the result could not be stored in the history"));
     if (json) {
         printJson(resultJson(controller));
     } else {
         printResult(controller);
     }
-    co_return kExitOk;
+    co_return stored ? kExitOk : kExitFailed;
 }
 
 } // namespace norvalin::cli

@@ -137,6 +137,7 @@ QCoro::Task<int> testCommand(QStringList args)
         printError(text);
         co_return kExitFailed;
     }
+    // A result that could not be stored is still shown, but the command failed.
     if (!outcome.stored) printError(QStringLiteral("norvalin test: the result could not be stored in the history"));
     const TestProgress final = *outcome.report;
     if (json) {
@@ -153,7 +154,7 @@ QCoro::Task<int> testCommand(QStringList args)
         printLine(QStringLiteral("Ping      %1 ms").arg(final.pingMs, 0, 'f', 2));
         printLine(QStringLiteral("Jitter    %1 ms").arg(final.jitterMs, 0, 'f', 2));
     }
-    co_return kExitOk;
+    co_return outcome.stored ? kExitOk : kExitFailed;
 }
 
 } // namespace norvalin::cli
