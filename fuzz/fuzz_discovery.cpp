@@ -4,6 +4,7 @@
 // address once, in name order.
 #include "client/discovered_server.h"
 #include "fuzz_check.h"
+#include "fuzz_dns_sd.h"
 #include "fuzz_input.h"
 
 #include <QSet>
@@ -30,24 +31,8 @@ DnsSdFoundService readService(fuzz::FieldReader &input)
         // Mostly ports as the daemon gives them, sometimes any number at all.
         s.port = (present & 32) ? int(wide) : int(std::uint16_t(wide));
     }
-    if (present & 8) {
-        DnsSdTxt txt;
-        for (int n = input.byte() % 6; n > 0; --n) {
-            const QByteArray key = input.field('\0');
-            const bool hasValue = input.byte() & 1;
-            const QByteArray value = input.field('\0');
-            txt.append({key, hasValue ? std::optional<QByteArray>(value) : std::nullopt});
-        }
-        s.txt = txt;
-    }
-    if (present & 16) {
-        QList<QPair<QString, DnsSdFoundService::Family>> addresses;
-        for (int n = input.byte() % 4; n > 0; --n) {
-            const auto family = (input.byte() & 1) ? DnsSdFoundService::Family::IPv6 : DnsSdFoundService::Family::IPv4;
-            addresses.append({QString::fromUtf8(input.field('\0')), family});
-        }
-        s.addresses = addresses;
-    }
+    if (present & 8) s.txt = fuzz::readTxt(input);
+    if (present & 16) s.addresses = fuzz::readAddresses(input);
     return s;
 }
 

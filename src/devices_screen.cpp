@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "platform/network_facts.h"
 #include "platform/wait_point.h"
+#include "tools/blocked_notice.h"
 
 namespace norvalin {
 
@@ -324,7 +325,7 @@ QString DevicesScreenState::failureTitle() const
     switch (failure()) {
     case Failure::None: return {};
     case Failure::NoLanAddress: return QStringLiteral("No local network to scan");
-    case Failure::PermissionDenied: return QStringLiteral("Local network access was blocked");
+    case Failure::PermissionDenied: return localNetworkBlockedTitle();
     }
     return {};
 }
@@ -338,12 +339,7 @@ QString DevicesScreenState::failureText() const
             "This device doesn't have an address on a Wi-Fi or Ethernet network right now. A cellular-only "
             "connection, or a VPN that carries all traffic, gives Norvalin no local network to look at. Connect to "
             "Wi-Fi or plug in an Ethernet cable and scan again.");
-    case Failure::PermissionDenied:
-        return QStringLiteral(
-            "The operating system refused these connections, so nothing on the local network could be checked. A VPN "
-            "or firewall in the way, a network that keeps its clients on separate segments, and a newer Android "
-            "release that gates local-network access behind a permission this build does not request all look "
-            "exactly like this. Nothing was measured, so this is not a result about your network.");
+    case Failure::PermissionDenied: return localNetworkBlockedText();
     }
     return {};
 }

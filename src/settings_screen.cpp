@@ -4,6 +4,7 @@
 #include "internet/internet_consent.h"
 #include "internet/internet_service.h"
 #include "platform/network_facts.h"
+#include "tools/ping_screen.h"
 
 namespace norvalin {
 
@@ -93,7 +94,7 @@ QString SettingsScreenState::pingException() const
     return QStringLiteral("One exception: the Ping Monitor probes whichever address you point it at, which can be "
                           "outside your network — it starts out suggesting Cloudflare's %1. It sends nothing until "
                           "you press Start, and the address is always shown before you do.")
-        .arg(kDefaultPingHost);
+        .arg(QString::fromLatin1(kPingStartHost));
 }
 
 QString SettingsScreenState::noticeTitle() const { return internetNoticeTitle(); }

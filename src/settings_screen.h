@@ -15,9 +15,6 @@
 
 namespace norvalin {
 
-// The ping monitor's first suggestion, a public resolver.
-inline const QString kDefaultPingHost = QStringLiteral("1.1.1.1");
-
 // "Label must be 1-64 characters." for a label that does not qualify once trimmed, or nothing.
 QString networkLabelError(const QString &label);
 

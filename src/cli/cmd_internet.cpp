@@ -2,6 +2,7 @@
 // through the internet test's controller, which stores the result like the window does.
 // Without the user's agreement on record it sends nothing at all.
 #include "cli/commands.h"
+#include "cli/internet_agreement.h"
 #include "cli/output.h"
 #include "core/formatting.h"
 #include "history/history_entries.h"
@@ -176,18 +177,10 @@ QCoro::Task<int> internetCommand(QStringList args)
     }
     services.adjustInternet([check](InternetController::Collaborators &deps) { deps.service = [check] { return check; }; });
 
-    if (agree && !settings->internetTestDisclosureAccepted()) {
-        const QString notice = internetNoticeTitle() + QStringLiteral("\n\n") +
-                               internetNoticeParagraphs(check.service->host()).join(QStringLiteral("\n\n")) +
-                               QStringLiteral("\n");
-        if (json) printError(notice); else printLine(notice);
-        try {
-            co_await settings->acceptInternetTestDisclosure();
-        } catch (const std::exception &e) {
-            printError(QStringLiteral("norvalin internet: the agreement could not be recorded: %1")
-                           .arg(QString::fromUtf8(e.what())));
-            co_return kExitFailed;
-        }
+    if (agree) {
+        const bool recorded =
+            co_await recordInternetAgreement(QStringLiteral("internet"), settings, check.service->host(), json);
+        if (!recorded) co_return kExitFailed;
     }
 
     InternetController &controller = *services.internetController();
@@ -236,12 +229,15 @@ QCoro::Task<int> internetCommand(QStringList args)
         printError(QStringLiteral("norvalin internet: cancelled"));
         co_return kExitFailed;
     }
+    // A result that could not be stored is still shown, but the command failed.
+    const bool stored = controller.stored();
+    if (!stored) printError(QStringLiteral("norvalin internet: the result could not be stored in the history"));
     if (json) {
         printJson(resultJson(controller));
     } else {
         printResult(controller);
     }
-    co_return kExitOk;
+    co_return stored ? kExitOk : kExitFailed;
 }
 
 } // namespace norvalin::cli

@@ -3,6 +3,7 @@
 // Every run is stored in the history like a test started by hand; each run prints one line
 // (one JSON object with --json), and an alert also goes to the desktop with --notify.
 #include "cli/commands.h"
+#include "cli/internet_agreement.h"
 #include "cli/output.h"
 #include "client/test_runner.h"
 #include "core/formatting.h"
@@ -233,18 +234,10 @@ QCoro::Task<int> monitorCommand(QStringList args)
             co_return kExitUsage;
         }
         options.internetService = check.service;
-        if (agree && !settings->internetTestDisclosureAccepted()) {
-            const QString notice = internetNoticeTitle() + QStringLiteral("\n\n") +
-                                   internetNoticeParagraphs(check.service->host()).join(QStringLiteral("\n\n")) +
-                                   QStringLiteral("\n");
-            if (json) printError(notice); else printLine(notice);
-            try {
-                co_await settings->acceptInternetTestDisclosure();
-            } catch (const std::exception &e) {
-                printError(QStringLiteral("norvalin monitor: the agreement could not be recorded: %1")
-                               .arg(QString::fromUtf8(e.what())));
-                co_return kExitFailed;
-            }
+        if (agree) {
+            const bool recorded =
+                co_await recordInternetAgreement(QStringLiteral("monitor"), settings, check.service->host(), json);
+            if (!recorded) co_return kExitFailed;
         }
         consent = InternetTestConsent::granted(*settings);
         if (!consent) {

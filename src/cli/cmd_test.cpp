@@ -137,6 +137,7 @@ QCoro::Task<int> testCommand(QStringList args)
         printError(text);
         co_return kExitFailed;
     }
+    // A result that could not be stored is still shown, but the command failed.
     if (!outcome.stored) printError(QStringLiteral("norvalin test: the result could not be stored in the history"));
     const TestProgress final = *outcome.report;
     if (json) {
@@ -158,7 +159,7 @@ QCoro::Task<int> testCommand(QStringList args)
         printLine(QStringLiteral("Jitter    %1 ms").arg(final.jitterMs, 0, 'f', 2));
         if (const QString note = processorNote(final.processorLimits); !note.isEmpty()) printLine(note);
     }
-    co_return kExitOk;
+    co_return outcome.stored ? kExitOk : kExitFailed;
 }
 
 } // namespace norvalin::cli

@@ -29,13 +29,15 @@ const std::vector<CommandHelp> &helpTable()
          QStringLiteral("measure a LAN test server (the only one found, without HOST)"),
          QStringLiteral("Measures latency, download and upload against a LAN test server, stores the\n"
                         "result and posts it to the server. Without HOST it uses the only server found\n"
-                        "over mDNS. PORT defaults to 52520.\n"
+                        "over mDNS. PORT defaults to 52520. A result that cannot be stored is still\n"
+                        "shown, and the exit status is 1.\n"
                         "  --json  the result (or the error and the failed phase) as one JSON object")},
         {QStringLiteral("internet"),
          {QStringLiteral("internet [--json] [--agree] [--service URL] [--ca-file PEM]")},
          QStringLiteral("measure the internet connection (after the agreement)"),
          QStringLiteral("Measures the internet connection against the speed-test service. Nothing is sent\n"
-                        "before the agreement is on record.\n"
+                        "before the agreement is on record. A result that cannot be stored is still\n"
+                        "shown, and the exit status is 1.\n"
                         "  --json           the result (or the error and the failed phase) as one JSON object\n"
                         "  --agree          show the notice, record the agreement and run\n"
                         "  --service URL    the service's base address for this run\n"

@@ -136,7 +136,6 @@ class HistoryScreenState : public QObject {
     Q_PROPERTY(QString internetDetails READ internetDetails NOTIFY changed)
     Q_PROPERTY(QString internetGrade READ internetGrade NOTIFY changed)
     Q_PROPERTY(norvalin::InternetTrend internetTrend READ internetTrend NOTIFY changed)
-    Q_PROPERTY(bool monitorAvailable READ monitorAvailable CONSTANT)
 
 public:
     static constexpr int kRefreshMessageMs = 4000;
@@ -158,8 +157,6 @@ public:
     QString internetDetails() const;
     QString internetGrade() const;
     InternetTrend internetTrend() const;
-    // The monitor's screen is not part of the application yet.
-    bool monitorAvailable() const { return false; }
 
     // A pull on the list: on failure the list stays and a message says so.
     Q_INVOKABLE void refresh();

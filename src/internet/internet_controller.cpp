@@ -111,6 +111,7 @@ void InternetController::clearObservable()
     m_trace.reset();
     m_assessment.reset();
     m_finalizing = false;
+    m_stored = false;
     m_link = LinkInfo::unknownLink();
 }
 
@@ -257,9 +258,11 @@ QCoro::Task<void> InternetController::finalize(quint64 generation, InternetTestR
     if (summary.grade) {
         grade = gradeLetter(*summary.grade);
     }
+    bool stored = false;
     try {
         co_await m_deps.history->insertInternet(result.downloadMbps, result.uploadMbps, result.pingMs,
                                                 result.jitterMs, summary.bloat, grade, networkType, networkId, link);
+        stored = true;
     } catch (...) {
         qCWarning(lcInternet).noquote() << QStringLiteral("InternetController: internet history write failed: %1")
                                                .arg(describeException(std::current_exception()));
@@ -268,6 +271,7 @@ QCoro::Task<void> InternetController::finalize(quint64 generation, InternetTestR
         co_return;
     }
     m_assessment = assessment;
+    m_stored = stored;
     m_finalizing = false;
     notify();
 }

@@ -79,6 +79,9 @@ public:
     const std::optional<CloudflareTrace> &trace() const { return m_trace; }
     const std::optional<BottleneckAssessment> &assessment() const { return m_assessment; }
     bool finalizing() const { return m_finalizing; }
+    // The current result's history row was written (its finishing got that far and the
+    // write succeeded).
+    bool stored() const { return m_stored; }
     const QString &networkType() const { return m_networkType; }
     const std::optional<QString> &networkId() const { return m_networkId; }
     const LinkInfo &link() const { return m_link; }
@@ -114,6 +117,7 @@ private:
     std::optional<CloudflareTrace> m_trace;
     std::optional<BottleneckAssessment> m_assessment;
     bool m_finalizing = false;
+    bool m_stored = false;
     QString m_networkType = QStringLiteral("unknown");
     std::optional<QString> m_networkId;
     LinkInfo m_link;

@@ -3,6 +3,7 @@
 // address, for the device scanner's list. Starts and stops run strictly one after another.
 #include "core/serial_queue.h"
 #include "platform/dns_sd.h"
+#include "tools/mdns_names.h"
 
 #include <QMap>
 #include <QObject>
@@ -16,18 +17,6 @@
 #include <vector>
 
 namespace norvalin {
-
-// The TXT entries as UTF-8 texts; entries without a value or with invalid UTF-8 are left out.
-QMap<QString, QString> txtStrings(const DnsSdTxt &txt);
-
-// A readable name from an instance name and its TXT texts: "fn" when set; otherwise the
-// instance name, with a leading "{12 hex digits}@" dropped; nothing for an empty name or an
-// opaque identifier of hexadecimal digits and dashes.
-std::optional<QString> friendlyMdnsName(const std::optional<QString> &instanceName, const QMap<QString, QString> &txt);
-
-// The name map from the services of each browse, in priority order: the first name an
-// address gets wins; only IPv4 addresses count.
-QMap<QString, QString> mdnsNamesFrom(const QList<QList<DnsSdFoundService>> &servicesByPriority);
 
 class MdnsNameBrowser : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "core/formatting.h"
 #include "core/logging.h"
 #include "core/norvalin_theme.h"
+#include "tools/blocked_notice.h"
 
 #include <cmath>
 
@@ -89,7 +90,7 @@ QString PingScreenState::blockedTitle() const
     if (!latest) return {};
     switch (latest->outcome) {
     case PingOutcome::dnsFailure: return QStringLiteral("That host name could not be found");
-    case PingOutcome::permissionDenied: return QStringLiteral("Local network access was blocked");
+    case PingOutcome::permissionDenied: return localNetworkBlockedTitle();
     default: return QStringLiteral("No probe could be sent");
     }
 }
@@ -104,12 +105,7 @@ QString PingScreenState::blockedText() const
                               "the spelling, or enter an IP address such as %2. This says nothing about your "
                               "connection quality \u2014 nothing was measured.")
             .arg(m_snapshot->host, QString::fromLatin1(kPingStartHost));
-    case PingOutcome::permissionDenied:
-        return QStringLiteral("The operating system refused these connections, so nothing on the local network "
-                              "could be checked. A VPN or firewall in the way, a network that keeps its clients "
-                              "on separate segments, and a newer Android release that gates local-network access "
-                              "behind a permission this build does not request all look exactly like this. "
-                              "Nothing was measured, so this is not a result about your network.");
+    case PingOutcome::permissionDenied: return localNetworkBlockedText();
     default:
         return QStringLiteral("Every attempt failed before it reached the network \u2014 there is no route to %1 "
                               "from this device right now. That is a connectivity failure, not packet loss, so no "

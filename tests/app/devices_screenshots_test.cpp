@@ -3,10 +3,9 @@
 // over a fake network; the scan in progress is staged.
 #include "devices_fixture.h"
 #include "screens_fixture.h"
+#include "screenshot_frame.h"
 #include "support/async.h"
 
-#include <QDir>
-#include <QImage>
 #include <QTest>
 
 using namespace norvalin;
@@ -14,32 +13,6 @@ using namespace norvalin::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-const char *kFrame = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Norvalin
-ApplicationWindow {
-    id: frame
-    visible: true
-    color: NorvalinTheme.background
-    Material.theme: Material.Dark
-    Material.accent: NorvalinTheme.primary
-    property var properties
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/qt/qml/Norvalin/tools/DevicesScreen.qml", frame.properties)
-    }
-}
-)";
-
-struct Size {
-    const char *suffix;
-    int width, height;
-};
-const Size kSizes[] = {{"", 960, 760}, {"_min", 420, 560}};
 
 LanDevice device(const char *ip, std::optional<QString> name, DeviceNameSource source, QList<int> ports = {})
 {
@@ -55,39 +28,24 @@ class ScreenshotsDevices : public ScreensFixture {
 protected:
     void SetUp() override
     {
-        m_out = qEnvironmentVariable("NORVALIN_SCREENSHOTS_DIR");
+        m_out = screenshotsDir();
         if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set";
-        QDir().mkpath(m_out);
     }
+    // The page over the state at each size, scrolled by a fraction of its length.
     void shoot(DevicesScreenState *state, const QString &name, double scrollFraction = 0)
     {
-        for (const Size &size : kSizes) {
-            QQmlComponent frame(&m_engine);
-            frame.setData(kFrame, QUrl());
-            std::unique_ptr<QObject> window(frame.createWithInitialProperties(
-                {{QStringLiteral("width"), size.width},
-                 {QStringLiteral("height"), size.height},
-                 {QStringLiteral("properties"), QVariantMap{{QStringLiteral("devices"), QVariant::fromValue(state)}}}}));
-            ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
-            auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-            QQuickItem *loader = findItem(quickWindow, "pageLoader");
-            QQuickItem *page = loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
-            ASSERT_NE(page, nullptr) << name.toStdString();
-            QTest::qWait(300);
-            if (scrollFraction > 0) {
-                for (QQuickItem *child : page->findChildren<QQuickItem *>()) {
-                    if (!child->inherits("QQuickFlickable")) continue;
-                    const double room = child->property("contentHeight").toDouble() - child->height();
-                    child->setProperty("contentY", std::max(0.0, room * scrollFraction));
-                    break;
-                }
-            }
-            QTest::qWait(400);
-            const QImage image = quickWindow->grabWindow();
-            ASSERT_FALSE(image.isNull()) << name.toStdString();
-            EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QString::fromLatin1(size.suffix) + QStringLiteral(".png"))));
-        }
+        shootAtSizes(m_engine, m_out, qmlPage("tools/DevicesScreen.qml"), name,
+                     [state] { return QVariantMap{{QStringLiteral("devices"), QVariant::fromValue(state)}}; },
+                     [scrollFraction](QQuickItem *page) {
+                         QTest::qWait(300);
+                         if (scrollFraction <= 0) return;
+                         for (QQuickItem *child : page->findChildren<QQuickItem *>()) {
+                             if (!child->inherits("QQuickFlickable")) continue;
+                             const double room = child->property("contentHeight").toDouble() - child->height();
+                             child->setProperty("contentY", std::max(0.0, room * scrollFraction));
+                             break;
+                         }
+                     });
     }
     std::unique_ptr<DevicesScreenState> stateOver(std::shared_ptr<FakeNetwork> net)
     {

@@ -2,12 +2,11 @@
 // at. Runs only when NORVALIN_SCREENSHOTS_DIR names a directory (scripts/screenshots sets it).
 #include "app_fixture.h"
 #include "history/history_screen.h"
+#include "screenshot_frame.h"
 #include "settings_screen.h"
 #include "support/async.h"
 #include "support/raw_sqlite.h"
 
-#include <QDir>
-#include <QImage>
 #include <QTest>
 #include <functional>
 
@@ -16,59 +15,21 @@ using namespace norvalin::test;
 
 namespace {
 
-const char *kFrame = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Norvalin
-ApplicationWindow {
-    id: frame
-    width: 480
-    height: 900
-    visible: true
-    color: NorvalinTheme.background
-    Material.theme: Material.Dark
-    Material.accent: NorvalinTheme.primary
-    property url page
-    property var props
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource(frame.page, frame.props)
-    }
-}
-)";
-
 class ScreenshotsHistorySettings : public AppFixture {
 protected:
     void SetUp() override
     {
-        m_out = qEnvironmentVariable("NORVALIN_SCREENSHOTS_DIR");
+        m_out = screenshotsDir();
         if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set (scripts/screenshots sets it)";
-        QDir().mkpath(m_out);
     }
     // The page in a window of its own; prepare runs on the page before the picture.
     void shoot(const char *page, const QVariantMap &props, const QString &name,
                const std::function<void(QQuickItem *)> &prepare = {}, QSize size = {480, 900})
     {
-        QQmlComponent frame(&m_engine);
-        frame.setData(kFrame, QUrl());
-        std::unique_ptr<QObject> window(frame.createWithInitialProperties(
-            {{QStringLiteral("props"), props},
-             {QStringLiteral("page"), QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/") + QString::fromLatin1(page))}}));
-        ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
-        auto *quick = qobject_cast<QQuickWindow *>(window.get());
-        quick->resize(size);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(quick));
-        QTest::qWait(300);
-        if (prepare) {
-            QQuickItem *loader = findItem(quick, "pageLoader");
-            prepare(qvariant_cast<QQuickItem *>(loader->property("item")));
-        }
-        QTest::qWait(700); // animations and images settle
-        const QImage image = quick->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QStringLiteral(".png"))));
+        shootPage(m_engine, m_out, {qmlPage(page), props, name, size, [&prepare](QQuickItem *item) {
+                                        QTest::qWait(300);
+                                        if (prepare) prepare(item);
+                                    }});
         EXPECT_TRUE(m_warnings.isEmpty()) << name.toStdString() << ": " << warnings().toStdString();
     }
     void lan(const QString &peer, const QString &direction, double dl, double ul, std::optional<QString> network = {},

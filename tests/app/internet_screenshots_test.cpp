@@ -5,10 +5,9 @@
 #include "internet/internet_disclosure.h"
 #include "internet/internet_result_screen.h"
 #include "internet/internet_test_screen.h"
+#include "screenshot_frame.h"
 #include "support/async.h"
 
-#include <QDir>
-#include <QImage>
 #include <QTest>
 
 using namespace norvalin;
@@ -17,83 +16,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *kFrame = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Norvalin
-ApplicationWindow {
-    id: frame
-    visible: true
-    color: NorvalinTheme.background
-    Material.theme: Material.Dark
-    Material.accent: NorvalinTheme.primary
-    property url page
-    property var properties
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource(frame.page, frame.properties)
-    }
-}
-)";
-
-struct Size {
-    const char *suffix;
-    int width, height;
-};
-const Size kSizes[] = {{"", 960, 760}, {"_min", 420, 560}};
-
 class InternetScreenshots : public AppFixture {
 protected:
     void SetUp() override
     {
-        m_out = qEnvironmentVariable("NORVALIN_SCREENSHOTS_DIR");
+        m_out = screenshotsDir();
         if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set (scripts/screenshots sets it)";
-        QDir().mkpath(m_out);
     }
     // The page in a window of each size; prepare runs on the page before each picture.
     void shoot(const char *page, const char *property, QObject *state, const QString &name,
                const std::function<void(QQuickItem *)> &prepare = {})
     {
-        for (const Size &size : kSizes) {
-            QQmlComponent frame(&m_engine);
-            frame.setData(kFrame, QUrl());
-            QVariantMap properties{{QString::fromLatin1(property), QVariant::fromValue(state)}};
-            if (qstrcmp(property, "result") == 0) properties[QStringLiteral("settings")] = QVariant::fromValue(&m_settings);
-            std::unique_ptr<QObject> window(frame.createWithInitialProperties(
-                {{QStringLiteral("width"), size.width},
-                 {QStringLiteral("height"), size.height},
-                 {QStringLiteral("properties"), properties},
-                 {QStringLiteral("page"), QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/internet/") + QString::fromLatin1(page))}}));
-            ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
-            auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-            QQuickItem *loader = findItem(quickWindow, "pageLoader");
-            QQuickItem *item = loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
-            ASSERT_NE(item, nullptr) << name.toStdString();
-            if (prepare) prepare(item);
-            QTest::qWait(700); // animations and images settle
-            const QImage image = quickWindow->grabWindow();
-            ASSERT_FALSE(image.isNull()) << name.toStdString();
-            EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QString::fromLatin1(size.suffix) + QStringLiteral(".png"))));
-        }
+        QVariantMap properties{{QString::fromLatin1(property), QVariant::fromValue(state)}};
+        if (qstrcmp(property, "result") == 0) properties[QStringLiteral("settings")] = QVariant::fromValue(&m_settings);
+        const QByteArray path = QByteArray("internet/") + page;
+        shootAtSizes(m_engine, m_out, qmlPage(path.constData()), name, [&properties] { return properties; }, prepare);
     }
     // Scrolls the page's list so that the named item is at its top (or to the end).
     static std::function<void(QQuickItem *)> scrolledTo(const char *name)
     {
-        return [name](QQuickItem *page) {
-            QQuickItem *flick = nullptr;
-            for (QQuickItem *child : page->findChildren<QQuickItem *>()) {
-                if (child->inherits("QQuickFlickable")) flick = child;
-                if (flick) break;
-            }
-            QQuickItem *target = findItem(page, QString::fromLatin1(name));
-            if (!flick || !target) return;
-            const double room = flick->property("contentHeight").toDouble() - flick->height();
-            const double y = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y() - 12;
-            flick->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, room)));
-        };
+        return [name](QQuickItem *page) { scrollPageTo(page, name); };
     }
     QString m_out;
 };

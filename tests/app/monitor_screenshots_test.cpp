@@ -5,10 +5,9 @@
 // a staged clock; nothing is sent anywhere.
 #include "app_fixture.h"
 #include "monitor/monitor_screen.h"
+#include "screenshot_frame.h"
 #include "support/async.h"
 
-#include <QDir>
-#include <QImage>
 #include <QTest>
 #include <deque>
 #include <qcoro/qcorotimer.h>
@@ -18,32 +17,6 @@ using namespace norvalin::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-const char *kFrame = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Norvalin
-ApplicationWindow {
-    id: frame
-    visible: true
-    color: NorvalinTheme.background
-    Material.theme: Material.Dark
-    Material.accent: NorvalinTheme.primary
-    property var properties
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/qt/qml/Norvalin/monitor/MonitorScreen.qml", frame.properties)
-    }
-}
-)";
-
-struct Size {
-    const char *suffix;
-    int width, height;
-};
-const Size kSizes[] = {{"", 960, 760}, {"_min", 420, 560}};
 
 // The runs a staged session answers, then one that lasts until the session stops. Its
 // clock moves 90 seconds per run and the interval per wait.
@@ -87,9 +60,8 @@ class ScreenshotsMonitor : public AppFixture {
 protected:
     void SetUp() override
     {
-        m_out = qEnvironmentVariable("NORVALIN_SCREENSHOTS_DIR");
+        m_out = screenshotsDir();
         if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set (scripts/screenshots sets it)";
-        QDir().mkpath(m_out);
     }
     void TearDown() override
     {
@@ -126,43 +98,11 @@ protected:
     void shoot(const QString &name, const std::function<MonitorScreenState *()> &makeState,
                const std::function<void(QQuickItem *)> &prepare = {})
     {
-        for (const Size &size : kSizes) {
-            MonitorScreenState *state = makeState();
-            QQmlComponent frame(&m_engine);
-            frame.setData(kFrame, QUrl());
-            std::unique_ptr<QObject> window(frame.createWithInitialProperties(
-                {{QStringLiteral("width"), size.width},
-                 {QStringLiteral("height"), size.height},
-                 {QStringLiteral("properties"), QVariantMap{{QStringLiteral("monitor"), QVariant::fromValue(state)}}}}));
-            ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
-            auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-            QQuickItem *loader = findItem(quickWindow, "pageLoader");
-            QQuickItem *page = loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
-            ASSERT_NE(page, nullptr) << name.toStdString();
-            if (prepare) prepare(page);
-            QTest::qWait(700); // animations and images settle
-            const QImage image = quickWindow->grabWindow();
-            ASSERT_FALSE(image.isNull()) << name.toStdString();
-            EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QString::fromLatin1(size.suffix) + QStringLiteral(".png"))));
-        }
+        shootAtSizes(m_engine, m_out, qmlPage("monitor/MonitorScreen.qml"), name,
+                     [&makeState] { return QVariantMap{{QStringLiteral("monitor"), QVariant::fromValue(makeState())}}; },
+                     prepare);
     }
-    // Scrolls the page so that the named item is at the top (or as far as it goes).
-    static void scrollTo(QQuickItem *page, const char *name)
-    {
-        QQuickItem *flick = nullptr;
-        for (QQuickItem *child : page->findChildren<QQuickItem *>()) {
-            if (child->inherits("QQuickFlickable")) {
-                flick = child;
-                break;
-            }
-        }
-        QQuickItem *target = findItem(page, QString::fromLatin1(name));
-        ASSERT_TRUE(flick && target);
-        const double room = flick->property("contentHeight").toDouble() - flick->height();
-        const double y = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y() - 12;
-        flick->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, room)));
-    }
+    static void scrollTo(QQuickItem *page, const char *name) { ASSERT_TRUE(scrollPageTo(page, name)) << name; }
     // Starts the state's session and waits until `runs` runs are on screen.
     static void startAndWait(MonitorScreenState *state, QQuickItem *page, qsizetype runs)
     {

@@ -2,10 +2,8 @@
 // size, for a person to look at. Runs only when NORVALIN_SCREENSHOTS_DIR names a
 // directory. The probes are scripted (nothing leaves this machine).
 #include "ping_fixture.h"
+#include "screenshot_frame.h"
 
-#include <QDir>
-#include <QImage>
-#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -13,32 +11,6 @@ using namespace norvalin;
 using namespace norvalin::test;
 
 namespace {
-
-const char *kFrame = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Norvalin
-ApplicationWindow {
-    id: frame
-    visible: true
-    color: NorvalinTheme.background
-    Material.theme: Material.Dark
-    Material.accent: NorvalinTheme.primary
-    property var ping
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/qt/qml/Norvalin/tools/PingMonitorScreen.qml", { ping: frame.ping })
-    }
-}
-)";
-
-struct Size {
-    const char *suffix;
-    int width, height;
-};
-const Size kSizes[] = {{"", 960, 760}, {"_min", 420, 560}};
 
 // A home router's round trips: around 14 ms with a little wobble.
 void addHealthy(ScriptedPingTarget &target, int count, int phase = 0)
@@ -60,58 +32,31 @@ class ScreenshotsPing : public AppFixture {
 protected:
     void SetUp() override
     {
-        m_out = qEnvironmentVariable("NORVALIN_SCREENSHOTS_DIR");
+        m_out = screenshotsDir();
         if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set";
-        QDir().mkpath(m_out);
     }
     // The page in a window of each size, each over a state of its own brought to the same
     // point (the page's end closes its state), scrolled so that the named item is at the top.
     void shoot(const QString &name, const Stage &stage, const char *scrollTo = nullptr)
     {
-        for (const Size &size : kSizes) {
+        for (const ScreenshotSize &size : kScreenshotSizes) {
             auto target = std::make_shared<ScriptedPingTarget>();
             PingScreenState state;
             state.setMonitorFactory(scriptedPingMonitors(target));
             if (stage) stage(state, *target);
-            QQmlComponent frame(&m_engine);
-            frame.setData(kFrame, QUrl());
-            std::unique_ptr<QObject> window(frame.createWithInitialProperties(
-                {{QStringLiteral("width"), size.width},
-                 {QStringLiteral("height"), size.height},
-                 {QStringLiteral("ping"), QVariant::fromValue(&state)}}));
-            ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
-            auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-            QQuickItem *loader = findItem(quickWindow, "pageLoader");
-            QQuickItem *page = loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
-            ASSERT_NE(page, nullptr) << name.toStdString();
-            QTest::qWait(100);
-            if (scrollTo) scrolled(page, scrollTo);
-            QTest::qWait(600); // animations and images settle
-            const QImage image = quickWindow->grabWindow();
-            ASSERT_FALSE(image.isNull()) << name.toStdString();
-            EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QString::fromLatin1(size.suffix) + QStringLiteral(".png"))));
-            window.reset();
+            shootPage(m_engine, m_out,
+                      {qmlPage("tools/PingMonitorScreen.qml"), {{QStringLiteral("ping"), QVariant::fromValue(&state)}},
+                       name + QString::fromLatin1(size.suffix), size.size, [scrollTo](QQuickItem *page) {
+                           QTest::qWait(100);
+                           if (scrollTo) {
+                               EXPECT_TRUE(scrollPageTo(page, scrollTo)) << scrollTo;
+                           }
+                       }});
             target->released = true;
             state.close();
             waitUntil([&] { return target->inFlight == 0; });
             QTest::qWait(20);
         }
-    }
-    static void scrolled(QQuickItem *page, const char *name)
-    {
-        QQuickItem *flick = nullptr;
-        for (QQuickItem *child : page->findChildren<QQuickItem *>()) {
-            if (child->inherits("QQuickFlickable")) {
-                flick = child;
-                break;
-            }
-        }
-        QQuickItem *target = findItem(page, QString::fromLatin1(name));
-        if (!flick || !target) return;
-        const double room = flick->property("contentHeight").toDouble() - flick->height();
-        const double y = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y() - 12;
-        flick->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, room)));
     }
     QString m_out;
 };

@@ -2,13 +2,12 @@
 // NORVALIN_SCREENSHOTS_DIR names a directory (scripts/screenshots sets it).
 #include "core/link_chip.h"
 #include "screens_fixture.h"
+#include "screenshot_frame.h"
 #include "server_role_fixture.h"
 #include "support/async.h"
 #include "support/curl_runner.h"
 #include "server/server_screen.h"
 
-#include <QDir>
-#include <QImage>
 #include <QTest>
 #include <functional>
 #include <unistd.h>
@@ -28,65 +27,22 @@ struct FixedLinkProbe : LinkProbe {
     }
 };
 
-const char *kFrame = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Norvalin
-ApplicationWindow {
-    id: frame
-    width: 480
-    height: 820
-    visible: true
-    color: NorvalinTheme.background
-    Material.theme: Material.Dark
-    Material.accent: NorvalinTheme.primary
-    property ClientScreenState client
-    property ServerScreenState server
-    property url page
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource(frame.page, frame.server ? { server: frame.server } : { client: frame.client })
-    }
-}
-)";
-
 class Screenshots : public norvalin::test::ScreensFixture {
 protected:
     void SetUp() override
     {
-        m_out = qEnvironmentVariable("NORVALIN_SCREENSHOTS_DIR");
+        m_out = screenshotsDir();
         if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set (scripts/screenshots sets it)";
-        QDir().mkpath(m_out);
     }
-    void save(QQuickWindow *window, const QString &name)
-    {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(700); // animations and images settle
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull()) << name.toStdString();
-        EXPECT_TRUE(image.save(QDir(m_out).filePath(name + QStringLiteral(".png"))));
-    }
+    void save(QQuickWindow *window, const QString &name) { savePicture(window, m_out, name); }
     // The page in a window of its own over the server role's state when given, the client
     // role's otherwise; prepare runs on the page before the picture is taken.
     void shoot(const char *page, const QString &name, ServerScreenState *server = nullptr,
                const std::function<void(QQuickItem *)> &prepare = {})
     {
-        QQmlComponent frame(&m_engine);
-        frame.setData(kFrame, QUrl());
-        std::unique_ptr<QObject> window(frame.createWithInitialProperties(
-            {{QStringLiteral("client"), QVariant::fromValue(&m_state)},
-             {QStringLiteral("server"), QVariant::fromValue(server)},
-             {QStringLiteral("page"), QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/") + QString::fromLatin1(page))}}));
-        ASSERT_NE(window, nullptr) << frame.errorString().toStdString();
-        auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
-        if (prepare) {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(quickWindow));
-            QQuickItem *loader = findItem(quickWindow, "pageLoader");
-            prepare(loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr);
-        }
-        save(quickWindow, name);
+        const QVariantMap properties = server ? QVariantMap{{QStringLiteral("server"), QVariant::fromValue(server)}}
+                                              : QVariantMap{{QStringLiteral("client"), QVariant::fromValue(&m_state)}};
+        shootPage(m_engine, m_out, {qmlPage(page), properties, name, {480, 820}, prepare});
     }
     QString m_out;
 };

@@ -3,6 +3,7 @@
 // cannot be read. The program must say so and go on, and keep what was stored before.
 #include "fault_lab.h"
 #include "history/history_store.h"
+#include "support/fake_speed_service.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,8 +136,8 @@ TEST_P(HistoryFault, BothSidesSayTheResultWasNotStoredAndKeepEveryEarlierRow)
         ASSERT_NE(server.port, 0) << server.process.readAllStandardError().toStdString();
         const Finished test = tester.run({QStringLiteral("test"), QStringLiteral("127.0.0.1:%1").arg(server.port),
                                           QStringLiteral("--json")});
-        // The measurement stands; its storing failed and the user is told.
-        EXPECT_EQ(test.exitCode, 0) << test.err.toStdString();
+        // The measurement is shown; its storing failed, the user is told and the command fails.
+        EXPECT_EQ(test.exitCode, 1) << test.err.toStdString();
         EXPECT_GT(test.json().value("download_mbps", 0.0), 0.0) << test.out.toStdString();
         EXPECT_TRUE(test.err.contains("could not be stored in the history")) << test.err.toStdString();
 
@@ -151,6 +152,20 @@ TEST_P(HistoryFault, BothSidesSayTheResultWasNotStoredAndKeepEveryEarlierRow)
         const Finished ended = finish(server.process, 10s);
         EXPECT_EQ(ended.exitCode, 0);
         EXPECT_TRUE(ended.err.contains("history write failed")) << ended.err.toStdString();
+    }
+
+    {
+        // The internet test's result likewise.
+        FakeSpeedService service;
+        ASSERT_TRUE(service.ok()) << service.errorText().toStdString();
+        const Finished internet = tester.run({QStringLiteral("internet"), QStringLiteral("--agree"), QStringLiteral("--json"),
+                                              QStringLiteral("--service"), service.baseUrl(), QStringLiteral("--ca-file"),
+                                              testTlsFiles().ca});
+        EXPECT_EQ(internet.exitCode, 1) << internet.err.toStdString();
+        EXPECT_GT(internet.json().value("download_mbps", 0.0), 0.0) << internet.out.toStdString();
+        EXPECT_TRUE(internet.err.contains("norvalin internet: the result could not be stored in the history"))
+            << internet.err.toStdString();
+        EXPECT_EQ(tester.rowCount("internet_results"), 0);
     }
 
     for (Device *device : {&serverSide, &tester}) {

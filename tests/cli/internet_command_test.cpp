@@ -4,6 +4,7 @@
 #include "support/async.h"
 #include "support/fake_speed_service.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -128,6 +129,26 @@ TEST_F(InternetCommandTest, TheServiceIsCheckedBeforeUse)
         << untrusted.err.toStdString();
     EXPECT_EQ(service.requestLog().size(), 0u);
     EXPECT_GT(service.connections(), 0);
+}
+
+TEST_F(InternetCommandTest, AnAgreementThatCannotBeRecordedStopsBothInternetCommands)
+{
+    ASSERT_TRUE(service.ok()) << service.errorText().toStdString();
+    // A folder where the settings file goes: the settings cannot be written.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("config/norvalin/norvalin.conf"))));
+    const struct { QStringList args; const char *command; } cases[] = {
+        {{QStringLiteral("internet")}, "internet"},
+        {{QStringLiteral("monitor"), QStringLiteral("--internet"), QStringLiteral("--interval"), QStringLiteral("1")}, "monitor"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = norvalin(c.args + QStringList{QStringLiteral("--agree"), QStringLiteral("--json")} + serviceArgs());
+        EXPECT_EQ(r.exitCode, 1) << c.command;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("This test leaves your network"))) << r.err.toStdString();
+        const QString failure = QStringLiteral("norvalin %1: the agreement could not be recorded: ").arg(QString::fromLatin1(c.command));
+        EXPECT_TRUE(r.err.contains(failure + QStringLiteral("Exception: could not read the settings at "))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_EQ(service.connections(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/fake_http_server.h"
 #include "support/memory_preferences.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -127,6 +128,7 @@ TEST_F(InternetControllerTest, AResultIsFinishedAndStoredOnce)
     ASSERT_EQ(controller->uiPhase(), InternetController::UiPhase::result) << controller->error().value_or(QString()).toStdString();
     waitForFinishes();
     EXPECT_FALSE(controller->finalizing());
+    EXPECT_TRUE(controller->stored());
     ASSERT_TRUE(controller->assessment());
     EXPECT_EQ(controller->assessment()->verdict, BottleneckCase::unknown); // no LAN result yet
     EXPECT_EQ(controller->trace()->colo, QStringLiteral("TST"));
@@ -139,6 +141,19 @@ TEST_F(InternetControllerTest, AResultIsFinishedAndStoredOnce)
     EXPECT_EQ(rows[0].networkId, QStringLiteral("net-1"));
     EXPECT_EQ(rows[0].grade.has_value(), controller->result()->latencyUnderLoad.grade.has_value());
     EXPECT_EQ(rows[0].link.kind, LinkKind::wifi);
+}
+
+TEST_F(InternetControllerTest, AResultThatCannotBeStoredStaysOnScreenAndSaysSo)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("h.db"))); // a folder where the database goes
+    agree();
+    runTask(controller->run());
+    waitForFinishes();
+    EXPECT_EQ(controller->uiPhase(), InternetController::UiPhase::result);
+    EXPECT_TRUE(controller->result());
+    EXPECT_FALSE(controller->finalizing());
+    EXPECT_TRUE(controller->assessment());
+    EXPECT_FALSE(controller->stored());
 }
 
 TEST_F(InternetControllerTest, ResetDuringTheFinishingDecidesWhetherTheResultIsStored)

@@ -37,9 +37,12 @@ TEST(MdnsNames, FriendlyName)
     for (const auto &c : cases) {
         EXPECT_EQ(friendlyMdnsName(c.instance, c.txt), c.name) << c.instance.value_or(QStringLiteral("(none)")).toStdString();
     }
-    const DnsSdTxt txt = {{"fn", QByteArray("Caf\xc3\xa9")}, {"bad", QByteArray("\xff\xfe")}, {"flag", std::nullopt}};
+    // A leading byte order mark is part of the text sent; the first valid entry of a key wins.
+    const DnsSdTxt txt = {{"fn", QByteArray("Caf\xc3\xa9")}, {"bad", QByteArray("\xff\xfe")}, {"flag", std::nullopt},
+                          {"bom", QByteArray("\xef\xbb\xbfTV")}, {"fn", QByteArray("second")}};
     const QMap<QString, QString> strings = txtStrings(txt);
-    EXPECT_EQ(strings, (QMap<QString, QString>{{QStringLiteral("fn"), QStringLiteral("Caf\u00e9")}}));
+    EXPECT_EQ(strings, (QMap<QString, QString>{{QStringLiteral("fn"), QStringLiteral("Caf\u00e9")},
+                                               {QStringLiteral("bom"), QStringLiteral("\ufeffTV")}}));
 }
 
 DnsSdFoundService service(const QString &name, QList<QPair<QString, DnsSdFoundService::Family>> addresses,
