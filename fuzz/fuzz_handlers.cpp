@@ -49,28 +49,17 @@ void checkRecord(const TestResultRecord &record, const std::optional<QString> &a
 
 void checkDownload(const HttpReply &reply, ProtocolHandlers &handlers, const QUrlQuery &query)
 {
-    FUZZ_CHECK(reply.status == 200 && reply.stream);
+    FUZZ_CHECK(reply.status == 200 && reply.repeated && !reply.stream);
     const int mebibytes = ProtocolHandlers::downloadMebibytes(query);
     FUZZ_CHECK(mebibytes >= 1 && mebibytes <= 1024);
     bool ok = false;
     const qlonglong asked = query.queryItemValue(QStringLiteral("ckSize"), QUrl::FullyDecoded).toLongLong(&ok);
     FUZZ_CHECK(mebibytes == (ok ? std::clamp<qlonglong>(asked, 1, 1024) : 4));
-    // The first pieces are the chunk, in order; a short download ends at its exact size.
+    // The reply is the one shared chunk itself, repeated to the exact size.
     const QByteArray &chunk = handlers.garbageChunk();
     FUZZ_CHECK(chunk.size() == kGarbageChunkSize);
-    const quint64 total = quint64(mebibytes) * quint64(kGarbageChunkSize);
-    const quint64 limit = std::min<quint64>(total, 2 * quint64(kGarbageChunkSize) + 100);
-    std::vector<char> buffer(300 * 1024 + 7);
-    quint64 sent = 0;
-    while (sent < limit) {
-        const std::optional<size_t> n = reply.stream->read(buffer.data(), buffer.size());
-        FUZZ_CHECK(n.has_value() && *n > 0 && *n <= buffer.size());
-        for (size_t i = 0; i < *n; i += 4099) {
-            FUZZ_CHECK(buffer[i] == chunk.at(qsizetype((sent + i) % quint64(kGarbageChunkSize))));
-        }
-        sent += *n;
-    }
-    if (total == sent) FUZZ_CHECK(!reply.stream->read(buffer.data(), buffer.size()).has_value());
+    FUZZ_CHECK(reply.repeated->piece.constData() == chunk.constData());
+    FUZZ_CHECK(reply.repeated->length == quint64(mebibytes) * quint64(kGarbageChunkSize));
 }
 
 } // namespace
