@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/internet_agreement.h"
 #include "cli/output.h"
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "core/formatting.h"
 #include "core/settings_service.h"
 #include "history/history_entries.h"

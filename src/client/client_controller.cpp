@@ -1,6 +1,6 @@
 #include "client/client_controller.h"
 
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "core/errors.h"
 #include "core/friendly_errors.h"
 #include "core/lan_addresses.h"

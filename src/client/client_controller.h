@@ -2,8 +2,8 @@
 // The client role: the servers that can be tested (found or typed in), the selected one,
 // and the one LAN test that may be running, from the server's identity check through the
 // measurement to the stored and posted result.
+#include "client/lan_progress.h"
 #include "client/norvalin_discovery.h"
-#include "client/test_progress.h"
 #include "core/link_info.h"
 #include "core/link_probe.h"
 #include "protocol/measurement.h"

@@ -1,4 +1,4 @@
-#include "client/test_progress.h"
+#include "client/lan_progress.h"
 
 namespace norvalin {
 

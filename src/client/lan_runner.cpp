@@ -1,4 +1,4 @@
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 
 #include "core/errors.h"
 #include "protocol/measurement.h"

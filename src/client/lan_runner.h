@@ -2,7 +2,7 @@
 // The LAN speed test engine: idle latency and jitter, then download and then upload
 // throughput against one server of the measurement protocol, as a sequence of progress
 // reports that ends with a `done` report, an `error` report, or (after cancel) neither.
-#include "client/test_progress.h"
+#include "client/lan_progress.h"
 #include "measure/throughput_phase.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "monitor/engine_runner.h"
 
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/settings_service.h"

@@ -5,7 +5,7 @@
 #include "app_fixture.h"
 #include "client/client_controller.h"
 #include "client/client_screen_state.h"
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "support/fake_browse.h"
 #include "support/fake_http_server.h"
 

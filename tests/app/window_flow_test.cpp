@@ -4,8 +4,8 @@
 #include "app_fixture.h"
 #include "server_role_fixture.h"
 #include "client/client_screen_state.h"
+#include "client/lan_runner.h"
 #include "client/result_screen.h"
-#include "client/test_runner.h"
 #include "support/async.h"
 #include "support/serve_process.h"
 

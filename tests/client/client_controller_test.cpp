@@ -1,5 +1,5 @@
 #include "client/client_controller.h"
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "history/history_store.h"
 #include "support/async.h"
 #include "support/fake_browse.h"

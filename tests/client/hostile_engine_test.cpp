@@ -3,7 +3,7 @@
 // long that then comes one byte at a time, and a body that drips one byte every 100 ms.
 // Every run must end within the engine's own limits, and what the server pushed must
 // stay bounded.
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "support/async.h"
 #include "support/fake_http_server.h"
 

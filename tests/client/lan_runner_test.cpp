@@ -1,7 +1,7 @@
 // The LAN test engine against small local servers, well-behaved and not: the order and
 // fractions of its reports, the error texts, cancellation in each phase, and a listener
 // that stops listening.
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "support/async.h"
 #include "support/fake_http_server.h"
 

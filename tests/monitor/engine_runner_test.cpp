@@ -1,6 +1,6 @@
 // The monitoring engine against the real LAN test server on loopback, and the internet
 // target without the agreement against the private speed service.
-#include "client/test_runner.h"
+#include "client/lan_runner.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_consent.h"
