@@ -4,6 +4,7 @@
 #include "client/live_test_screen.h"
 #include "client/result_screen.h"
 #include "core/logging.h"
+#include "measure/speed_phase.h"
 
 namespace norvalin {
 
@@ -93,12 +94,15 @@ ClientScreenState::Phase ClientScreenState::phase() const
     return shownPhase(m_controller ? m_controller->phase() : ClientController::Phase::browsing);
 }
 
-double ClientScreenState::progress() const { return liveProgress(m_controller ? m_controller->progress() : 0); }
-QString ClientScreenState::phaseLabel() const { return livePhaseLabel(progress()); }
+double ClientScreenState::progress() const { return barFraction(m_controller ? m_controller->progress() : 0); }
+
+TestPhase ClientScreenState::livePhase() const { return m_controller ? m_controller->reportPhase() : TestPhase::ping; }
+
+QString ClientScreenState::phaseLabel() const { return livePhaseLabel(livePhase()); }
 
 double ClientScreenState::figure() const
 {
-    return m_controller ? liveFigure(m_controller->progress(), m_controller->download(), m_controller->upload()) : 0;
+    return m_controller ? liveFigure(livePhase(), m_controller->download(), m_controller->upload()) : 0;
 }
 
 QString ClientScreenState::figureText() const { return statTileText(figure(), QStringLiteral("Mbps")); }
@@ -106,7 +110,7 @@ QString ClientScreenState::figureText() const { return statTileText(figure(), QS
 QString ClientScreenState::failedDuring() const
 {
     if (!m_controller || !m_controller->finalReport() || !m_controller->finalReport()->failedPhase) return QString();
-    return failedDuringText(testPhaseName(*m_controller->finalReport()->failedPhase)).value_or(QString());
+    return failedDuringText(speedPhaseName(*m_controller->finalReport()->failedPhase)).value_or(QString());
 }
 
 QString ClientScreenState::errorText() const

@@ -95,8 +95,9 @@ public:
     void setController(ClientController *controller);
 
     Phase phase() const;
-    // The progress limited to 0..1.
+    // The progress limited to 0..1, for the bar.
     double progress() const;
+    // The word of the phase the latest report stands in.
     QString phaseLabel() const;
     // The figure of the running phase, in Mbps, and as the page writes it.
     double figure() const;
@@ -146,6 +147,8 @@ Q_SIGNALS:
 
 private:
     void onControllerChanged();
+    // The phase of the running test's latest report (ping before the first).
+    TestPhase livePhase() const;
     QCoro::Task<void> browse(bool start);
     QCoro::Task<void> checkManualServer(int check, QString hostArg, int port);
 

@@ -1,16 +1,14 @@
 #pragma once
 // The progress records of a LAN speed test run.
 #include "measure/processor_load.h"
+#include "measure/speed_phase.h"
 
 #include <QString>
 #include <optional>
 
 namespace norvalin {
 
-enum class TestPhase { ping, download, upload, done, error };
-
-// The phase's name as shown to people and in JSON: "ping", "download", ...
-QString testPhaseName(TestPhase phase);
+using TestPhase = SpeedPhase;
 
 struct TestProgress {
     TestPhase phase = TestPhase::ping;
@@ -18,7 +16,7 @@ struct TestProgress {
     double uploadMbps = 0.0;
     double pingMs = 0.0;
     double jitterMs = 0.0;
-    double fraction = 0.0; // of the whole test, 0 to 1
+    double fraction = 0.0; // of the whole test, 0 to 1, for the progress bar (see runFraction)
     std::optional<QString> error;          // only in an error report
     std::optional<TestPhase> failedPhase;  // only in an error report
     ProcessorLimits processorLimits;       // only in a done report: who limited either phase

@@ -67,7 +67,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
                     continue;
                 }
                 state->ping.samples.push_back(double(micros.count()) / 1000.0);
-                last = pingReport(state->ping, 0.1 * i / pingCount);
+                last = pingReport(state->ping, runFraction(TestPhase::ping, double(i) / pingCount));
                 co_yield last;
             }
         }
@@ -81,7 +81,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
                 const PhaseSample sample = *it;
                 limits.thisDevice = limits.thisDevice || sample.processorLimited;
-                last = throughputReport(TestPhase::download, *state, sample.mbps, 0.0, 0.1 + 0.45 * sample.fraction);
+                last = throughputReport(TestPhase::download, *state, sample.mbps, 0.0,
+                                        runFraction(TestPhase::download, sample.fraction));
                 downloadResult = sample.mbps;
                 co_yield last;
             }
@@ -97,7 +98,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
                 const PhaseSample sample = *it;
                 limits.thisDevice = limits.thisDevice || sample.processorLimited;
                 last = throughputReport(TestPhase::upload, *state, downloadResult, sample.mbps,
-                                        0.55 + 0.45 * sample.fraction);
+                                        runFraction(TestPhase::upload, sample.fraction));
                 uploadResult = sample.mbps;
                 co_yield last;
             }
@@ -125,7 +126,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     done.uploadMbps = uploadResult;
     done.pingMs = state->ping.pingMs();
     done.jitterMs = state->ping.jitterMs();
-    done.fraction = 1.0;
+    done.fraction = runFraction(TestPhase::done, 1.0);
     limits.peer = processorLimited(*downloadPeerLoads, 1) || processorLimited(*uploadPeerLoads, 1);
     done.processorLimits = limits;
     co_yield done;

@@ -1,26 +1,10 @@
 #include "client/live_test_screen.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace norvalin {
 
-double liveProgress(double progress)
+double liveFigure(TestPhase phase, double downloadMbps, double uploadMbps)
 {
-    return std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
-}
-
-QString livePhaseLabel(double progress)
-{
-    const double f = liveProgress(progress);
-    if (f < 0.1) return QStringLiteral("Ping");
-    if (f < 0.55) return QStringLiteral("Download");
-    return QStringLiteral("Upload");
-}
-
-double liveFigure(double progress, double downloadMbps, double uploadMbps)
-{
-    return liveProgress(progress) >= 0.55 ? uploadMbps : downloadMbps;
+    return phase == TestPhase::upload || phase == TestPhase::done ? uploadMbps : downloadMbps;
 }
 
 std::optional<QString> failedDuringText(const std::optional<QString> &phase)

@@ -3,23 +3,9 @@
 #include "core/formatting.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <cmath>
 
 namespace norvalin {
-
-double internetLiveFraction(double fraction)
-{
-    return std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
-}
-
-QString internetPhaseLabel(double fraction)
-{
-    const double f = internetLiveFraction(fraction);
-    if (f < 0.1) return QStringLiteral("Ping");
-    if (f < 0.55) return QStringLiteral("Download");
-    return QStringLiteral("Upload");
-}
 
 QString internetRateText(double mbps)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The internet screens' wording: the live test's labels and lines, and the result's cards
+// The internet screens' wording: the live test's lines, and the result's cards
 // (latency under load, where the service answered from, the measurement details).
 #include "internet/cloudflare_trace.h"
 #include "internet/internet_progress.h"
@@ -11,10 +11,6 @@
 
 namespace norvalin {
 
-// The overall fraction limited to 0..1 (0 when not a number).
-double internetLiveFraction(double fraction);
-// "Ping" below 0.1, "Download" below 0.55, then "Upload", from the fraction alone.
-QString internetPhaseLabel(double fraction);
 // "245.3 Mbps".
 QString internetRateText(double mbps);
 // "Ping {ping} · jitter {jitter}", or nothing while no ping has been measured.

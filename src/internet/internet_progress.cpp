@@ -2,18 +2,6 @@
 
 namespace norvalin {
 
-QString internetPhaseName(InternetPhase phase)
-{
-    switch (phase) {
-    case InternetPhase::ping: return QStringLiteral("ping");
-    case InternetPhase::download: return QStringLiteral("download");
-    case InternetPhase::upload: return QStringLiteral("upload");
-    case InternetPhase::done: return QStringLiteral("done");
-    case InternetPhase::error: return QStringLiteral("error");
-    }
-    return {};
-}
-
 QString InternetTestResult::toString() const
 {
     const auto &grade = latencyUnderLoad.grade;

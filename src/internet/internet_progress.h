@@ -2,6 +2,7 @@
 // The progress records of an internet speed test run and its result.
 #include "internet/cloudflare_endpoints.h"
 #include "internet/latency_under_load.h"
+#include "measure/speed_phase.h"
 
 #include <QString>
 #include <chrono>
@@ -9,9 +10,7 @@
 
 namespace norvalin {
 
-enum class InternetPhase { ping, download, upload, done, error };
-// "ping", "download", "upload", "done", "error"
-QString internetPhaseName(InternetPhase phase);
+using InternetPhase = SpeedPhase;
 
 struct InternetTestResult {
     double downloadMbps = 0.0;
@@ -37,7 +36,7 @@ struct InternetTestProgress {
     double uploadMbps = 0.0;
     double pingMs = 0.0;
     std::optional<double> jitterMs; // from the second idle sample on
-    double fraction = 0.0;          // of the whole test, 0 to 1
+    double fraction = 0.0;          // of the whole test, 0 to 1, for the progress bar
     std::optional<QString> error;               // only in an error record
     std::optional<InternetPhase> failedPhase;   // only in an error record
     std::optional<InternetTestResult> result;   // only in a done record

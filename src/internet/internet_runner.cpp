@@ -139,7 +139,8 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
                 sampler.stopPhase();
                 break;
             }
-            last = record(InternetPhase::ping, *state, 0.0, 0.0, double(held) * 0.1 / settings.pingCount);
+            last = record(InternetPhase::ping, *state, 0.0, 0.0,
+                          runFraction(InternetPhase::ping, double(held) / settings.pingCount));
             co_yield last;
             co_await QCoro::sleepFor(kIdlePoll);
         }
@@ -159,7 +160,8 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
                 const PhaseSample sample = *it;
                 processorLimited = processorLimited || sample.processorLimited;
                 downloadResult = sample.mbps;
-                last = record(InternetPhase::download, *state, sample.mbps, 0.0, 0.1 + 0.45 * sample.fraction);
+                last = record(InternetPhase::download, *state, sample.mbps, 0.0,
+                              runFraction(InternetPhase::download, sample.fraction));
                 co_yield last;
             }
         }
@@ -178,7 +180,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
                 processorLimited = processorLimited || sample.processorLimited;
                 uploadResult = sample.mbps;
                 last = record(InternetPhase::upload, *state, downloadResult, sample.mbps,
-                              0.55 + 0.45 * sample.fraction);
+                              runFraction(InternetPhase::upload, sample.fraction));
                 co_yield last;
             }
         }
@@ -194,7 +196,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
         error.error = failure;
         error.failedPhase = current;
         qCDebug(lcMeasure).noquote() << QStringLiteral("InternetSpeedTestRunner: %1 failed: %2")
-                                           .arg(internetPhaseName(current), *failure);
+                                           .arg(speedPhaseName(current), *failure);
         co_yield error;
         co_return;
     }
@@ -213,7 +215,8 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     result.uploadAccountingRatio = figures->accountingRatio();
     result.processorLimited = processorLimited;
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    InternetTestProgress done = record(InternetPhase::done, *state, downloadResult, uploadResult, 1.0);
+    InternetTestProgress done = record(InternetPhase::done, *state, downloadResult, uploadResult,
+                                       runFraction(InternetPhase::done, 1.0));
     done.result = result;
     qCDebug(lcMeasure).noquote() << "InternetSpeedTestRunner:" << result.toString();
     co_yield done;

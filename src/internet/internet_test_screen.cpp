@@ -4,6 +4,7 @@
 #include "internet/internet_consent.h"
 #include "internet/internet_copy.h"
 #include "internet/internet_service.h"
+#include "measure/speed_phase.h"
 
 #include <QUrl>
 
@@ -97,8 +98,12 @@ QStringList InternetTestScreenState::noticeParagraphs() const
     return internetNoticeParagraphs(host);
 }
 
-double InternetTestScreenState::progress() const { return internetLiveFraction(m_facts.fraction); }
-QString InternetTestScreenState::phaseLabel() const { return internetPhaseLabel(m_facts.fraction); }
+double InternetTestScreenState::progress() const { return barFraction(m_facts.fraction); }
+
+QString InternetTestScreenState::phaseLabel() const
+{
+    return livePhaseLabel(m_facts.phase.value_or(InternetPhase::ping));
+}
 
 double InternetTestScreenState::gaugeValue() const
 {
@@ -111,7 +116,7 @@ QString InternetTestScreenState::testingLine() const { return internetTestingLin
 
 QString InternetTestScreenState::failedDuring() const
 {
-    return m_facts.failedPhase ? QStringLiteral("Failed during: ") + internetPhaseName(*m_facts.failedPhase) : QString();
+    return m_facts.failedPhase ? QStringLiteral("Failed during: ") + speedPhaseName(*m_facts.failedPhase) : QString();
 }
 
 QString InternetTestScreenState::errorText() const

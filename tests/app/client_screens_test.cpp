@@ -3,6 +3,7 @@
 #include "client/discovery_screen.h"
 #include "client/live_test_screen.h"
 #include "client/result_screen.h"
+#include "measure/speed_phase.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -75,22 +76,23 @@ TEST(DiscoveryScreen, ManualAddressChecks)
               QStringLiteral("Could not reach a Norvalin server at 10.0.0.5:8080"));
 }
 
-TEST(LiveTestScreen, PhaseAndFigureFollowTheProgress)
+TEST(LiveTestScreen, PhaseAndFigureFollowTheReportedPhase)
 {
     struct Case {
-        double progress;
+        TestPhase phase;
         const char *label;
         double figure;
     } cases[] = {
-        {-1, "Ping", 10}, {0, "Ping", 10}, {0.099, "Ping", 10}, {0.1, "Download", 10},
-        {0.549, "Download", 10}, {0.55, "Upload", 20}, {1, "Upload", 20}, {7, "Upload", 20},
-        {std::numeric_limits<double>::quiet_NaN(), "Ping", 10},
+        {TestPhase::ping, "Ping", 10},     {TestPhase::download, "Download", 10}, {TestPhase::upload, "Upload", 20},
+        {TestPhase::done, "Upload", 20},   {TestPhase::error, "", 10},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(livePhaseLabel(c.progress), QString::fromUtf8(c.label)) << c.progress;
-        EXPECT_EQ(liveFigure(c.progress, 10, 20), c.figure) << c.progress;
+        EXPECT_EQ(livePhaseLabel(c.phase), QString::fromUtf8(c.label)) << speedPhaseName(c.phase).toStdString();
+        EXPECT_EQ(liveFigure(c.phase, 10, 20), c.figure) << speedPhaseName(c.phase).toStdString();
     }
-    EXPECT_EQ(liveProgress(1.5), 1);
+    EXPECT_EQ(barFraction(1.5), 1);
+    EXPECT_EQ(barFraction(-1), 0);
+    EXPECT_EQ(barFraction(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_FALSE(failedDuringText(std::nullopt));
     EXPECT_EQ(failedDuringText(QStringLiteral("upload")), QStringLiteral("Failed during: upload"));
     EXPECT_EQ(liveErrorText(std::nullopt), QStringLiteral("Something went wrong."));

@@ -103,7 +103,8 @@ TEST_F(InternetScreens, NotNowLeavesAndLeavingCancelsARunningTest)
     ASSERT_TRUE(waitUntil([&] { return onPage("internetTestScreen") && shown("startView"); }));
     click(onCurrent("startButton"));
     InternetController *controller = m_app.internetController();
-    ASSERT_TRUE(waitUntil([&] { return controller->fraction() > 0.1; }, 15s));
+    // Past the idle latency: the download has begun.
+    ASSERT_TRUE(waitUntil([&] { return controller->phase().value_or(InternetPhase::ping) != InternetPhase::ping; }, 15s));
     QMetaObject::invokeMethod(m_window, "back");
     ASSERT_TRUE(waitUntil([&] { return depth() == 1; }));
     EXPECT_EQ(controller->uiPhase(), InternetController::UiPhase::idle);

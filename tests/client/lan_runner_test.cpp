@@ -226,7 +226,7 @@ TEST(SpeedTestRunner, UploadsThatSentTheirBodyToTheDeadlineCountEvenWithoutRepli
 TEST(SpeedTestRunner, CancelInEachPhaseEndsTheSequenceWithoutDone)
 {
     for (TestPhase phase : {TestPhase::ping, TestPhase::download, TestPhase::upload}) {
-        SCOPED_TRACE(testPhaseName(phase).toStdString());
+        SCOPED_TRACE(speedPhaseName(phase).toStdString());
         FakeHttpServer server;
         SpeedTestRunner runner = shortRunner(server);
         std::optional<size_t> cancelledAt;

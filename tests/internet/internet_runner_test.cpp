@@ -101,7 +101,7 @@ TEST(InternetRunner, AWholeRunReportsPhasesInOrderAndEndsWithTheResult)
     ASSERT_EQ(done.phase, InternetPhase::done) << done.error.value_or(QString()).toStdString();
     double lastFraction = 0;
     for (const auto &r : records) {
-        EXPECT_GE(r.fraction, lastFraction - 1e-9) << internetPhaseName(r.phase).toStdString();
+        EXPECT_GE(r.fraction, lastFraction - 1e-9) << speedPhaseName(r.phase).toStdString();
         lastFraction = r.fraction;
         if (r.phase == InternetPhase::ping) {
             EXPECT_LE(r.fraction, 0.1);

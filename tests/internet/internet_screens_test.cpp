@@ -55,9 +55,9 @@ TEST(InternetTestScreenState, ViewLabelAndGaugeFollowTheFacts)
         {"error", live(UiPhase::error), View::Error, QStringLiteral("Ping"), 240.25},
         {"ping", live(UiPhase::running, 0.09, InternetPhase::ping), View::Running, QStringLiteral("Ping"), 240.25},
         {"download", live(UiPhase::running, 0.1, InternetPhase::download), View::Running, QStringLiteral("Download"), 240.25},
-        // The label goes by the fraction, the gauge by the engine's phase.
-        {"upload by fraction", live(UiPhase::running, 0.55, InternetPhase::download), View::Running,
-         QStringLiteral("Upload"), 240.25},
+        // Label and gauge go by the engine's phase, not by where the fraction stands.
+        {"end of the download", live(UiPhase::running, 0.55, InternetPhase::download), View::Running,
+         QStringLiteral("Download"), 240.25},
         {"upload", live(UiPhase::running, 0.8, InternetPhase::upload), View::Running, QStringLiteral("Upload"), 38.5},
         {"result keeps running view", live(UiPhase::result, 1.0, InternetPhase::done), View::Running,
          QStringLiteral("Upload"), 240.25},
