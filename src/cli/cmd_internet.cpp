@@ -12,8 +12,6 @@
 #include "platform/termination_signals.h"
 #include "services/app_services.h"
 
-#include <algorithm>
-#include <cmath>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
@@ -24,25 +22,6 @@ namespace {
 QString usageText()
 {
     return QStringLiteral("usage: norvalin internet [--json] [--agree] [--service URL] [--ca-file PEM]");
-}
-
-QString liveLine(const InternetTestProgress &p)
-{
-    constexpr int width = 24;
-    const int filled = int(std::lround(std::clamp(p.fraction, 0.0, 1.0) * width));
-    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
-    QString figure;
-    switch (p.phase) {
-    case InternetPhase::ping: figure = QStringLiteral("%1 ms").arg(p.pingMs, 0, 'f', 2); break;
-    case InternetPhase::download: figure = QStringLiteral("%1 Mbit/s").arg(p.downloadMbps, 0, 'f', 1); break;
-    default: figure = QStringLiteral("%1 Mbit/s").arg(p.uploadMbps, 0, 'f', 1); break;
-    }
-    return QStringLiteral("%1  %2  ping %3 ms  [%4] %5%")
-        .arg(internetPhaseName(p.phase), -8)
-        .arg(figure, 14)
-        .arg(p.pingMs, 0, 'f', 1)
-        .arg(bar)
-        .arg(int(p.fraction * 100), 3);
 }
 
 nlohmann::ordered_json orNull(const std::optional<double> &value)
@@ -193,7 +172,9 @@ QCoro::Task<int> internetCommand(QStringList args)
     InternetPhase lastPhase = InternetPhase::ping;
     QObject::connect(&controller, &InternetController::progressed, &controller, [&](const InternetTestProgress &p) {
         lastPhase = p.phase;
-        if (!cancelled && p.phase != InternetPhase::done && p.phase != InternetPhase::error) printLiveLine(liveLine(p));
+        if (!cancelled && p.phase != InternetPhase::done && p.phase != InternetPhase::error) {
+            printLiveLine(liveTestLine(p.phase, p.fraction, p.pingMs, p.downloadMbps, p.uploadMbps, true));
+        }
     });
 
     co_await controller.run();
@@ -212,7 +193,7 @@ QCoro::Task<int> internetCommand(QStringList args)
         const auto failed = controller.failedPhase();
         if (json) {
             printJson({{"error", text.toStdString()},
-                       {"failed_phase", failed ? nlohmann::ordered_json(internetPhaseName(*failed).toStdString())
+                       {"failed_phase", failed ? nlohmann::ordered_json(speedPhaseName(*failed).toStdString())
                                                : nlohmann::ordered_json(nullptr)}});
         }
         printError(text);
@@ -224,7 +205,7 @@ QCoro::Task<int> internetCommand(QStringList args)
     }
     if (cancelled || controller.uiPhase() != InternetController::UiPhase::result || !controller.result()) {
         if (json) {
-            printJson({{"error", "cancelled"}, {"failed_phase", internetPhaseName(lastPhase).toStdString()}});
+            printJson({{"error", "cancelled"}, {"failed_phase", speedPhaseName(lastPhase).toStdString()}});
         }
         printError(QStringLiteral("norvalin internet: cancelled"));
         co_return kExitFailed;

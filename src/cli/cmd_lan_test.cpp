@@ -9,8 +9,6 @@
 #include "server/norvalin_server.h"
 #include "services/app_services.h"
 
-#include <algorithm>
-#include <cmath>
 #include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {
@@ -25,24 +23,6 @@ struct Target {
 QString usageText() { return QStringLiteral("usage: norvalin test [HOST[:PORT]] [--json]"); }
 
 constexpr auto kBrowseTime = std::chrono::seconds(3);
-
-QString liveLine(const TestProgress &p)
-{
-    constexpr int width = 24;
-    const int filled = int(std::lround(std::clamp(p.fraction, 0.0, 1.0) * width));
-    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
-    QString figure;
-    switch (p.phase) {
-    case TestPhase::ping: figure = QStringLiteral("%1 ms").arg(p.pingMs, 0, 'f', 2); break;
-    case TestPhase::download: figure = QStringLiteral("%1 Mbit/s").arg(p.downloadMbps, 0, 'f', 1); break;
-    default: figure = QStringLiteral("%1 Mbit/s").arg(p.uploadMbps, 0, 'f', 1); break;
-    }
-    return QStringLiteral("%1  %2  [%3] %4%")
-        .arg(testPhaseName(p.phase), -8)
-        .arg(figure, 14)
-        .arg(bar)
-        .arg(int(p.fraction * 100), 3);
-}
 
 } // namespace
 
@@ -113,7 +93,9 @@ QCoro::Task<int> testCommand(QStringList args)
     TestPhase lastPhase = TestPhase::ping;
     QObject::connect(&controller, &ClientController::progressed, &controller, [&](const TestProgress &p) {
         lastPhase = p.phase;
-        if (!cancelled && p.phase != TestPhase::done && p.phase != TestPhase::error) printLiveLine(liveLine(p));
+        if (!cancelled && p.phase != TestPhase::done && p.phase != TestPhase::error) {
+            printLiveLine(liveTestLine(p.phase, p.fraction, p.pingMs, p.downloadMbps, p.uploadMbps, false));
+        }
     });
 
     // Ends once the history write has ended too.
@@ -122,7 +104,7 @@ QCoro::Task<int> testCommand(QStringList args)
 
     if (cancelled || outcome.cancelled()) {
         if (json) {
-            printJson({{"error", "cancelled"}, {"failed_phase", testPhaseName(lastPhase).toStdString()}});
+            printJson({{"error", "cancelled"}, {"failed_phase", speedPhaseName(lastPhase).toStdString()}});
         }
         printError(QStringLiteral("norvalin test: cancelled"));
         co_return kExitFailed;
@@ -130,7 +112,7 @@ QCoro::Task<int> testCommand(QStringList args)
     if (outcome.error) {
         const QString text = *outcome.error;
         const std::optional<TestProgress> &report = outcome.report;
-        const QString phase = testPhaseName(report && report->failedPhase ? *report->failedPhase : TestPhase::ping);
+        const QString phase = speedPhaseName(report && report->failedPhase ? *report->failedPhase : TestPhase::ping);
         if (json) {
             printJson({{"error", text.toStdString()}, {"failed_phase", phase.toStdString()}});
         }

@@ -1,5 +1,7 @@
 #include "cli/output.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -55,6 +57,26 @@ void clearLiveLine()
         std::fflush(stderr);
         g_liveLineShown = false;
     }
+}
+
+QString liveTestLine(SpeedPhase phase, double fraction, double pingMs, double downloadMbps, double uploadMbps,
+                     bool withPing)
+{
+    constexpr int width = 24;
+    const int filled = int(std::lround(std::clamp(fraction, 0.0, 1.0) * width));
+    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
+    QString figure;
+    switch (phase) {
+    case SpeedPhase::ping: figure = QStringLiteral("%1 ms").arg(pingMs, 0, 'f', 2); break;
+    case SpeedPhase::download: figure = QStringLiteral("%1 Mbit/s").arg(downloadMbps, 0, 'f', 1); break;
+    default: figure = QStringLiteral("%1 Mbit/s").arg(uploadMbps, 0, 'f', 1); break;
+    }
+    const QString ping = withPing ? QStringLiteral("ping %1 ms  ").arg(pingMs, 0, 'f', 1) : QString();
+    return QStringLiteral("%1  %2  %3[%4] %5%")
+        .arg(speedPhaseName(phase), -8)
+        .arg(figure, 14)
+        .arg(ping, bar)
+        .arg(int(fraction * 100), 3);
 }
 
 } // namespace norvalin::cli

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers for the command line's output: plain lines, one JSON object per line,
 // and a live status line on stderr when it is a terminal.
+#include "measure/speed_phase.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -13,5 +15,11 @@ bool stderrIsTerminal();
 // Rewrites the current stderr line (only on a terminal); clearLiveLine ends it.
 void printLiveLine(const QString &text);
 void clearLiveLine();
+
+// The live line of a running speed test: the phase, the figure of that phase, the ping when
+// withPing, and a bar of the whole run's fraction with its percent, e.g.
+// "download     412.3 Mbit/s  [##########--------------]  42%".
+QString liveTestLine(SpeedPhase phase, double fraction, double pingMs, double downloadMbps, double uploadMbps,
+                     bool withPing);
 
 } // namespace norvalin::cli

@@ -1,5 +1,7 @@
 // `norvalin test` as a user runs it: wrong usage, a server that is not there, a whole
-// test with the default settings against `norvalin serve`, and Ctrl-C.
+// test with the default settings against `norvalin serve`, Ctrl-C, and the live line it
+// shares with `norvalin internet`.
+#include "cli/output.h"
 #include "support/async.h"
 #include "support/raw_sqlite.h"
 #include "support/serve_process.h"
@@ -54,6 +56,25 @@ int closedPort()
 }
 
 } // namespace
+
+TEST(TestCommand, LiveLineShowsThePhaseItsFigureAndTheRunsFraction)
+{
+    using norvalin::SpeedPhase;
+    using norvalin::cli::liveTestLine;
+    struct Case {
+        SpeedPhase phase;
+        double fraction;
+        bool withPing;
+        const char *line;
+    } cases[] = {
+        {SpeedPhase::ping, 0.05, false, "ping            12.35 ms  [#-----------------------]   5%"},
+        {SpeedPhase::download, 0.55, false, "download     940.5 Mbit/s  [#############-----------]  55%"},
+        {SpeedPhase::upload, 1.0, true, "upload       310.0 Mbit/s  ping 12.3 ms  [########################] 100%"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(liveTestLine(c.phase, c.fraction, 12.345, 940.5, 310.0, c.withPing).toStdString(), c.line);
+    }
+}
 
 TEST(TestCommand, WrongUsageExitsWithTwo)
 {
