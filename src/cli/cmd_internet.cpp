@@ -172,9 +172,7 @@ QCoro::Task<int> internetCommand(QStringList args)
     InternetPhase lastPhase = InternetPhase::ping;
     QObject::connect(&controller, &InternetController::progressed, &controller, [&](const InternetTestProgress &p) {
         lastPhase = p.phase;
-        if (!cancelled && p.phase != InternetPhase::done && p.phase != InternetPhase::error) {
-            printLiveLine(liveTestLine(p.phase, p.fraction, p.pingMs, p.downloadMbps, p.uploadMbps, true));
-        }
+        if (!cancelled) printLiveProgress(p, true);
     });
 
     co_await controller.run();

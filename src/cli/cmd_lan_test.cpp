@@ -93,9 +93,7 @@ QCoro::Task<int> testCommand(QStringList args)
     TestPhase lastPhase = TestPhase::ping;
     QObject::connect(&controller, &ClientController::progressed, &controller, [&](const TestProgress &p) {
         lastPhase = p.phase;
-        if (!cancelled && p.phase != TestPhase::done && p.phase != TestPhase::error) {
-            printLiveLine(liveTestLine(p.phase, p.fraction, p.pingMs, p.downloadMbps, p.uploadMbps, false));
-        }
+        if (!cancelled) printLiveProgress(p, false);
     });
 
     // Ends once the history write has ended too.

@@ -22,4 +22,13 @@ void clearLiveLine();
 QString liveTestLine(SpeedPhase phase, double fraction, double pingMs, double downloadMbps, double uploadMbps,
                      bool withPing);
 
+// Shows a progress record of either engine on the live line; a run's last record (done or
+// error) shows none.
+template <typename Progress>
+void printLiveProgress(const Progress &p, bool withPing)
+{
+    if (p.phase == SpeedPhase::done || p.phase == SpeedPhase::error) return;
+    printLiveLine(liveTestLine(p.phase, p.fraction, p.pingMs, p.downloadMbps, p.uploadMbps, withPing));
+}
+
 } // namespace norvalin::cli
