@@ -18,7 +18,7 @@ void clearLiveLine();
 
 // The live line of a running speed test: the phase, the figure of that phase, the ping when
 // withPing, and a bar of the whole run's fraction with its percent, e.g.
-// "download     412.3 Mbit/s  [##########--------------]  42%".
+// "download    412.3 Mbit/s  [##########--------------]  42%".
 QString liveTestLine(SpeedPhase phase, double fraction, double pingMs, double downloadMbps, double uploadMbps,
                      bool withPing);
 

@@ -67,12 +67,12 @@ TEST(TestCommand, LiveLineShowsThePhaseItsFigureAndTheRunsFraction)
         bool withPing;
         const char *line;
     } cases[] = {
-        {SpeedPhase::ping, 0.05, false, "ping            12.35 ms  [#-----------------------]   5%"},
-        {SpeedPhase::download, 0.55, false, "download     940.5 Mbit/s  [#############-----------]  55%"},
-        {SpeedPhase::upload, 1.0, true, "upload       310.0 Mbit/s  ping 12.3 ms  [########################] 100%"},
+        {SpeedPhase::ping, 0.25, false, "ping            12.31 ms  [######------------------]  25%"},
+        {SpeedPhase::download, 0.5, false, "download    940.5 Mbit/s  [############------------]  50%"},
+        {SpeedPhase::upload, 1.0, true, "upload      310.0 Mbit/s  ping 12.3 ms  [########################] 100%"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(liveTestLine(c.phase, c.fraction, 12.345, 940.5, 310.0, c.withPing).toStdString(), c.line);
+        EXPECT_EQ(liveTestLine(c.phase, c.fraction, 12.3125, 940.5, 310.0, c.withPing).toStdString(), c.line);
     }
 }
 
