@@ -5,7 +5,7 @@
 #include "core/formatting.h"
 #include "platform/termination_signals.h"
 #include "protocol/host_port.h"
-#include "tools/ping_monitor.h"
+#include "tools/ping/ping_monitor.h"
 
 namespace norvalin::cli {
 

@@ -7,8 +7,8 @@
 #include "platform/ini_preferences.h"
 #include "platform/network_facts.h"
 #include "platform/wait_point.h"
-#include "tools/device_scanner.h"
-#include "tools/mdns_name_browser.h"
+#include "tools/devices/device_scanner.h"
+#include "tools/devices/mdns_name_browser.h"
 
 
 namespace norvalin::cli {

@@ -3,7 +3,7 @@
 // look-ups and neighbour table are answered from tables, the name browser browses a fake
 // DNS-SD, and this device's address is whatever the test says.
 #include "core/errors.h"
-#include "devices_screen.h"
+#include "tools/devices/devices_screen.h"
 #include "platform/wait_point.h"
 #include "support/fake_browse.h"
 

@@ -34,7 +34,7 @@ protected:
     }
     QQuickItem *open()
     {
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/DevicesScreen.qml")));
+        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/devices/DevicesScreen.qml")));
         QObject *object =
             component.createWithInitialProperties({{QStringLiteral("devices"), QVariant::fromValue(m_devices.get())}});
         EXPECT_NE(object, nullptr) << component.errorString().toStdString();

@@ -34,7 +34,7 @@ protected:
     // The page over the state at each size, scrolled by a fraction of its length.
     void shoot(DevicesScreenState *state, const QString &name, double scrollFraction = 0)
     {
-        shootAtSizes(m_engine, m_out, qmlPage("tools/DevicesScreen.qml"), name,
+        shootAtSizes(m_engine, m_out, qmlPage("tools/devices/DevicesScreen.qml"), name,
                      [state] { return QVariantMap{{QStringLiteral("devices"), QVariant::fromValue(state)}}; },
                      [scrollFraction](QQuickItem *page) {
                          QTest::qWait(300);

@@ -4,7 +4,7 @@
 // waits, as a probe to a silent host does, until one is queued or the target is released.
 #include "app_fixture.h"
 #include "support/async.h"
-#include "tools/ping_screen.h"
+#include "tools/ping/ping_screen.h"
 
 #include <QTest>
 #include <chrono>
@@ -68,7 +68,7 @@ protected:
 
     QQuickItem *openScreen()
     {
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/PingMonitorScreen.qml")));
+        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/ping/PingMonitorScreen.qml")));
         QObject *object = component.createWithInitialProperties({{QStringLiteral("ping"), QVariant::fromValue(&m_state)}});
         EXPECT_NE(object, nullptr) << component.errorString().toStdString();
         m_screen.reset(qobject_cast<QQuickItem *>(object));

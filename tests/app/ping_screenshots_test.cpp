@@ -45,7 +45,7 @@ protected:
             state.setMonitorFactory(scriptedPingMonitors(target));
             if (stage) stage(state, *target);
             shootPage(m_engine, m_out,
-                      {qmlPage("tools/PingMonitorScreen.qml"), {{QStringLiteral("ping"), QVariant::fromValue(&state)}},
+                      {qmlPage("tools/ping/PingMonitorScreen.qml"), {{QStringLiteral("ping"), QVariant::fromValue(&state)}},
                        name + QString::fromLatin1(size.suffix), size.size, [scrollTo](QQuickItem *page) {
                            QTest::qWait(100);
                            if (scrollTo) {

@@ -5,9 +5,9 @@
 // because it draws on both the client role and the network tools.
 #include "client/client_controller.h"
 #include "core/settings_service.h"
-#include "tools/device_list_model.h"
-#include "tools/device_scanner.h"
-#include "tools/mdns_name_browser.h"
+#include "tools/devices/device_list_model.h"
+#include "tools/devices/device_scanner.h"
+#include "tools/devices/mdns_name_browser.h"
 
 #include <QObject>
 #include <QPointer>

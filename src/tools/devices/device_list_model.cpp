@@ -1,4 +1,4 @@
-#include "tools/device_list_model.h"
+#include "tools/devices/device_list_model.h"
 
 namespace norvalin {
 

@@ -1,10 +1,10 @@
-#include "tools/ping_screen.h"
+#include "tools/ping/ping_screen.h"
 
 #include "core/errors.h"
 #include "core/formatting.h"
 #include "core/logging.h"
 #include "core/norvalin_theme.h"
-#include "tools/blocked_notice.h"
+#include "core/blocked_notice.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // What the ping monitor page shows and does: the host and port fields with their checks,
 // Start and Stop of one PingMonitor at a time, and every text of the page, worded from the
 // latest snapshot. The page owns this object; its end stops the monitor.
-#include "tools/ping_monitor.h"
+#include "tools/ping/ping_monitor.h"
 
 #include <QColor>
 #include <QObject>

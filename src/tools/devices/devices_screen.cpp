@@ -1,9 +1,9 @@
-#include "devices_screen.h"
+#include "tools/devices/devices_screen.h"
 
 #include "core/logging.h"
 #include "platform/network_facts.h"
 #include "platform/wait_point.h"
-#include "tools/blocked_notice.h"
+#include "core/blocked_notice.h"
 
 namespace norvalin {
 

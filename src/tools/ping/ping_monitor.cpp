@@ -1,10 +1,10 @@
-#include "tools/ping_monitor.h"
+#include "tools/ping/ping_monitor.h"
 
 #include "core/errors.h"
 #include "measure/ping_stats.h"
 #include "platform/tcp_connect.h"
 #include "platform/wait_point.h"
-#include "tools/device_scanner.h"
+#include "tools/devices/device_scanner.h"
 
 #include <algorithm>
 #include <cmath>
