@@ -4,7 +4,6 @@
 #include "measure/ping_stats.h"
 #include "platform/tcp_connect.h"
 #include "platform/wait_point.h"
-#include "tools/devices/device_scanner.h"
 
 #include <algorithm>
 #include <cmath>
