@@ -245,4 +245,17 @@ void PingMonitor::stop()
 
 bool PingMonitor::isStopped() const { return m_state->stopped; }
 
+QString pingOutcomeWords(PingOutcome outcome)
+{
+    switch (outcome) {
+    case PingOutcome::connected: return QStringLiteral("connected");
+    case PingOutcome::refused: return QStringLiteral("refused (host answered)");
+    case PingOutcome::timeout: return QStringLiteral("no answer");
+    case PingOutcome::unreachable: return QStringLiteral("network unreachable");
+    case PingOutcome::dnsFailure: return QStringLiteral("host name not found");
+    case PingOutcome::permissionDenied: return QStringLiteral("blocked by the system");
+    }
+    return {};
+}
+
 } // namespace norvalin

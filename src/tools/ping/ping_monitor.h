@@ -21,6 +21,9 @@ enum class PingOutcome { connected, refused, timeout, unreachable, dnsFailure, p
 
 // "connected", "refused", "timeout", "unreachable", "dnsFailure", "permissionDenied".
 QString pingOutcomeName(PingOutcome outcome);
+// "connected", "refused (host answered)", "no answer", ... as the ping page and `norvalin ping`
+// word a probe.
+QString pingOutcomeWords(PingOutcome outcome);
 // A refusal is an answer too: the host replied.
 inline bool isAnswered(PingOutcome outcome)
 {
