@@ -6,7 +6,7 @@
 #include "fuzz_check.h"
 #include "fuzz_dns_sd.h"
 #include "fuzz_input.h"
-#include "tools/mdns_names.h"
+#include "tools/devices/mdns_names.h"
 
 #include <QSet>
 

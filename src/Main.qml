@@ -135,10 +135,7 @@ ApplicationWindow {
     Component {
         id: devicesScreen
         DevicesScreen {
-            devices: DevicesScreenState {
-                controller: NorvalinApp.clientController
-                settings: NorvalinApp.settings
-            }
+            devices: DevicesScreenState { sources: NorvalinApp.devicesSources }
             onOpenLiveTest: window.push(liveTestScreen)
         }
     }
@@ -175,7 +172,7 @@ ApplicationWindow {
     // The ping monitor: its state, and the monitor in it, end with the page.
     Component {
         id: pingMonitorScreen
-        PingMonitorScreen { ping: PingScreenState {} }
+        PingMonitorScreen { ping: PingScreenState { monitors: NorvalinApp.pingMonitors } }
     }
     // qmllint enable unqualified
 

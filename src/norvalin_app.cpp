@@ -7,7 +7,15 @@ namespace norvalin {
 
 namespace {
 QPointer<NorvalinApp> s_instance;
+
+// What the root hands QML belongs to the services, never to the engine.
+template <typename T>
+T *keptByServices(T *object)
+{
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
 }
+} // namespace
 
 NorvalinApp::NorvalinApp(SettingsService *settings, HistoryStore *history, QObject *parent)
     : QObject(parent), m_ownServices(std::make_unique<AppServices>(settings, history)), m_services(m_ownServices.get())
@@ -32,26 +40,10 @@ NorvalinApp *NorvalinApp::create(QQmlEngine *, QJSEngine *)
     return app;
 }
 
-// The controllers belong to the services, never to the engine.
-ServerController *NorvalinApp::serverController()
-{
-    ServerController *controller = m_services->serverController();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
-}
-
-ClientController *NorvalinApp::clientController()
-{
-    ClientController *controller = m_services->clientController();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
-}
-
-InternetController *NorvalinApp::internetController()
-{
-    InternetController *controller = m_services->internetController();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
-}
+ServerController *NorvalinApp::serverController() { return keptByServices(m_services->serverController()); }
+ClientController *NorvalinApp::clientController() { return keptByServices(m_services->clientController()); }
+InternetController *NorvalinApp::internetController() { return keptByServices(m_services->internetController()); }
+DevicesScreenSources *NorvalinApp::devicesSources() { return keptByServices(m_services->devicesScreenSources()); }
+PingMonitors *NorvalinApp::pingMonitors() { return keptByServices(m_services->pingMonitors()); }
 
 } // namespace norvalin

@@ -28,6 +28,8 @@ class NorvalinApp : public QObject {
     Q_PROPERTY(norvalin::ServerController *serverController READ serverController CONSTANT)
     Q_PROPERTY(norvalin::ClientController *clientController READ clientController CONSTANT)
     Q_PROPERTY(norvalin::InternetController *internetController READ internetController CONSTANT)
+    Q_PROPERTY(norvalin::DevicesScreenSources *devicesSources READ devicesSources CONSTANT)
+    Q_PROPERTY(norvalin::PingMonitors *pingMonitors READ pingMonitors CONSTANT)
 
 public:
     // Over services of its own that borrow both objects; both must outlive the root. The
@@ -47,6 +49,9 @@ public:
     ServerController *serverController();
     ClientController *clientController();
     InternetController *internetController();
+    // What the devices page scans with, and the ping page's monitors (see AppServices).
+    DevicesScreenSources *devicesSources();
+    PingMonitors *pingMonitors();
 
     // Changes what the client controller is made from, before its first lookup (tests use
     // it for a shorter measurement).

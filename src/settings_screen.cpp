@@ -4,7 +4,7 @@
 #include "internet/internet_consent.h"
 #include "internet/internet_service.h"
 #include "platform/network_facts.h"
-#include "tools/ping_screen.h"
+#include "tools/ping/ping_screen.h"
 
 namespace norvalin {
 

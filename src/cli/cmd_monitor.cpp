@@ -22,7 +22,7 @@
 #include "protocol/host_port.h"
 #include "server/norvalin_server.h"
 #include "services/app_services.h"
-#include "tools/ping_input.h"
+#include "tools/ping/ping_input.h"
 
 #include <QTimer>
 #include <arpa/inet.h>

@@ -5,7 +5,8 @@
 #include "core/formatting.h"
 #include "platform/termination_signals.h"
 #include "protocol/host_port.h"
-#include "tools/ping_monitor.h"
+#include "services/app_services.h"
+#include "tools/ping/ping_monitor.h"
 
 namespace norvalin::cli {
 
@@ -16,19 +17,6 @@ constexpr int kDefaultPort = 443;
 nlohmann::ordered_json optionalNumber(std::optional<double> value)
 {
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-QString outcomeText(PingOutcome outcome)
-{
-    switch (outcome) {
-    case PingOutcome::connected: return QStringLiteral("connected");
-    case PingOutcome::refused: return QStringLiteral("refused (host answered)");
-    case PingOutcome::timeout: return QStringLiteral("no answer");
-    case PingOutcome::unreachable: return QStringLiteral("network unreachable");
-    case PingOutcome::dnsFailure: return QStringLiteral("host name not found");
-    case PingOutcome::permissionDenied: return QStringLiteral("blocked by the system");
-    }
-    return {};
 }
 
 QString target(const QString &host, int port)
@@ -115,7 +103,9 @@ QCoro::Task<int> pingCommand(QStringList args)
         co_return kExitUsage;
     }
 
-    PingMonitor monitor(hostPort->host, hostPort->port);
+    AppServices services;
+    const std::unique_ptr<PingMonitor> owned = services.makePingMonitor(hostPort->host, hostPort->port);
+    PingMonitor &monitor = *owned;
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::received, &signals, [&monitor](int) { monitor.stop(); });
     if (!json) {
@@ -141,7 +131,7 @@ QCoro::Task<int> pingCommand(QStringList args)
                 const QString rtt = sample.rtt ? QStringLiteral(" in ") + formatMs(sample.rtt) : QString();
                 printLine(QStringLiteral("probe %1 to %2: %3%4")
                               .arg(sample.seq)
-                              .arg(target(snapshot.host, snapshot.port), outcomeText(sample.outcome), rtt));
+                              .arg(target(snapshot.host, snapshot.port), pingOutcomeWords(sample.outcome), rtt));
             }
             if (count && snapshot.sent >= *count) monitor.stop();
         }

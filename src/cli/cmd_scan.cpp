@@ -2,73 +2,13 @@
 // and the neighbour table, named from the settings, Norvalin discovery, mDNS and reverse DNS.
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "client/norvalin_discovery.h"
-#include "core/settings_service.h"
-#include "platform/ini_preferences.h"
-#include "platform/network_facts.h"
-#include "platform/wait_point.h"
-#include "tools/device_scanner.h"
-#include "tools/mdns_name_browser.h"
-
+#include "services/app_services.h"
+#include "tools/devices/device_list_model.h"
+#include "tools/devices/device_scan.h"
 
 namespace norvalin::cli {
 
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr milliseconds kStepLimit{5000};
-
-// Runs a task to its end but waits for it at most `limit`; false when it failed or was late.
-struct Finished {
-    bool done = false;
-    bool ok = false;
-    WaitPoint point;
-};
-
-QCoro::Task<void> runTracked(QCoro::Task<void> task, std::shared_ptr<Finished> finished)
-{
-    try {
-        co_await std::move(task);
-        finished->ok = true;
-    } catch (...) {
-    }
-    finished->done = true;
-    finished->point.notify();
-}
-
-QCoro::Task<bool> withinLimit(QCoro::Task<void> task, milliseconds limit)
-{
-    auto finished = std::make_shared<Finished>();
-    auto running = runTracked(std::move(task), finished);
-    Q_UNUSED(running);
-    co_await finished->point.until([&finished] { return finished->done; }, limit);
-    co_return finished->done && finished->ok;
-}
-
-QCoro::Task<void> lanCandidates(std::shared_ptr<QStringList> out)
-{
-    *out = co_await detectLanIpv4Candidates();
-}
-
-QString portsText(const QList<int> &ports)
-{
-    QStringList parts;
-    for (int p : ports) parts << QString::number(p);
-    return parts.join(QStringLiteral(", "));
-}
-
-QString sourceText(DeviceNameSource source)
-{
-    switch (source) {
-    case DeviceNameSource::thisDevice: return QStringLiteral("this device");
-    case DeviceNameSource::norvalin: return QStringLiteral("Norvalin device name");
-    case DeviceNameSource::mdns: return QStringLiteral("mDNS name");
-    case DeviceNameSource::reverseDns: return QStringLiteral("reverse DNS");
-    case DeviceNameSource::none: return QString();
-    }
-    return {};
-}
 
 nlohmann::ordered_json deviceJson(const LanDevice &d)
 {
@@ -111,10 +51,10 @@ void printDevices(const ScanProgress &p)
         QStringList columns;
         columns << d.ip.leftJustified(15);
         QString name = d.name.value_or(QStringLiteral("Unidentified device"));
-        if (d.nameSource != DeviceNameSource::none) name += QStringLiteral(" (%1)").arg(sourceText(d.nameSource));
+        if (d.nameSource != DeviceNameSource::none) name += QStringLiteral(" (%1)").arg(deviceSourceText(d.nameSource));
         columns << name.leftJustified(36);
         columns << (d.hardwareAddress.isEmpty() ? QStringLiteral("-") : d.hardwareAddress).leftJustified(17);
-        columns << (d.openPorts.isEmpty() ? QStringLiteral("no open port") : QStringLiteral("ports ") + portsText(d.openPorts));
+        columns << (d.openPorts.isEmpty() ? QStringLiteral("no open port") : QStringLiteral("ports ") + portListText(d.openPorts));
         if (d.isSelf) columns << QStringLiteral("[this device]");
         if (d.server) columns << QStringLiteral("[Norvalin server %1]").arg(d.server->baseUrl());
         printLine(columns.join(QStringLiteral("  ")).trimmed());
@@ -135,38 +75,23 @@ QCoro::Task<int> scanCommand(QStringList args)
         }
     }
 
-    SettingsService settings(std::make_unique<IniPreferences>());
-    try {
-        co_await settings.load();
-    } catch (const std::exception &e) {
-        printError(QStringLiteral("norvalin scan: settings could not be read: ") + QString::fromUtf8(e.what()));
+    AppServices services;
+    if (const std::optional<QString> problem = co_await services.loadSettings()) {
+        printError(QStringLiteral("norvalin scan: settings could not be read: ") + *problem);
     }
 
     // Names and servers are looked for side by side with the sweep.
-    MdnsNameBrowser names;
-    NorvalinDiscovery discovery;
-    auto namesStarting = names.start();
-    Q_UNUSED(namesStarting);
-    const bool discovering = co_await withinLimit(discovery.start(), kStepLimit);
-    if (!discovering) {
+    const std::unique_ptr<DeviceScan> scan = services.makeDeviceScan();
+    QObject::connect(scan.get(), &DeviceScan::browseFailedNow, scan.get(), [] {
         printError(QStringLiteral("norvalin scan: Norvalin servers cannot be looked for over mDNS here"));
-    }
-
-    auto candidates = std::make_shared<QStringList>();
-    co_await withinLimit(lanCandidates(candidates), kStepLimit);
-    const std::optional<QString> localIp =
-        candidates->isEmpty() ? std::nullopt : std::optional<QString>(candidates->first());
-    const QString deviceName = settings.deviceName();
-
-    DeviceScanner scanner(localIp, deviceName.isEmpty() ? std::nullopt : std::optional<QString>(deviceName),
-                          [&discovery] { return discovery.servers(); }, [&names] { return names.names(); });
+    });
     const bool live = stderrIsTerminal();
     ScanProgress last;
     bool any = false;
     int lastQuarter = -1;
     std::optional<QString> failure;
     try {
-        auto progress = scanner.scan();
+        auto progress = scan->scan();
         for (auto it = co_await progress.begin(); it != progress.end(); co_await ++it) {
             last = *it;
             any = true;
@@ -188,11 +113,7 @@ QCoro::Task<int> scanCommand(QStringList args)
         failure = QString::fromUtf8(e.what());
     }
     clearLiveLine();
-    co_await names.stop();
-    try {
-        co_await discovery.stop();
-    } catch (...) {
-    }
+    co_await scan->stop();
 
     if (failure || !any) {
         printError(QStringLiteral("norvalin scan: ") + failure.value_or(QStringLiteral("the scan ended early")));

@@ -7,7 +7,7 @@
 #include "internet/internet_disclosure.h"
 #include "monitor/desktop_monitor_alerter.h"
 #include "monitor/monitor_copy.h"
-#include "tools/ping_input.h"
+#include "tools/ping/ping_input.h"
 
 #include <QQuickItem>
 

@@ -122,6 +122,31 @@ QCoro::Task<void> tcpConnectHost(QString host, quint16 port, std::chrono::millis
     co_await tcpConnectOnce(addresses.first(), port, left);
 }
 
+ProbeOutcome classifyProbeError(const Error &error)
+{
+    const QString text = error.toString().toLower();
+    for (const char *word : {"permission denied", "operation not permitted", "eacces", "eperm"}) {
+        if (text.contains(QLatin1String(word))) return ProbeOutcome::permissionDenied;
+    }
+    if (text.contains(QLatin1String("connection refused"))) return ProbeOutcome::refused;
+    if (error.kind() == Error::Kind::Socket && error.osErrorCode()) {
+        const int code = *error.osErrorCode();
+        if (code == 111 || code == 61 || code == 1225 || code == 10061) return ProbeOutcome::refused;
+    }
+    return ProbeOutcome::unreachable;
+}
+
+ProbeOutcome classifyProbeError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &e) {
+        return classifyProbeError(e);
+    } catch (...) {
+        return classifyProbeError(Error::generic(describeException(std::current_exception())));
+    }
+}
+
 } // namespace norvalin
 
 #include "tcp_connect.moc"

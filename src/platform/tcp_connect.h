@@ -5,9 +5,20 @@
 #include <QHostAddress>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <qcoro/qcorotask.h>
 
 namespace norvalin {
+
+class Error;
+
+// What one connection attempt found: a listener, a refusal (the host answered), no answer,
+// or the system forbidding the attempt.
+enum class ProbeOutcome { open, refused, unreachable, permissionDenied };
+
+// How a failed connection reads: refused, forbidden by the system, or no answer.
+ProbeOutcome classifyProbeError(const Error &error);
+ProbeOutcome classifyProbeError(const std::exception_ptr &error);
 
 // Connects to address:port and closes the connection. Throws a socket Error carrying the
 // system's error code ("Connection refused", errno 111, and so on) when the attempt fails,

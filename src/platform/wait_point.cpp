@@ -119,4 +119,20 @@ void WaitPoint::resume(bool timedOut)
     waiter->m_handle.resume();
 }
 
+namespace {
+
+QCoro::Task<bool> completed(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<bool> finishedWithin(QCoro::Task<void> task, std::chrono::milliseconds limit)
+{
+    const std::optional<bool> finished = co_await valueWithin(completed(std::move(task)), limit);
+    co_return finished.has_value();
+}
+
 } // namespace norvalin

@@ -12,6 +12,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace norvalin {
 
@@ -106,5 +107,45 @@ auto WaitPoint::until(Pred pred, std::optional<std::chrono::milliseconds> limit)
 {
     return detail::UntilAwaiter<Pred>(*this, std::move(pred), limit);
 }
+
+namespace detail {
+
+template <typename T>
+struct Bounded {
+    bool done = false;
+    std::optional<T> value;
+    WaitPoint point;
+};
+
+template <typename T>
+QCoro::Task<void> runBounded(QCoro::Task<T> task, std::shared_ptr<Bounded<T>> out)
+{
+    try {
+        out->value = co_await std::move(task);
+    } catch (...) {
+    }
+    out->done = true;
+    out->point.notify();
+}
+
+} // namespace detail
+
+// Waits for a task at most `limit` but lets it run to its end regardless: its value when it
+// finished within the limit without an error, nothing when it failed or was late.
+template <typename T>
+QCoro::Task<std::optional<T>> valueWithin(QCoro::Task<T> task, std::chrono::milliseconds limit)
+{
+    auto bounded = std::make_shared<detail::Bounded<T>>();
+    {
+        auto running = detail::runBounded(std::move(task), bounded); // goes on by itself
+        (void)running;
+    }
+    co_await bounded->point.until([&bounded] { return bounded->done; }, limit);
+    std::optional<T> value = bounded->done ? bounded->value : std::nullopt;
+    co_return value;
+}
+
+// The same for a task without a value: true when it finished within the limit without an error.
+QCoro::Task<bool> finishedWithin(QCoro::Task<void> task, std::chrono::milliseconds limit);
 
 } // namespace norvalin

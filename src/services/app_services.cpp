@@ -1,8 +1,25 @@
 #include "services/app_services.h"
 
+#include "core/errors.h"
 #include "platform/ini_preferences.h"
 
 namespace norvalin {
+
+namespace {
+
+QCoro::Task<void> startBrowsingOf(QPointer<ClientController> client)
+{
+    if (!client) throw Error::state(QStringLiteral("the client role is gone"));
+    co_await client->startBrowsing();
+}
+
+QCoro::Task<void> stopBrowsingOf(QPointer<ClientController> client)
+{
+    if (!client) co_return;
+    co_await client->stopBrowsing();
+}
+
+} // namespace
 
 AppServices::AppServices()
     : m_ownSettings(std::make_unique<SettingsService>(std::make_unique<IniPreferences>()))
@@ -19,6 +36,8 @@ AppServices::AppServices(SettingsService *settings, HistoryStore *history)
 
 AppServices::~AppServices()
 {
+    m_devicesSources.reset();
+    m_pingMonitors.reset();
     if (m_internet) m_internet->dispose();
     m_internet.reset();
     if (m_client) m_client->dispose();
@@ -89,6 +108,49 @@ NorvalinDiscovery *AppServices::discovery()
 {
     clientController();
     return m_discovery.get();
+}
+
+std::unique_ptr<DeviceScan> AppServices::makeDeviceScan()
+{
+    QPointer<ClientController> client = clientController();
+    DeviceScanSources sources;
+    sources.startBrowsing = [client] { return startBrowsingOf(client); };
+    sources.stopBrowsing = [client] { return stopBrowsingOf(client); };
+    sources.knownServers = [client] { return client ? client->knownServers() : QList<DiscoveredServer>(); };
+    sources.deviceName = [this] { return deviceName(); };
+    if (m_adjustDeviceScan) m_adjustDeviceScan(sources);
+    return std::make_unique<DeviceScan>(std::move(sources));
+}
+
+DevicesScreenSources *AppServices::devicesScreenSources()
+{
+    if (!m_devicesSources) {
+        m_devicesSources = std::make_unique<DevicesScreenSources>(
+            [this] { return makeDeviceScan(); },
+            [this](const DiscoveredServer &server) {
+                ClientController *client = clientController();
+                client->select(server);
+                auto running = client->runTest(); // runs on by itself; the live page follows the controller
+                Q_UNUSED(running);
+            });
+    }
+    return m_devicesSources.get();
+}
+
+std::unique_ptr<PingMonitor> AppServices::makePingMonitor(QString host, int port)
+{
+    auto monitor = std::make_unique<PingMonitor>(std::move(host), port);
+    if (m_adjustPing) m_adjustPing(*monitor);
+    return monitor;
+}
+
+PingMonitors *AppServices::pingMonitors()
+{
+    if (!m_pingMonitors) {
+        m_pingMonitors = std::make_unique<PingMonitors>(
+            [this](QString host, int port) { return makePingMonitor(std::move(host), port); });
+    }
+    return m_pingMonitors.get();
 }
 
 } // namespace norvalin

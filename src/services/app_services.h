@@ -1,13 +1,16 @@
 #pragma once
 // The one place that builds the application's long-lived objects, for the window and the
-// commands alike: the settings, the history store, the two role controllers and the
-// internet test's controller, each made at its first lookup.
+// commands alike: the settings, the history store, the two role controllers, the internet
+// test's controller, each made at its first lookup, and the network tools' sessions: the
+// devices scan over the client role's browse, and the ping monitor.
 #include "client/client_controller.h"
 #include "client/norvalin_discovery.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_controller.h"
 #include "server/server_controller.h"
+#include "tools/devices/devices_screen.h"
+#include "tools/ping/ping_screen.h"
 
 #include <QPointer>
 #include <QString>
@@ -51,6 +54,21 @@ public:
     // a test's own engine).
     void adjustInternet(std::function<void(InternetController::Collaborators &)> adjust) { m_adjustInternet = std::move(adjust); }
 
+    // One devices scan session over the client role's server browse and known servers, with
+    // this device's name (the devices page and `norvalin scan`).
+    std::unique_ptr<DeviceScan> makeDeviceScan();
+    // What the devices page draws on: its scans and the test of a server it found.
+    DevicesScreenSources *devicesScreenSources();
+    // Changes what each scan session is made from (tests give a network of their own).
+    void adjustDeviceScan(std::function<void(DeviceScanSources &)> adjust) { m_adjustDeviceScan = std::move(adjust); }
+
+    // A ping monitor for that host and port (the ping page and `norvalin ping`).
+    std::unique_ptr<PingMonitor> makePingMonitor(QString host, int port);
+    // The same as the ping page gets it.
+    PingMonitors *pingMonitors();
+    // Changes each monitor once it is made (tests give a scripted probe).
+    void adjustPingMonitor(std::function<void(PingMonitor &)> adjust) { m_adjustPing = std::move(adjust); }
+
     // A name used instead of the setting (a name given on the command line).
     void overrideDeviceName(std::optional<QString> name) { m_nameOverride = std::move(name); }
     // The name as it is now: read each time it is asked, so a renamed device shows on the
@@ -70,6 +88,10 @@ private:
     std::function<void(ClientController::Collaborators &)> m_adjustClient;
     std::function<void(ServerController::Collaborators &)> m_adjustServer;
     std::function<void(InternetController::Collaborators &)> m_adjustInternet;
+    std::function<void(DeviceScanSources &)> m_adjustDeviceScan;
+    std::function<void(PingMonitor &)> m_adjustPing;
+    std::unique_ptr<DevicesScreenSources> m_devicesSources;
+    std::unique_ptr<PingMonitors> m_pingMonitors;
 };
 
 } // namespace norvalin

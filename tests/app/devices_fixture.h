@@ -3,7 +3,8 @@
 // look-ups and neighbour table are answered from tables, the name browser browses a fake
 // DNS-SD, and this device's address is whatever the test says.
 #include "core/errors.h"
-#include "devices_screen.h"
+#include "services/app_services.h"
+#include "tools/devices/devices_screen.h"
 #include "platform/wait_point.h"
 #include "support/fake_browse.h"
 
@@ -65,17 +66,18 @@ inline QCoro::Task<std::unique_ptr<ServiceBrowseHandle>> fakeNameBrowse(std::sha
     co_return browse;
 }
 
-// Gives the state the fake network in place of the real one.
-inline void useFakeNetwork(DevicesScreenState &state, std::shared_ptr<FakeNetwork> net)
+// A scan session over the fake network in place of the real one (the client role's browse
+// stays as the root gave it).
+inline void useFakeNetwork(DeviceScanSources &sources, std::shared_ptr<FakeNetwork> net)
 {
-    state.lanCandidates = [net] { return fakeCandidates(net); };
-    state.namesFactory = [net] {
+    sources.lanCandidates = [net] { return fakeCandidates(net); };
+    sources.names = [net] {
         return std::make_unique<MdnsNameBrowser>(
             QStringList{QStringLiteral("_http._tcp")}, [net](QString) { return fakeNameBrowse(net); },
             MdnsNameBrowser::StopBrowse{}, std::chrono::milliseconds(500));
     };
-    state.scannerFactory = [net](std::optional<QString> localIp, std::optional<QString> selfName,
-                                 DeviceScanner::ServerList servers, DeviceScanner::NameMap names) {
+    sources.scanner = [net](std::optional<QString> localIp, std::optional<QString> selfName,
+                            DeviceScanner::ServerList servers, DeviceScanner::NameMap names) {
         auto scanner = std::make_unique<DeviceScanner>(std::move(localIp), std::move(selfName), std::move(servers),
                                                        std::move(names));
         scanner->probe = [net](QString host, int port, std::chrono::milliseconds) { return fakeProbe(net, host, port); };
@@ -84,6 +86,12 @@ inline void useFakeNetwork(DevicesScreenState &state, std::shared_ptr<FakeNetwor
         scanner->sweepFloor = net->sweepFloor;
         return scanner;
     };
+}
+
+// The root's scans go over the fake network.
+inline void useFakeNetwork(AppServices &services, std::shared_ptr<FakeNetwork> net)
+{
+    services.adjustDeviceScan([net](DeviceScanSources &sources) { useFakeNetwork(sources, net); });
 }
 
 inline NeighbourEntry neighbour(const QString &ip, const QString &hardware)

@@ -21,9 +21,10 @@ class DevicesScreenTest : public ScreensFixture {
 protected:
     DevicesScreenTest()
     {
-        m_devices->setController(m_controller.get());
-        m_devices->setSettings(&m_settings);
-        useFakeNetwork(*m_devices, m_net);
+        // The root's client role browses the fixture's discovery.
+        m_services.adjustClient([this](ClientController::Collaborators &deps) { deps.discovery = &m_discovery; });
+        useFakeNetwork(m_services, m_net);
+        m_devices->setSources(m_services.devicesScreenSources());
     }
     ~DevicesScreenTest() override
     {
@@ -34,7 +35,7 @@ protected:
     }
     QQuickItem *open()
     {
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/DevicesScreen.qml")));
+        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/devices/DevicesScreen.qml")));
         QObject *object =
             component.createWithInitialProperties({{QStringLiteral("devices"), QVariant::fromValue(m_devices.get())}});
         EXPECT_NE(object, nullptr) << component.errorString().toStdString();
@@ -74,6 +75,7 @@ protected:
     }
 
     std::shared_ptr<FakeNetwork> m_net = std::make_shared<FakeNetwork>();
+    AppServices m_services{&m_settings, &m_history};
     std::unique_ptr<DevicesScreenState> m_devices = std::make_unique<DevicesScreenState>();
     std::unique_ptr<QQuickWindow> m_window;
 };
@@ -244,9 +246,8 @@ protected:
                 return std::make_unique<SpeedTestRunner>(std::move(url), 2, 300ms, 100ms, 3, 2s);
             };
         });
-        DevicesScreenState::adjustEach([net = net](DevicesScreenState &state) { useFakeNetwork(state, net); });
+        useFakeNetwork(*m_app.services(), net);
     }
-    ~DevicesWindowTest() override { DevicesScreenState::adjustEach({}); }
     QQuickItem *currentPage() const { return qvariant_cast<QQuickItem *>(m_stack->property("currentItem")); }
     bool onPage(const char *name) const { return currentPage() && currentPage()->objectName() == QLatin1String(name); }
 

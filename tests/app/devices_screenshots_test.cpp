@@ -30,11 +30,13 @@ protected:
     {
         m_out = screenshotsDir();
         if (m_out.isEmpty()) GTEST_SKIP() << "NORVALIN_SCREENSHOTS_DIR is not set";
+        // The root's client role browses the fixture's discovery.
+        m_services.adjustClient([this](ClientController::Collaborators &deps) { deps.discovery = &m_discovery; });
     }
     // The page over the state at each size, scrolled by a fraction of its length.
     void shoot(DevicesScreenState *state, const QString &name, double scrollFraction = 0)
     {
-        shootAtSizes(m_engine, m_out, qmlPage("tools/DevicesScreen.qml"), name,
+        shootAtSizes(m_engine, m_out, qmlPage("tools/devices/DevicesScreen.qml"), name,
                      [state] { return QVariantMap{{QStringLiteral("devices"), QVariant::fromValue(state)}}; },
                      [scrollFraction](QQuickItem *page) {
                          QTest::qWait(300);
@@ -49,13 +51,14 @@ protected:
     }
     std::unique_ptr<DevicesScreenState> stateOver(std::shared_ptr<FakeNetwork> net)
     {
+        // Each state makes its scan at its start, over the network given last.
+        useFakeNetwork(m_services, net);
         auto state = std::make_unique<DevicesScreenState>();
-        state->setController(m_controller.get());
-        state->setSettings(&m_settings);
-        useFakeNetwork(*state, net);
+        state->setSources(m_services.devicesScreenSources());
         return state;
     }
     QString m_out;
+    AppServices m_services{&m_settings, &m_history};
 };
 
 TEST_F(ScreenshotsDevices, AllStates)

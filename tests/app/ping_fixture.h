@@ -1,10 +1,11 @@
 #pragma once
-// The ping monitor page over a PingScreenState whose monitors probe a scripted target
-// instead of the network: each probe takes the next queued outcome; with none queued it
-// waits, as a probe to a silent host does, until one is queued or the target is released.
+// The ping monitor page over a PingScreenState whose monitors, made by the root, probe a
+// scripted target instead of the network: each probe takes the next queued outcome; with
+// none queued it waits, as a probe to a silent host does, until one is queued or the
+// target is released.
 #include "app_fixture.h"
 #include "support/async.h"
-#include "tools/ping_screen.h"
+#include "tools/ping/ping_screen.h"
 
 #include <QTest>
 #include <chrono>
@@ -41,21 +42,24 @@ inline QCoro::Task<PingProbeResult> scriptedPingProbe(std::shared_ptr<ScriptedPi
     co_return target->queue.takeFirst();
 }
 
-inline PingScreenState::MonitorFactory scriptedPingMonitors(std::shared_ptr<ScriptedPingTarget> target)
+// For AppServices::adjustPingMonitor: each monitor the root makes probes the target.
+inline std::function<void(PingMonitor &)> scriptedPingMonitors(std::shared_ptr<ScriptedPingTarget> target)
 {
-    return [target](QString host, int port) {
-        target->targets.append(host + QLatin1Char(':') + QString::number(port));
-        auto monitor = std::make_unique<PingMonitor>(std::move(host), port);
+    return [target](PingMonitor &monitor) {
+        target->targets.append(monitor.host() + QLatin1Char(':') + QString::number(monitor.port()));
         auto now = std::make_shared<std::chrono::steady_clock::time_point>();
-        monitor->probe = [target, now](QString, int, std::chrono::milliseconds) { return scriptedPingProbe(target, now); };
-        monitor->clock = [now] { return *now; };
-        return monitor;
+        monitor.probe = [target, now](QString, int, std::chrono::milliseconds) { return scriptedPingProbe(target, now); };
+        monitor.clock = [now] { return *now; };
     };
 }
 
 class PingScreenFixture : public AppFixture {
 protected:
-    PingScreenFixture() { m_state.setMonitorFactory(scriptedPingMonitors(m_target)); }
+    PingScreenFixture()
+    {
+        m_app.services()->adjustPingMonitor(scriptedPingMonitors(m_target));
+        m_state.setMonitors(m_app.pingMonitors());
+    }
     ~PingScreenFixture() override
     {
         m_target->released = true;
@@ -68,7 +72,7 @@ protected:
 
     QQuickItem *openScreen()
     {
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/PingMonitorScreen.qml")));
+        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/tools/ping/PingMonitorScreen.qml")));
         QObject *object = component.createWithInitialProperties({{QStringLiteral("ping"), QVariant::fromValue(&m_state)}});
         EXPECT_NE(object, nullptr) << component.errorString().toStdString();
         m_screen.reset(qobject_cast<QQuickItem *>(object));

@@ -238,6 +238,7 @@ TEST_F(PingScreenTest, OpensFromTheHomeTile)
     QQuickItem *page = findItem(window, "pingMonitorScreen");
     auto *state = qvariant_cast<PingScreenState *>(page->property("ping"));
     ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->monitors(), m_app.pingMonitors()) << "the page starts the root's monitors";
     EXPECT_FALSE(state->running());
     EXPECT_TRUE(findItem(page, QStringLiteral("introCard"))->isVisible());
     QMetaObject::invokeMethod(window, "back");

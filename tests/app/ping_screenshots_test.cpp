@@ -42,10 +42,11 @@ protected:
         for (const ScreenshotSize &size : kScreenshotSizes) {
             auto target = std::make_shared<ScriptedPingTarget>();
             PingScreenState state;
-            state.setMonitorFactory(scriptedPingMonitors(target));
+            m_app.services()->adjustPingMonitor(scriptedPingMonitors(target));
+            state.setMonitors(m_app.pingMonitors());
             if (stage) stage(state, *target);
             shootPage(m_engine, m_out,
-                      {qmlPage("tools/PingMonitorScreen.qml"), {{QStringLiteral("ping"), QVariant::fromValue(&state)}},
+                      {qmlPage("tools/ping/PingMonitorScreen.qml"), {{QStringLiteral("ping"), QVariant::fromValue(&state)}},
                        name + QString::fromLatin1(size.suffix), size.size, [scrollTo](QQuickItem *page) {
                            QTest::qWait(100);
                            if (scrollTo) {

@@ -25,7 +25,7 @@ inline const ScreenshotSize kScreenshotSizes[] = {{"", {960, 760}}, {"_min", {42
 // not set (the tests then skip).
 QString screenshotsDir();
 
-// A page of the application's QML module, e.g. "tools/DevicesScreen.qml".
+// A page of the application's QML module, e.g. "tools/devices/DevicesScreen.qml".
 QUrl qmlPage(const char *path);
 
 // Saves what the window shows as DIR/NAME.png once it is exposed and has settled.

@@ -1,4 +1,4 @@
-#include "tools/device_scanner.h"
+#include "tools/devices/device_scanner.h"
 
 #include "core/errors.h"
 #include "tools/scan_fakes.h"

@@ -1,4 +1,4 @@
-#include "tools/ping_monitor.h"
+#include "tools/ping/ping_monitor.h"
 
 #include "core/errors.h"
 #include "tools/scan_fakes.h"

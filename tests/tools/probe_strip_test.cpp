@@ -1,4 +1,4 @@
-#include "tools/probe_strip.h"
+#include "tools/ping/probe_strip.h"
 
 #include "core/norvalin_theme.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Collects every value of a tool's async sequence, for runTask (nested loop with a watchdog).
 #include "support/async.h"
-#include "tools/device_scanner.h"
-#include "tools/ping_monitor.h"
+#include "tools/devices/device_scanner.h"
+#include "tools/ping/ping_monitor.h"
 
 #include <QList>
 #include <qcoro/qcoroasyncgenerator.h>

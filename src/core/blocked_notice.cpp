@@ -1,4 +1,4 @@
-#include "tools/blocked_notice.h"
+#include "core/blocked_notice.h"
 
 namespace norvalin {
 

@@ -3,7 +3,7 @@
 // address, for the device scanner's list. Starts and stops run strictly one after another.
 #include "core/serial_queue.h"
 #include "platform/dns_sd.h"
-#include "tools/mdns_names.h"
+#include "tools/devices/mdns_names.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,128 +1,23 @@
-#include "devices_screen.h"
+#include "tools/devices/devices_screen.h"
 
+#include "core/blocked_notice.h"
 #include "core/logging.h"
-#include "platform/network_facts.h"
-#include "platform/wait_point.h"
-#include "tools/blocked_notice.h"
+
+#include <algorithm>
 
 namespace norvalin {
 
-namespace {
-
-using std::chrono::milliseconds;
-
-std::function<void(DevicesScreenState &)> &eachAdjustment()
-{
-    static std::function<void(DevicesScreenState &)> adjust;
-    return adjust;
-}
-
-// A task that is waited for at most a limit but runs to its end regardless.
-template <typename T>
-struct Tracked {
-    bool done = false;
-    bool ok = false;
-    std::optional<T> value;
-    WaitPoint point;
-};
-
-QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Tracked<bool>> out)
-{
-    try {
-        co_await std::move(task);
-        out->ok = true;
-    } catch (...) {
-    }
-    out->done = true;
-    out->point.notify();
-}
-
-QCoro::Task<void> trackList(QCoro::Task<QStringList> task, std::shared_ptr<Tracked<QStringList>> out)
-{
-    try {
-        out->value = co_await std::move(task);
-        out->ok = true;
-    } catch (...) {
-    }
-    out->done = true;
-    out->point.notify();
-}
-
-// True when the task finished without an error within the limit.
-QCoro::Task<bool> finishedWithin(QCoro::Task<void> task, milliseconds limit)
-{
-    auto tracked = std::make_shared<Tracked<bool>>();
-    {
-        auto running = track(std::move(task), tracked);
-        Q_UNUSED(running);
-    }
-    co_await tracked->point.until([&tracked] { return tracked->done; }, limit);
-    co_return tracked->done && tracked->ok;
-}
-
-// Runs on by itself; failures of stopping are of no interest here.
-QCoro::Task<void> stopQuietly(QPointer<ClientController> controller)
-{
-    if (!controller) co_return;
-    try {
-        co_await controller->stopBrowsing();
-    } catch (...) {
-    }
-}
-
-// The browser goes once everything queued on it has ended: its own chain of starts and
-// stops still refers to it.
-QCoro::Task<void> retire(std::unique_ptr<MdnsNameBrowser> browser)
-{
-    browser->dispose();
-    try {
-        co_await browser->stop();
-    } catch (...) {
-    }
-}
-
-QString portList()
-{
-    QStringList ports;
-    for (int port : DeviceScanner::kPorts) ports << QString::number(port);
-    return ports.join(QStringLiteral(", "));
-}
-
-} // namespace
-
-DevicesScreenState::DevicesScreenState(QObject *parent)
-    : QObject(parent)
-    , scannerFactory([](std::optional<QString> localIp, std::optional<QString> selfName,
-                        DeviceScanner::ServerList servers, DeviceScanner::NameMap names) {
-        return std::make_unique<DeviceScanner>(std::move(localIp), std::move(selfName), std::move(servers),
-                                               std::move(names));
-    })
-    , namesFactory([] { return std::make_unique<MdnsNameBrowser>(); })
-    , lanCandidates(&detectLanIpv4Candidates)
-{
-}
+DevicesScreenState::DevicesScreenState(QObject *parent) : QObject(parent) {}
 
 DevicesScreenState::~DevicesScreenState()
 {
     close();
 }
 
-void DevicesScreenState::adjustEach(std::function<void(DevicesScreenState &)> adjust)
+void DevicesScreenState::setSources(DevicesScreenSources *sources)
 {
-    eachAdjustment() = std::move(adjust);
-}
-
-void DevicesScreenState::setController(ClientController *controller)
-{
-    if (controller == m_controller) return;
-    m_controller = controller;
-    Q_EMIT sourcesChanged();
-}
-
-void DevicesScreenState::setSettings(SettingsService *settings)
-{
-    if (settings == m_settings) return;
-    m_settings = settings;
+    if (sources == m_sources) return;
+    m_sources = sources;
     Q_EMIT sourcesChanged();
 }
 
@@ -132,18 +27,21 @@ void DevicesScreenState::start()
 {
     if (m_started || m_closed) return;
     m_started = true;
-    if (eachAdjustment()) eachAdjustment()(*this);
-    m_names = namesFactory();
+    if (!m_sources || !m_sources->makeScan) {
+        qCWarning(lcTools) << "DevicesScreenState: no scan sources; nothing is scanned";
+        return;
+    }
+    m_scan = m_sources->makeScan();
+    connect(m_scan.get(), &DeviceScan::namesLimitedChanged, this, &DevicesScreenState::refreshNamesLimited);
     beginScan();
 }
 
 void DevicesScreenState::rescan()
 {
-    if (!m_started || m_closed) return;
+    if (!m_started || m_closed || !m_scan) return;
     m_scanning = true;
     redraw();
-    if (m_scanner) m_scanner->cancel();
-    m_scanner.reset(); // its sequence ends on its own; the newer generation ignores it
+    m_scan->cancel(); // its sequence ends on its own; the newer generation ignores it
     beginScan();
 }
 
@@ -153,64 +51,9 @@ void DevicesScreenState::beginScan()
     m_scanning = true;
     m_progress.reset();
     m_namesLimited = false;
-    m_discoveryFailed = false;
-    m_namesStarted = false;
     redraw();
-    auto names = startNames(generation);
-    Q_UNUSED(names);
-    auto scan = runScan(generation);
+    auto scan = follow(generation, m_scan->scan());
     Q_UNUSED(scan);
-}
-
-QCoro::Task<void> DevicesScreenState::startNames(quint64 generation)
-{
-    QPointer<DevicesScreenState> self(this);
-    if (!m_names) co_return;
-    try {
-        co_await m_names->start();
-    } catch (...) {
-    }
-    if (!self || !current(generation)) co_return;
-    m_namesStarted = true;
-    refreshNamesSignal(generation);
-}
-
-QCoro::Task<void> DevicesScreenState::runScan(quint64 generation)
-{
-    QPointer<DevicesScreenState> self(this);
-    QPointer<ClientController> controller = m_controller;
-
-    bool browsing = false;
-    if (controller) browsing = co_await finishedWithin(controller->startBrowsing(), kBrowseLimit);
-    if (!self || !current(generation)) co_return;
-    if (!browsing) m_discoveryFailed = true;
-    refreshNamesSignal(generation);
-
-    const std::optional<QString> localIp = co_await findLocalAddress();
-    if (!self || !current(generation)) co_return;
-
-    const QString deviceName = m_settings ? m_settings->deviceName().trimmed() : QString();
-    const std::optional<QString> selfName = deviceName.isEmpty() ? std::nullopt : std::optional<QString>(deviceName);
-    QPointer<MdnsNameBrowser> names(m_names.get());
-    m_scanner = scannerFactory(
-        localIp, selfName,
-        [controller] { return controller ? controller->knownServers() : QList<DiscoveredServer>(); },
-        [names] { return names ? names->names() : QMap<QString, QString>(); });
-    QCoro::AsyncGenerator<ScanProgress> sequence = m_scanner->scan();
-    co_await follow(generation, std::move(sequence));
-}
-
-QCoro::Task<std::optional<QString>> DevicesScreenState::findLocalAddress()
-{
-    auto tracked = std::make_shared<Tracked<QStringList>>();
-    {
-        auto running = trackList(lanCandidates(), tracked);
-        Q_UNUSED(running);
-    }
-    co_await tracked->point.until([&tracked] { return tracked->done; }, kAddressLimit);
-    if (!tracked->done || !tracked->ok || !tracked->value || tracked->value->isEmpty()) co_return std::nullopt;
-    const QString best = tracked->value->first();
-    co_return best;
 }
 
 QCoro::Task<void> DevicesScreenState::follow(quint64 generation, QCoro::AsyncGenerator<ScanProgress> sequence)
@@ -233,19 +76,17 @@ void DevicesScreenState::endScan(quint64 generation)
 {
     if (!current(generation)) return;
     m_scanning = false;
-    if (m_names) {
-        auto stopping = m_names->stop();
+    if (m_scan) {
+        auto stopping = m_scan->stop(); // runs on by itself
         Q_UNUSED(stopping);
     }
-    auto stopping = stopQuietly(m_controller);
-    Q_UNUSED(stopping);
     redraw();
 }
 
-void DevicesScreenState::refreshNamesSignal(quint64 generation)
+void DevicesScreenState::refreshNamesLimited()
 {
-    if (!current(generation)) return;
-    const bool limited = m_discoveryFailed || (m_namesStarted && m_names && !m_names->anyStarted());
+    if (m_closed || !m_scan) return;
+    const bool limited = m_scan->namesLimited();
     if (limited == m_namesLimited) return;
     m_namesLimited = limited;
     Q_EMIT changed();
@@ -256,22 +97,17 @@ void DevicesScreenState::close()
     if (m_closed) return;
     m_closed = true;
     ++m_generation;
-    if (m_scanner) m_scanner->cancel();
-    m_scanner.reset();
-    if (m_names) {
-        auto retiring = retire(std::move(m_names));
-        Q_UNUSED(retiring);
+    if (m_scan) {
+        m_scan->disconnect(this);
+        m_scan->close();
     }
-    if (m_started) {
-        auto stopping = stopQuietly(m_controller);
-        Q_UNUSED(stopping);
-    }
+    m_scan.reset();
 }
 
 void DevicesScreenState::stage(std::optional<ScanProgress> progress, bool scanning, bool namesLimited)
 {
     ++m_generation;
-    if (m_scanner) m_scanner->cancel();
+    if (m_scan) m_scan->cancel();
     m_progress = std::move(progress);
     m_scanning = scanning;
     m_namesLimited = namesLimited;
@@ -280,12 +116,10 @@ void DevicesScreenState::stage(std::optional<ScanProgress> progress, bool scanni
 
 void DevicesScreenState::testDevice(int row)
 {
-    if (!m_controller || row < 0 || row >= m_devices.count()) return;
+    if (!m_sources || !m_sources->testServer || row < 0 || row >= m_devices.count()) return;
     const LanDevice &device = m_devices.device(row);
     if (!deviceTestable(device)) return;
-    m_controller->select(*device.server);
-    auto running = m_controller->runTest(); // runs on by itself; the live page follows the controller
-    Q_UNUSED(running);
+    m_sources->testServer(*device.server);
     Q_EMIT liveTestRequested();
 }
 
@@ -393,7 +227,7 @@ QString DevicesScreenState::methodNote() const
                "reverse DNS for names. A device that ignores all of those will not appear. Where this device's "
                "neighbour table knows a device's hardware address, it is shown; Norvalin does not guess the "
                "manufacturer from it.")
-        .arg(checks, portList());
+        .arg(checks, portListText(QList<int>(DeviceScanner::kPorts.begin(), DeviceScanner::kPorts.end())));
 }
 
 } // namespace norvalin

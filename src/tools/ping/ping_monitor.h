@@ -1,7 +1,7 @@
 #pragma once
 // The ping monitor: a TCP connection to one host and port once a second, timed and closed
 // again at once, with a window of the latest 60 probes and its summary.
-#include "tools/ping_input.h"
+#include "tools/ping/ping_input.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +21,9 @@ enum class PingOutcome { connected, refused, timeout, unreachable, dnsFailure, p
 
 // "connected", "refused", "timeout", "unreachable", "dnsFailure", "permissionDenied".
 QString pingOutcomeName(PingOutcome outcome);
+// "connected", "refused (host answered)", "no answer", ... as the ping page and `norvalin ping`
+// word a probe.
+QString pingOutcomeWords(PingOutcome outcome);
 // A refusal is an answer too: the host replied.
 inline bool isAnswered(PingOutcome outcome)
 {

@@ -1,4 +1,4 @@
-#include "tools/mdns_names.h"
+#include "tools/devices/mdns_names.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "tools/device_list_model.h"
+#include "tools/devices/device_list_model.h"
 
 namespace norvalin {
 
@@ -20,14 +20,17 @@ QString deviceAddressLine(const LanDevice &device)
     return device.ip + QStringLiteral(" - ") + deviceSourceText(device.nameSource);
 }
 
+QString portListText(const QList<int> &ports)
+{
+    QStringList parts;
+    for (int port : ports) parts << QString::number(port);
+    return parts.join(QStringLiteral(", "));
+}
+
 QString deviceAnswerLine(const LanDevice &device)
 {
     if (device.isSelf) return QStringLiteral("This device, running Norvalin");
-    if (!device.openPorts.isEmpty()) {
-        QStringList ports;
-        for (int port : device.openPorts) ports << QString::number(port);
-        return QStringLiteral("Answered on port ") + ports.join(QStringLiteral(", "));
-    }
+    if (!device.openPorts.isEmpty()) return QStringLiteral("Answered on port ") + portListText(device.openPorts);
     if (device.server) return QStringLiteral("Announced Norvalin over mDNS");
     return QStringLiteral("Answered a connection attempt; no checked port was open");
 }

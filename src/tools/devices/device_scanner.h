@@ -5,6 +5,7 @@
 // Norvalin servers and mDNS names seen meanwhile.
 #include "platform/discovered_server.h"
 #include "platform/neighbour_table.h"
+#include "platform/tcp_connect.h"
 
 #include <QHash>
 #include <QList>
@@ -22,9 +23,6 @@
 
 namespace norvalin {
 
-class Error;
-
-enum class ProbeOutcome { open, refused, unreachable, permissionDenied };
 enum class ScanPhase { sweeping, resolving, done, failed };
 enum class ScanFailure { noLanAddress, permissionDenied };
 enum class DeviceNameSource { thisDevice, norvalin, mdns, reverseDns, none };
@@ -90,10 +88,6 @@ struct NeighbourFindings {
     QHash<QString, QString> hardwareAddresses;
 };
 NeighbourFindings neighbourFindings(const QList<NeighbourEntry> &entries, const QString &localIp);
-
-// How a failed connection reads: refused, forbidden by the system, or no answer.
-ProbeOutcome classifyProbeError(const Error &error);
-ProbeOutcome classifyProbeError(const std::exception_ptr &error);
 
 QCoro::Task<ProbeOutcome> tcpConnectProbe(QString host, int port, std::chrono::milliseconds timeout);
 // The reverse name of a dotted quad within 2 s; nothing on failure or for a non-address.

@@ -1,4 +1,4 @@
-#include "tools/ping_input.h"
+#include "tools/ping/ping_input.h"
 
 #include "protocol/host_port.h"
 

@@ -1,4 +1,4 @@
-#include "tools/mdns_name_browser.h"
+#include "tools/devices/mdns_name_browser.h"
 
 #include "core/errors.h"
 #include "core/logging.h"

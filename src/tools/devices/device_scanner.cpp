@@ -1,4 +1,4 @@
-#include "tools/device_scanner.h"
+#include "tools/devices/device_scanner.h"
 
 #include "core/errors.h"
 #include "core/logging.h"
@@ -475,31 +475,6 @@ NeighbourFindings neighbourFindings(const QList<NeighbourEntry> &entries, const 
     std::sort(found.answered.begin(), found.answered.end(),
               [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
     return found;
-}
-
-ProbeOutcome classifyProbeError(const Error &error)
-{
-    const QString text = error.toString().toLower();
-    for (const char *word : {"permission denied", "operation not permitted", "eacces", "eperm"}) {
-        if (text.contains(QLatin1String(word))) return ProbeOutcome::permissionDenied;
-    }
-    if (text.contains(QLatin1String("connection refused"))) return ProbeOutcome::refused;
-    if (error.kind() == Error::Kind::Socket && error.osErrorCode()) {
-        const int code = *error.osErrorCode();
-        if (code == 111 || code == 61 || code == 1225 || code == 10061) return ProbeOutcome::refused;
-    }
-    return ProbeOutcome::unreachable;
-}
-
-ProbeOutcome classifyProbeError(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error &e) {
-        return classifyProbeError(e);
-    } catch (...) {
-        return classifyProbeError(Error::generic(describeException(std::current_exception())));
-    }
 }
 
 QCoro::Task<ProbeOutcome> tcpConnectProbe(QString host, int port, milliseconds timeout)

@@ -1,10 +1,9 @@
-#include "tools/ping_monitor.h"
+#include "tools/ping/ping_monitor.h"
 
 #include "core/errors.h"
 #include "measure/ping_stats.h"
 #include "platform/tcp_connect.h"
 #include "platform/wait_point.h"
-#include "tools/device_scanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,5 +244,18 @@ void PingMonitor::stop()
 }
 
 bool PingMonitor::isStopped() const { return m_state->stopped; }
+
+QString pingOutcomeWords(PingOutcome outcome)
+{
+    switch (outcome) {
+    case PingOutcome::connected: return QStringLiteral("connected");
+    case PingOutcome::refused: return QStringLiteral("refused (host answered)");
+    case PingOutcome::timeout: return QStringLiteral("no answer");
+    case PingOutcome::unreachable: return QStringLiteral("network unreachable");
+    case PingOutcome::dnsFailure: return QStringLiteral("host name not found");
+    case PingOutcome::permissionDenied: return QStringLiteral("blocked by the system");
+    }
+    return {};
+}
 
 } // namespace norvalin

@@ -1,8 +1,9 @@
 #pragma once
 // What the ping monitor page shows and does: the host and port fields with their checks,
 // Start and Stop of one PingMonitor at a time, and every text of the page, worded from the
-// latest snapshot. The page owns this object; its end stops the monitor.
-#include "tools/ping_monitor.h"
+// latest snapshot. The page owns this object; its end stops the monitor. The monitors come
+// from the composition root (PingMonitors).
+#include "tools/ping/ping_monitor.h"
 
 #include <QColor>
 #include <QObject>
@@ -21,12 +22,23 @@ inline constexpr const char *kPingStartHost = "1.1.1.1";
 
 // The probe time-out as the method note writes it: "2", "2.5".
 QString pingTimeoutText(std::chrono::milliseconds timeout);
-// "connected", "refused (host answered)", "no answer", ... as the latest line words them.
-QString pingOutcomeWords(PingOutcome outcome);
+// Makes the monitor of each Start; filled by the composition root.
+class PingMonitors : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+public:
+    using Factory = std::function<std::unique_ptr<PingMonitor>(QString host, int port)>;
+
+    explicit PingMonitors(Factory make = {}, QObject *parent = nullptr) : QObject(parent), make(std::move(make)) {}
+
+    Factory make;
+};
 
 class PingScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(norvalin::PingMonitors *monitors READ monitors WRITE setMonitors NOTIFY monitorsChanged)
     Q_PROPERTY(QString host READ host WRITE setHost NOTIFY changed)
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY changed)
     Q_PROPERTY(QString hostError READ hostError NOTIFY changed)
@@ -61,13 +73,12 @@ public:
     enum class LossTone { NoFigure, NoLoss, SomeLoss, HeavyLoss };
     Q_ENUM(LossTone)
 
-    using MonitorFactory = std::function<std::unique_ptr<PingMonitor>(QString host, int port)>;
-
     explicit PingScreenState(QObject *parent = nullptr);
     ~PingScreenState() override;
 
-    // Makes the monitor of each Start (tests give one with a scripted probe).
-    void setMonitorFactory(MonitorFactory factory);
+    PingMonitors *monitors() const { return m_monitors; }
+    // Without monitors Start checks the fields and starts nothing.
+    void setMonitors(PingMonitors *monitors);
 
     QString host() const { return m_host; }
     void setHost(const QString &host);
@@ -120,12 +131,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void monitorsChanged();
 
 private:
     QCoro::Task<void> follow(quint64 generation, QCoro::AsyncGenerator<PingSnapshot> snapshots);
     void endMonitor();
 
-    MonitorFactory m_factory;
+    QPointer<PingMonitors> m_monitors;
     QString m_host = QString::fromLatin1(kPingStartHost);
     QString m_port = QStringLiteral("443");
     QString m_hostError;

@@ -2,7 +2,7 @@
 // The devices of a scan as the devices page lists them, one card each, keyed by address,
 // with the cards' wording.
 #include "core/synced_list_model.h"
-#include "tools/device_scanner.h"
+#include "tools/devices/device_scanner.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -13,6 +13,8 @@ namespace norvalin {
 // How a device card reads: the name or nothing, "{ip} - {source}", what the device
 // answered, and its hardware address where the neighbour table knows it.
 QString deviceSourceText(DeviceNameSource source);
+// "80, 443, 22": ports as the cards, the method note and `norvalin scan` list them.
+QString portListText(const QList<int> &ports);
 QString deviceAddressLine(const LanDevice &device);
 QString deviceAnswerLine(const LanDevice &device);
 QString deviceHardwareLine(const LanDevice &device);

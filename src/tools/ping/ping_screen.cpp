@@ -1,10 +1,10 @@
-#include "tools/ping_screen.h"
+#include "tools/ping/ping_screen.h"
 
 #include "core/errors.h"
 #include "core/formatting.h"
 #include "core/logging.h"
 #include "core/norvalin_theme.h"
-#include "tools/blocked_notice.h"
+#include "core/blocked_notice.h"
 
 #include <cmath>
 
@@ -29,28 +29,16 @@ QString pingTimeoutText(std::chrono::milliseconds timeout)
     return QString::number(seconds, 'f', 1);
 }
 
-QString pingOutcomeWords(PingOutcome outcome)
-{
-    switch (outcome) {
-    case PingOutcome::connected: return QStringLiteral("connected");
-    case PingOutcome::refused: return QStringLiteral("refused (host answered)");
-    case PingOutcome::timeout: return QStringLiteral("no answer");
-    case PingOutcome::unreachable: return QStringLiteral("network unreachable");
-    case PingOutcome::dnsFailure: return QStringLiteral("host name not found");
-    case PingOutcome::permissionDenied: return QStringLiteral("blocked by the system");
-    }
-    return {};
-}
-
-PingScreenState::PingScreenState(QObject *parent)
-    : QObject(parent)
-    , m_factory([](QString host, int port) { return std::make_unique<PingMonitor>(std::move(host), port); })
-{
-}
+PingScreenState::PingScreenState(QObject *parent) : QObject(parent) {}
 
 PingScreenState::~PingScreenState() { close(); }
 
-void PingScreenState::setMonitorFactory(MonitorFactory factory) { m_factory = std::move(factory); }
+void PingScreenState::setMonitors(PingMonitors *monitors)
+{
+    if (monitors == m_monitors) return;
+    m_monitors = monitors;
+    Q_EMIT monitorsChanged();
+}
 
 void PingScreenState::setHost(const QString &host)
 {
@@ -215,10 +203,14 @@ void PingScreenState::start()
     m_portError = port ? QString() : QStringLiteral("Enter a port between 1 and 65535.");
     Q_EMIT changed();
     if (!m_hostError.isEmpty() || !port) return;
+    if (!m_monitors || !m_monitors->make) {
+        qCWarning(lcTools) << "PingScreenState: no monitors to start";
+        return;
+    }
 
     endMonitor();
     const quint64 generation = m_generation;
-    m_monitor = m_factory(m_host, *port);
+    m_monitor = m_monitors->make(m_host, *port);
     m_snapshot.reset();
     Q_EMIT changed();
     try {

@@ -2,7 +2,7 @@
 // The probe strip of the ping monitor page: one full-height mark per probe of the window,
 // oldest on the left, on a dark rounded band. Accent for an answered probe, red for one
 // without an answer, amber for one that could not be sent.
-#include "tools/ping_monitor.h"
+#include "tools/ping/ping_monitor.h"
 
 #include <QColor>
 #include <QList>
