@@ -1,9 +1,9 @@
 #include "client/client_controller.h"
 
+#include "client/lan_recording.h"
 #include "client/lan_runner.h"
 #include "core/errors.h"
 #include "core/friendly_errors.h"
-#include "core/lan_addresses.h"
 #include "core/logging.h"
 #include "platform/network_facts.h"
 #include "history/history_store.h"
@@ -138,17 +138,10 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
         co_return outcome;
     }
 
-    QStringList own;
-    // A copy in this frame: a lookup that captures state keeps it while it runs, even when
-    // the controller goes away meanwhile.
-    const auto lanCandidates = m_deps.lanCandidates;
-    try {
-        own = co_await lanCandidates();
-    } catch (const std::exception &e) {
-        qCInfo(lcClient).noquote() << "ClientController: own-address lookup failed:" << e.what();
-    }
+    // The look-up is copied into the call's frame: one that captures state keeps it while it
+    // runs, even when the controller goes away meanwhile.
+    const bool sameHost = co_await runsOnThisDevice(server.host, m_deps.lanCandidates, QStringLiteral("ClientController"));
     if (!current()) co_return outcome;
-    const bool sameHost = isSameHostPeer(server.host, own);
 
     std::shared_ptr<SpeedTestRunner> runner = m_deps.runnerFactory(server.baseUrl());
     m_runner = runner;
@@ -211,21 +204,18 @@ QCoro::Task<bool> ClientController::writeHistory(std::optional<ServerIdentity> i
     }
     // From here on only the store and the copies above are used: the controller may be gone.
     if (!history) co_return false;
-    LanResultExtras extras;
-    extras.sameHost = sameHost;
-    extras.link = ownLink;
-    // Plain locals: GCC 12 destroys the operands of a conditional inside an awaited call twice.
-    QString peerName = QStringLiteral("Unknown server");
-    QString networkType = QStringLiteral("unknown");
+    LanRunContext context;
+    context.peerName = QStringLiteral("Unknown server");
+    context.network.id = networkId;
+    context.extras.sameHost = sameHost;
+    context.extras.link = ownLink;
     if (identity) {
-        extras.peerLink = identity->link;
-        peerName = identity->name;
-        networkType = identity->networkType;
+        context.peerName = identity->name;
+        context.network.type = identity->networkType; // the server's word for the network
+        context.extras.peerLink = identity->link;
     }
     try {
-        co_await history->insert(QStringLiteral("sent"), peerName, QStringLiteral("app"), QStringLiteral("client"),
-                                 networkType, networkId,
-                                 report.downloadMbps, report.uploadMbps, report.pingMs, report.jitterMs, extras);
+        co_await recordLanRun(*history, report, context);
     } catch (const std::exception &e) {
         qCWarning(lcClient).noquote() << "ClientController: history write failed:" << e.what();
         co_return false;

@@ -6,6 +6,7 @@
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_consent.h"
+#include "internet/internet_recording.h"
 #include "internet/internet_runner.h"
 #include "platform/http_client.h"
 #include "platform/network_facts.h"
@@ -253,15 +254,10 @@ QCoro::Task<void> InternetController::finalize(quint64 generation, InternetTestR
     }
     if (!self) co_return;
 
-    const auto &summary = result.latencyUnderLoad;
-    std::optional<QString> grade;
-    if (summary.grade) {
-        grade = gradeLetter(*summary.grade);
-    }
     bool stored = false;
     try {
-        co_await m_deps.history->insertInternet(result.downloadMbps, result.uploadMbps, result.pingMs,
-                                                result.jitterMs, summary.bloat, grade, networkType, networkId, link);
+        const InternetRunContext context{RecordedNetwork{networkType, networkId}, link};
+        co_await recordInternetRun(*m_deps.history, result, context);
         stored = true;
     } catch (...) {
         qCWarning(lcInternet).noquote() << QStringLiteral("InternetController: internet history write failed: %1")

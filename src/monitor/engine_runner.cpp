@@ -1,11 +1,13 @@
 #include "monitor/engine_runner.h"
 
+#include "client/lan_recording.h"
 #include "client/lan_runner.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_consent.h"
+#include "internet/internet_recording.h"
 #include "internet/internet_runner.h"
 #include "platform/network_facts.h"
 
@@ -39,59 +41,59 @@ MonitorSample failedSample(QDateTime at, QString error)
     return sample;
 }
 
-struct NetworkFacts {
-    QString type = QStringLiteral("unknown");
-    std::optional<QString> identity;
-};
-
-QCoro::Task<NetworkFacts> lookUpNetwork(std::shared_ptr<EngineState> state)
+QCoro::Task<RecordedNetwork> lookUpNetwork(std::shared_ptr<EngineState> state)
 {
-    NetworkFacts facts;
+    RecordedNetwork network;
     try {
-        facts.type = co_await state->options.networkType();
+        network.type = co_await state->options.networkType();
     } catch (...) {
-        facts.type = QStringLiteral("unknown");
+        network.type = QStringLiteral("unknown");
     }
     try {
-        facts.identity = co_await state->options.networkIdentity();
+        network.id = co_await state->options.networkIdentity();
     } catch (...) {
-        facts.identity.reset();
+        network.id.reset();
     }
-    co_return facts;
+    co_return network;
 }
 
-QCoro::Task<void> recordLan(std::shared_ptr<EngineState> state, MonitorTarget target, TestProgress report)
+// The recording steps return false when the run was stopped during their look-ups: a stopped
+// run stores nothing.
+QCoro::Task<bool> recordLan(std::shared_ptr<EngineState> state, MonitorTarget target, TestProgress report)
 {
-    if (!state->store) co_return;
-    const NetworkFacts facts = co_await lookUpNetwork(state);
+    if (!state->store) co_return true;
+    LanRunContext context;
+    context.peerName = target.label();
+    context.network = co_await lookUpNetwork(state);
+    context.extras.sameHost =
+        co_await runsOnThisDevice(target.host, state->options.lanCandidates, QStringLiteral("MonitorScheduler"));
+    if (state->cancelled) co_return false;
     QPointer<HistoryStore> store = state->store;
-    if (!store) co_return;
+    if (!store) co_return true;
     try {
-        co_await store->insert(QStringLiteral("sent"), target.label(), QStringLiteral("app"), QStringLiteral("client"),
-                               facts.type, facts.identity, report.downloadMbps, report.uploadMbps, report.pingMs,
-                               report.jitterMs);
+        co_await recordLanRun(*store, report, context);
     } catch (...) {
         qCWarning(lcMonitor).noquote() << QStringLiteral("MonitorScheduler: LAN history write failed: %1")
                                               .arg(describeException(std::current_exception()));
     }
+    co_return true;
 }
 
-QCoro::Task<void> recordInternet(std::shared_ptr<EngineState> state, InternetTestResult result)
+QCoro::Task<bool> recordInternet(std::shared_ptr<EngineState> state, InternetTestResult result)
 {
-    if (!state->store) co_return;
-    const LatencyUnderLoadSummary &summary = result.latencyUnderLoad;
-    std::optional<QString> grade;
-    if (summary.grade) grade = gradeLetter(*summary.grade);
-    const NetworkFacts facts = co_await lookUpNetwork(state);
+    if (!state->store) co_return true;
+    InternetRunContext context;
+    context.network = co_await lookUpNetwork(state);
+    if (state->cancelled) co_return false;
     QPointer<HistoryStore> store = state->store;
-    if (!store) co_return;
+    if (!store) co_return true;
     try {
-        co_await store->insertInternet(result.downloadMbps, result.uploadMbps, result.pingMs, result.jitterMs,
-                                       summary.bloat, grade, facts.type, facts.identity);
+        co_await recordInternetRun(*store, result, context);
     } catch (...) {
         qCWarning(lcMonitor).noquote() << QStringLiteral("MonitorScheduler: internet history write failed: %1")
                                               .arg(describeException(std::current_exception()));
     }
+    co_return true;
 }
 
 // The last connections and latency probes of a run close a moment after its reports end;
@@ -123,7 +125,8 @@ QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTar
     co_await windDown(runner);
     if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
     if (!done) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
-    co_await recordLan(state, target, *done);
+    const bool recorded = co_await recordLan(state, target, *done);
+    if (!recorded) co_return failedSample(at, kMonitorStoppedText);
     MonitorSample sample;
     sample.at = at;
     sample.downloadMbps = done->downloadMbps;
@@ -163,7 +166,8 @@ QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDate
     co_await windDown(runner);
     if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
     if (!result) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
-    co_await recordInternet(state, *result);
+    const bool recorded = co_await recordInternet(state, *result);
+    if (!recorded) co_return failedSample(at, kMonitorStoppedText);
     MonitorSample sample;
     sample.at = at;
     sample.downloadMbps = result->downloadMbps;
@@ -194,6 +198,7 @@ MonitorEngine engineRunner(const InternetTestConsent *consent, QPointer<HistoryS
     }
     if (!state->options.networkType) state->options.networkType = [] { return currentNetworkType(); };
     if (!state->options.networkIdentity) state->options.networkIdentity = [] { return currentNetworkIdentity(); };
+    if (!state->options.lanCandidates) state->options.lanCandidates = [] { return detectLanIpv4Candidates(); };
 
     MonitorEngine engine;
     engine.run = [state](MonitorTarget target) { return runOnce(state, std::move(target)); };

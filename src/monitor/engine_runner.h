@@ -1,13 +1,14 @@
 #pragma once
 // The engine a monitoring session runs: one LAN or internet test per call, each with a new
-// engine object, recorded in the history like a test started by hand, and turned into one
-// sample. Failures come back as samples with an error, never as exceptions of their own.
+// engine object, recorded in the history like a test started by hand (a LAN run under the
+// target's label, marked as this device when the target is), and turned into one sample. Failures come back as samples with an error, never as exceptions of their own.
 #include "monitor/monitor_scheduler.h"
 
 #include "internet/internet_runner.h"
 #include "internet/internet_service.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,7 @@ struct MonitorEngineOptions {
     std::optional<InternetRunnerSettings> internetSettings;
     std::function<QCoro::Task<QString>()> networkType;                    // default: the system's
     std::function<QCoro::Task<std::optional<QString>>()> networkIdentity; // default: the system's
+    std::function<QCoro::Task<QStringList>()> lanCandidates; // this device's LAN addresses; default: the system's
 };
 
 inline const QString kMonitorStoppedText = QStringLiteral("Stopped before the run finished.");

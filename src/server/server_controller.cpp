@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "platform/network_facts.h"
 #include "history/history_store.h"
+#include "server/received_recording.h"
 
 #include <QPointer>
 #include <qcoro/qcorotimer.h>
@@ -239,9 +240,8 @@ QCoro::Task<void> ServerController::writeHistory(QPointer<HistoryStore> history,
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!history) co_return;
     try {
-        co_await history->insert(QStringLiteral("received"), record.deviceName, record.clientKind, QStringLiteral("server"),
-                                 networkType, networkIdentity, record.dlMbps, record.ulMbps, record.pingMs,
-                                 record.jitterMs, extras);
+        const ReceivedResultContext context{RecordedNetwork{networkType, networkIdentity}, extras};
+        co_await recordReceivedResult(*history, record, context);
     } catch (const std::exception &e) {
         qCWarning(lcServer).noquote() << "ServerController: history write failed:" << e.what();
     }

@@ -3,6 +3,7 @@
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_controller.h"
+#include "internet/internet_recording.h"
 #include "internet/internet_runner.h"
 #include "support/async.h"
 #include "support/fake_http_server.h"
@@ -178,6 +179,43 @@ TEST_F(InternetControllerTest, ResetDuringTheFinishingDecidesWhetherTheResultIsS
     waitForFinishes();
     EXPECT_FALSE(controller->assessment());
     EXPECT_EQ(storedRows(), 1);
+}
+
+TEST(InternetRecording, TheRowKeepsWhatTheResultAndTheRunKnow)
+{
+    QTemporaryDir dir;
+    HistoryStore store(dir.filePath(QStringLiteral("h.db")));
+    LinkInfo wifi;
+    wifi.kind = LinkKind::wifi;
+    InternetTestResult graded;
+    graded.downloadMbps = 95.5;
+    graded.uploadMbps = 20.25;
+    graded.pingMs = 12.5;
+    graded.jitterMs = 0.0; // measured as none at all, which is not unknown
+    graded.latencyUnderLoad.bloat = 61.0;
+    graded.latencyUnderLoad.grade = BufferbloatGrade::c;
+    InternetTestResult bare = graded;
+    bare.jitterMs.reset();
+    bare.latencyUnderLoad.bloat.reset();
+    bare.latencyUnderLoad.grade.reset();
+    // Oldest first; the store hands the rows back newest first.
+    runTask(recordInternetRun(store, graded, {RecordedNetwork{QStringLiteral("wifi"), QStringLiteral("net-1")}, wifi}));
+    runTask(recordInternetRun(store, bare, {}));
+
+    const QList<InternetHistoryEntry> rows = runTask(store.internetEntries());
+    ASSERT_EQ(rows.size(), 2);
+    const InternetHistoryEntry &full = rows[1];
+    EXPECT_EQ(std::tuple(full.dlMbps, full.ulMbps, full.pingMs, full.jitterMs), std::tuple(95.5, 20.25, 12.5, 0.0));
+    EXPECT_EQ(full.bloatMs, 61.0) << "the bloat of the latency under load";
+    EXPECT_EQ(full.grade, QStringLiteral("C"));
+    EXPECT_EQ(std::tuple(full.networkType, full.networkId), std::tuple(QStringLiteral("wifi"), QStringLiteral("net-1")));
+    EXPECT_EQ(full.link.kind, LinkKind::wifi);
+    const InternetHistoryEntry &least = rows[0];
+    EXPECT_FALSE(least.jitterMs) << "unknown jitter stays unknown";
+    EXPECT_FALSE(least.bloatMs || least.grade);
+    EXPECT_EQ(least.networkType, QStringLiteral("unknown"));
+    EXPECT_FALSE(least.networkId);
+    EXPECT_EQ(least.link, LinkInfo::unknownLink());
 }
 
 HistoryEntry lanEntry(double dl, QDateTime at, QString type = QStringLiteral("wifi"), bool sameHost = false,

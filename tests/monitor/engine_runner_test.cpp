@@ -59,12 +59,39 @@ protected:
         };
         options.networkType = []() -> QCoro::Task<QString> { co_return QStringLiteral("ethernet"); };
         options.networkIdentity = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("127.0.0.0/24"); };
+        options.lanCandidates = []() -> QCoro::Task<QStringList> { co_return QStringList{QStringLiteral("192.168.1.20")}; };
         return options;
+    }
+
+    // The short options with a quick internet test against the private service.
+    MonitorEngineOptions quickInternet(const FakeSpeedService &service) const
+    {
+        MonitorEngineOptions options = shortOptions();
+        InternetRunnerSettings runner;
+        runner.service = InternetService{service.baseUrl(), testTlsFiles().ca};
+        runner.streams = 2;
+        runner.downloadWindow = 700ms;
+        runner.uploadWindow = 700ms;
+        runner.grace = 200ms;
+        runner.pingCount = 5;
+        runner.pingPhaseLimit = 1500ms;
+        runner.sampleInterval = 30ms;
+        runner.stallTimeout = 800ms;
+        options.internetSettings = runner;
+        return options;
+    }
+
+    // The internet agreement on record, and its token.
+    const InternetTestConsent *agreed()
+    {
+        runTask(settings.acceptInternetTestDisclosure());
+        return InternetTestConsent::granted(settings);
     }
 
     MonitorTarget target() const { return MonitorTarget::lanPeer(QStringLiteral("127.0.0.1"), port); }
 
     QTemporaryDir dir;
+    SettingsService settings{std::make_unique<MemoryPreferences>()};
     std::unique_ptr<NorvalinServer> server;
     std::unique_ptr<HistoryStore> store;
     int port = 0;
@@ -72,7 +99,7 @@ protected:
 
 } // namespace
 
-TEST_F(EngineRunnerTest, ALanRunIsMeasuredAndStoredAsATestByHand)
+TEST_F(EngineRunnerTest, ALanRunIsMeasuredAndStoredAsATestByHandOfThisDevice)
 {
     const MonitorEngine engine = engineRunner(nullptr, store.get(), shortOptions());
     const QDateTime before = QDateTime::currentDateTime();
@@ -92,7 +119,9 @@ TEST_F(EngineRunnerTest, ALanRunIsMeasuredAndStoredAsATestByHand)
     EXPECT_EQ(row.myRole, QStringLiteral("client"));
     EXPECT_EQ(row.networkType, QStringLiteral("ethernet"));
     EXPECT_EQ(row.networkId, QStringLiteral("127.0.0.0/24"));
-    EXPECT_FALSE(row.sameHost);
+    // 127.0.0.1 is this device: its loopback figures must not pass for the LAN's.
+    EXPECT_TRUE(row.sameHost);
+    EXPECT_EQ(row.link, LinkInfo::unknownLink());
     EXPECT_DOUBLE_EQ(row.dlMbps, *sample.downloadMbps);
     EXPECT_DOUBLE_EQ(row.jitterMs, *sample.jitterMs);
 }
@@ -106,6 +135,31 @@ TEST_F(EngineRunnerTest, CancelledMidRunStoresNothingAndStaysStopped)
     EXPECT_EQ(stopped.error, QStringLiteral("Stopped before the run finished."));
     EXPECT_EQ(runTask(engine.run(target())).error, QStringLiteral("Stopped before the run finished."));
     EXPECT_TRUE(runTask(store->allEntries()).isEmpty());
+}
+
+TEST_F(EngineRunnerTest, StoppedWhileTheRunIsBeingRecordedStoresNothing)
+{
+    FakeSpeedService service;
+    ASSERT_TRUE(service.ok()) << service.errorText().toStdString();
+    const InternetTestConsent *consent = agreed();
+    ASSERT_NE(consent, nullptr);
+
+    for (const MonitorTarget &monitored : {target(), MonitorTarget::internet()}) {
+        SCOPED_TRACE(monitored.label().toStdString());
+        // Stop arrives while the record step looks up the network, after the figures are in.
+        std::function<void()> stop;
+        MonitorEngineOptions options = quickInternet(service);
+        options.networkType = [&stop]() -> QCoro::Task<QString> {
+            stop();
+            co_return QStringLiteral("ethernet");
+        };
+        const MonitorEngine engine = engineRunner(consent, store.get(), options);
+        stop = engine.cancel;
+        const MonitorSample sample = runTask(engine.run(monitored), 60s);
+        EXPECT_EQ(sample.error, QStringLiteral("Stopped before the run finished."));
+        EXPECT_TRUE(runTask(store->allEntries()).isEmpty());
+        EXPECT_TRUE(runTask(store->internetEntries()).isEmpty());
+    }
 }
 
 TEST_F(EngineRunnerTest, WithoutAStoreRunsAreMeasuredOnly)
@@ -147,24 +201,10 @@ TEST_F(EngineRunnerTest, WithTheAgreementAnInternetRunIsMeasuredAndStored)
 {
     FakeSpeedService service;
     ASSERT_TRUE(service.ok()) << service.errorText().toStdString();
-    SettingsService settings(std::make_unique<MemoryPreferences>());
-    runTask(settings.acceptInternetTestDisclosure());
-    const InternetTestConsent *consent = InternetTestConsent::granted(settings);
+    const InternetTestConsent *consent = agreed();
     ASSERT_NE(consent, nullptr);
 
-    MonitorEngineOptions options = shortOptions();
-    InternetRunnerSettings runner;
-    runner.service = InternetService{service.baseUrl(), testTlsFiles().ca};
-    runner.streams = 2;
-    runner.downloadWindow = 700ms;
-    runner.uploadWindow = 700ms;
-    runner.grace = 200ms;
-    runner.pingCount = 5;
-    runner.pingPhaseLimit = 1500ms;
-    runner.sampleInterval = 30ms;
-    runner.stallTimeout = 800ms;
-    options.internetSettings = runner;
-    const MonitorEngine engine = engineRunner(consent, store.get(), options);
+    const MonitorEngine engine = engineRunner(consent, store.get(), quickInternet(service));
     const MonitorSample sample = runTask(engine.run(MonitorTarget::internet()), 60s);
     ASSERT_TRUE(sample.isMeasured()) << sample.error.value_or(QString()).toStdString();
     EXPECT_GT(service.connections(), 0);
