@@ -53,6 +53,7 @@ ServerController *AppServices::serverController()
         ServerController::Collaborators deps;
         deps.deviceNameSource = [this] { return deviceName(); };
         deps.history = m_history;
+        deps.linkProbe = linkProbe();
         if (m_adjustServer) m_adjustServer(deps);
         m_server = std::make_unique<ServerController>(std::move(deps));
     }
@@ -62,11 +63,11 @@ ServerController *AppServices::serverController()
 ClientController *AppServices::clientController()
 {
     if (!m_client) {
-        m_discovery = std::make_unique<NorvalinDiscovery>();
         ClientController::Collaborators deps;
         deps.deviceNameSource = [this] { return deviceName(); };
-        deps.discovery = m_discovery.get();
+        deps.discovery = discovery();
         deps.history = m_history;
+        deps.linkProbe = linkProbe();
         if (m_adjustClient) m_adjustClient(deps);
         m_client = std::make_unique<ClientController>(std::move(deps));
     }
@@ -79,6 +80,7 @@ InternetController *AppServices::internetController()
         InternetController::Collaborators deps;
         deps.settings = m_settings;
         deps.history = m_history;
+        deps.linkProbe = linkProbe();
         if (m_adjustInternet) m_adjustInternet(deps);
         m_internet = std::make_unique<InternetController>(std::move(deps));
     }
@@ -87,7 +89,7 @@ InternetController *AppServices::internetController()
 
 NorvalinDiscovery *AppServices::discovery()
 {
-    clientController();
+    if (!m_discovery) m_discovery = std::make_unique<NorvalinDiscovery>();
     return m_discovery.get();
 }
 
