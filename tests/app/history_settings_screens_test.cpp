@@ -1,6 +1,6 @@
 // The history page (cards that follow the store, details, export) and the settings page
 // (device name, network names, the agreement), each loaded with QML warnings as failures.
-#include "about_screen.h"
+#include "core/about_screen.h"
 #include "app_fixture.h"
 #include "history/history_screen.h"
 #include "history/internet_chart.h"
