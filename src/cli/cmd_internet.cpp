@@ -5,6 +5,7 @@
 #include "cli/internet_agreement.h"
 #include "cli/output.h"
 #include "core/formatting.h"
+#include "core/or_null.h"
 #include "history/history_entries.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_controller.h"
@@ -43,16 +44,6 @@ QString liveLine(const InternetTestProgress &p)
         .arg(p.pingMs, 0, 'f', 1)
         .arg(bar)
         .arg(int(p.fraction * 100), 3);
-}
-
-nlohmann::ordered_json orNull(const std::optional<double> &value)
-{
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json orNull(const std::optional<QString> &value)
-{
-    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
 }
 
 QString ms(const std::optional<double> &value)
