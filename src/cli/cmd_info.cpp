@@ -48,10 +48,10 @@ QCoro::Task<int> infoCommand(QStringList args)
     }
 
     AppServices services;
-    const SettingsService &settings = *services.settings();
+    SettingsService &settings = *services.settings();
     QStringList candidates;
     try {
-        co_await services.settings()->load();
+        co_await settings.load();
         candidates = co_await detectLanIpv4Candidates();
     } catch (const std::exception &e) {
         printError(QStringLiteral("norvalin: ") + QString::fromUtf8(e.what()));
