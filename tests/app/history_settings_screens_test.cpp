@@ -317,7 +317,7 @@ TEST_F(ScreensTest, RenameDialogKeepsItsErrorUntilEdited)
 
 TEST_F(ScreensTest, AboutListsEveryShippedLibraryWithItsLicence)
 {
-    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/AboutScreen.qml")));
+    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/core/AboutScreen.qml")));
     m_page.reset(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_NE(m_page, nullptr) << component.errorString().toStdString();
     LicenceListModel model;
