@@ -49,7 +49,7 @@ void checkRecord(const TestResultRecord &record, const std::optional<QString> &a
 
 void checkDownload(const HttpReply &reply, ProtocolHandlers &handlers, const QUrlQuery &query)
 {
-    FUZZ_CHECK(reply.status == 200 && reply.repeated && !reply.stream);
+    FUZZ_CHECK(reply.status == 200 && reply.repeated && reply.body.isEmpty());
     const int mebibytes = ProtocolHandlers::downloadMebibytes(query);
     FUZZ_CHECK(mebibytes >= 1 && mebibytes <= 1024);
     bool ok = false;
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString &path = request.path;
     if (path != QStringLiteral("api/result")) FUZZ_CHECK(results.empty());
     if (path == QStringLiteral("api/info")) {
-        FUZZ_CHECK(reply.status == 200 && !reply.stream);
+        FUZZ_CHECK(reply.status == 200 && !reply.repeated);
         const nlohmann::json info = parsedObject(reply.body);
         FUZZ_CHECK(info.size() == 6);
         FUZZ_CHECK(info.at("version") == "1");
@@ -102,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else if (path == QStringLiteral("api/garbage")) {
         checkDownload(reply, handlers, request.query);
     } else if (path == QStringLiteral("api/empty")) {
-        FUZZ_CHECK(reply.status == 200 && reply.body.isEmpty() && !reply.stream);
+        FUZZ_CHECK(reply.status == 200 && reply.body.isEmpty() && !reply.repeated);
     } else if (path == QStringLiteral("api/result")) {
-        FUZZ_CHECK(!reply.stream);
+        FUZZ_CHECK(!reply.repeated);
         const nlohmann::json body = parsedObject(reply.body);
         if (reply.status == 200) {
             FUZZ_CHECK(body == nlohmann::json({{"success", true}}));
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(kErrors.count(body.at("error").get<std::string>()) == 1);
         }
     } else {
-        FUZZ_CHECK(reply.status == 404 && reply.body == "not found" && !reply.stream);
+        FUZZ_CHECK(reply.status == 404 && reply.body == "not found" && !reply.repeated);
     }
     return 0;
 }

@@ -14,11 +14,13 @@ ScreenPage {
     signal openServer()
     signal openTool(string name)
 
+    // Where the newest results are read from.
+    required property HistoryStore store
     property alias previewText: preview.text
 
-    HistoryPreview { id: preview }
+    HistoryPreview { id: preview; store: home.store }
     // The internet tile's subtitle: the newest internet result.
-    HistoryPreview { id: internetPreview; internet: true }
+    HistoryPreview { id: internetPreview; store: home.store; internet: true }
     Component.onCompleted: refreshPreview()
     // Back on the home page after another page closed: the newest result may have changed.
     function refreshPreview() {
@@ -192,8 +194,6 @@ ScreenPage {
                         title: modelData.title
                         subtitle: modelData.name === "internet" && internetPreview.text.length > 0
                                   ? internetPreview.text : modelData.subtitle
-                        // Tools whose screens are not part of the application yet.
-                        enabled: home.availableTools.indexOf(modelData.name) >= 0
                         onClicked: home.openTool(modelData.name)
                     }
                     // qmllint enable unqualified
@@ -201,6 +201,4 @@ ScreenPage {
             }
         }
     }
-
-    property var availableTools: []
 }

@@ -59,7 +59,7 @@ ApplicationWindow {
             HomeScreen {
                 id: home
                 anchors.fill: parent
-                availableTools: Object.keys(window.toolScreens)
+                store: NorvalinApp.history
                 onOpenDiscovery: window.push(discoveryScreen)
                 onOpenServer: window.push(serverScreen)
                 onOpenTool: (name) => window.push(window.toolScreens[name])

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "client/norvalin_discovery.h"
+#include "services/app_services.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -26,7 +27,8 @@ QCoro::Task<int> discoverCommand(QStringList args)
             co_return kExitUsage;
         }
     }
-    NorvalinDiscovery discovery;
+    AppServices services;
+    NorvalinDiscovery &discovery = *services.discovery();
     try {
         co_await discovery.start();
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "history/history_export.h"
 #include "history/history_store.h"
+#include "services/app_services.h"
 
 #include <QFileInfo>
 
@@ -33,8 +34,9 @@ QCoro::Task<int> exportCommand(QStringList args)
         }
     }
 
+    AppServices services; // closes the history store at the end
+    HistoryStore &store = *services.history();
     try {
-        HistoryStore store;
         const QList<HistoryEntry> lan = co_await store.allEntries(500);
         const QList<InternetHistoryEntry> internet = co_await store.internetEntries();
         if (lan.isEmpty() && internet.isEmpty()) {

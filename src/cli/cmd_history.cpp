@@ -2,6 +2,7 @@
 #include "cli/output.h"
 #include "core/errors.h"
 #include "history/history_store.h"
+#include "services/app_services.h"
 
 #include <exception>
 
@@ -62,7 +63,8 @@ QCoro::Task<int> historyCommand(QStringList args)
         }
     }
 
-    HistoryStore store;
+    AppServices services; // closes the history store at the end
+    HistoryStore &store = *services.history();
     QList<PeerSummary> peers;
     QList<InternetHistoryEntry> internet;
     try {

@@ -2,9 +2,9 @@
 #include "cli/output.h"
 #include "core/lan_addresses.h"
 #include "core/link_probe.h"
-#include "platform/network_facts.h"
 #include "core/settings_service.h"
-#include "platform/ini_preferences.h"
+#include "platform/network_facts.h"
+#include "services/app_services.h"
 
 namespace norvalin::cli {
 
@@ -47,7 +47,8 @@ QCoro::Task<int> infoCommand(QStringList args)
         }
     }
 
-    SettingsService settings(std::make_unique<IniPreferences>());
+    AppServices services;
+    SettingsService &settings = *services.settings();
     QStringList candidates;
     try {
         co_await settings.load();
@@ -64,7 +65,7 @@ QCoro::Task<int> infoCommand(QStringList args)
     } catch (const std::exception &) {
         // Not knowing the kind of connection is an answer in itself.
     }
-    const LinkInfo link = co_await MethodChannelLinkProbe::instance().current();
+    const LinkInfo link = co_await services.linkProbe()->current();
 
     if (!json) {
         printText(settings, candidates, identity, type, link);

@@ -5,6 +5,7 @@
 #include "cli/internet_agreement.h"
 #include "cli/output.h"
 #include "core/formatting.h"
+#include "core/or_null.h"
 #include "history/history_entries.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_controller.h"
@@ -22,16 +23,6 @@ namespace {
 QString usageText()
 {
     return QStringLiteral("usage: norvalin internet [--json] [--agree] [--service URL] [--ca-file PEM]");
-}
-
-nlohmann::ordered_json orNull(const std::optional<double> &value)
-{
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json orNull(const std::optional<QString> &value)
-{
-    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
 }
 
 QString ms(const std::optional<double> &value)

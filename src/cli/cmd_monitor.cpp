@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "client/lan_runner.h"
 #include "core/formatting.h"
+#include "core/or_null.h"
 #include "core/settings_service.h"
 #include "history/history_entries.h"
 #include "internet/internet_consent.h"
@@ -75,21 +76,6 @@ std::optional<int> positiveFromEnvironment(const char *name)
     return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
 }
 
-nlohmann::ordered_json orNull(const std::optional<double> &value)
-{
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json orNull(const std::optional<QString> &value)
-{
-    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json orNull(const std::optional<QDateTime> &value)
-{
-    return value ? nlohmann::ordered_json(utcTimestamp(*value).toStdString()) : nlohmann::ordered_json(nullptr);
-}
-
 nlohmann::ordered_json sampleJson(const MonitorSample &s)
 {
     return {{"at", utcTimestamp(s.at).toStdString()},
@@ -115,7 +101,7 @@ nlohmann::ordered_json snapshotJson(const MonitorTarget &target, const MonitorSn
                          {"failed_runs", a.failedRuns},
                          {"runs_until_ready", a.runsUntilReady},
                          {"should_alert", a.shouldAlert},
-                         {"below_since", orNull(a.belowSince)},
+                         {"below_since", orNull(a.belowSince, utcTimestamp)},
                          {"latest_mbps", orNull(a.latestMbps)}};
     out["progress"] = monitorProgressLine(a).toStdString();
     out["paused"] = snap.paused;

@@ -1,14 +1,13 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/settings_service.h"
-
-#include <algorithm>
-#include "core/settings_service.h"
+#include "history/network_labels.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_service.h"
-#include "history/history_store.h"
-#include "platform/ini_preferences.h"
 #include "platform/network_facts.h"
+#include "services/app_services.h"
+
+#include <algorithm>
 
 namespace norvalin::cli {
 
@@ -24,7 +23,7 @@ QString usageText()
 }
 
 // Names (or, with --clear, unnames) a network: the given one, or the one this device is on.
-QCoro::Task<int> networkName(QStringList args)
+QCoro::Task<int> networkName(NetworkLabels *labels, QStringList args)
 {
     const bool clear = !args.isEmpty() && args.first() == QStringLiteral("--clear");
     if (clear) args.removeFirst();
@@ -44,9 +43,8 @@ QCoro::Task<int> networkName(QStringList args)
             co_return kExitFailed;
         }
     }
-    HistoryStore store;
     if (clear) {
-        co_await store.labels().remove(*networkId);
+        co_await labels->remove(*networkId);
         printLine(QStringLiteral("Network %1: no name").arg(*networkId));
         co_return kExitOk;
     }
@@ -57,7 +55,7 @@ QCoro::Task<int> networkName(QStringList args)
                        .arg(kMaxDeviceNameLength));
         co_return kExitFailed;
     }
-    co_await store.labels().setLabel(*networkId, *label);
+    co_await labels->setLabel(*networkId, *label);
     printLine(QStringLiteral("Network %1: %2").arg(*networkId, *label));
     co_return kExitOk;
 }
@@ -131,9 +129,10 @@ QCoro::Task<int> settingsCommand(QStringList args)
     const bool name = args.size() == 2 && args.first() == QLatin1String("name");
     const bool internet = !args.isEmpty() && args.first() == QLatin1String("internet-test");
     const bool network = !args.isEmpty() && args.first() == QLatin1String("network-name");
+    AppServices services; // closes the history store at the end
     if (network) {
         try {
-            co_return co_await networkName(args.mid(1));
+            co_return co_await networkName(services.networkLabels(), args.mid(1));
         } catch (const std::exception &e) {
             printError(QStringLiteral("norvalin: ") + QString::fromUtf8(e.what()));
             co_return kExitFailed;
@@ -143,13 +142,13 @@ QCoro::Task<int> settingsCommand(QStringList args)
         printError(usageText());
         co_return kExitUsage;
     }
-    SettingsService settings(std::make_unique<IniPreferences>());
+    SettingsService *settings = services.settings();
     try {
-        co_await settings.load();
+        co_await settings->load();
         if (name) {
-            co_return co_await setName(&settings, args.at(1));
+            co_return co_await setName(settings, args.at(1));
         }
-        co_return co_await internetTest(&settings, args.mid(1));
+        co_return co_await internetTest(settings, args.mid(1));
     } catch (const std::exception &e) {
         printError(QStringLiteral("norvalin: ") + QString::fromUtf8(e.what()));
         co_return kExitFailed;

@@ -1,19 +1,12 @@
 #pragma once
-// Some platforms drop multicast traffic unless an application holds a lock while it
-// needs mDNS. The desktop does not; its lock does nothing.
+// What the advertiser holds while it announces, for platforms that drop multicast traffic
+// unless an application holds a lock. It does nothing on this build.
 namespace norvalin {
 
 class MulticastLock {
 public:
-    virtual ~MulticastLock() = default;
-    virtual void acquire() = 0;
-    virtual void release() = 0;
-};
-
-class NoopMulticastLock final : public MulticastLock {
-public:
-    void acquire() override {}
-    void release() override {}
+    void acquire() {}
+    void release() {}
 };
 
 } // namespace norvalin

@@ -1,5 +1,7 @@
 #include "internet/cloudflare_endpoints.h"
 
+#include "core/or_null.h"
+
 #include <QStringList>
 #include <cmath>
 #include <map>
@@ -85,18 +87,12 @@ std::optional<qint64> count(const std::map<QString, QString> &pairs, const char 
     return value;
 }
 
-template <typename T>
-QString orNull(const std::optional<T> &value)
-{
-    return value ? QString::number(*value) : QStringLiteral("null");
-}
-
 } // namespace
 
 QString CfL4Info::toString() const
 {
     return QStringLiteral("CfL4Info(minRtt: %1ms, rtt: %2ms, sent: %3, lost: %4, retrans: %5)")
-        .arg(orNull(minRtt), orNull(rtt), orNull(sent), orNull(lost), orNull(retrans));
+        .arg(orNullText(minRtt), orNullText(rtt), orNullText(sent), orNullText(lost), orNullText(retrans));
 }
 
 CloudflareEndpoints::CloudflareEndpoints(QString baseUrl)

@@ -1,22 +1,15 @@
 #include "internet/cloudflare_trace.h"
 
+#include "core/or_null.h"
+
 #include <QStringList>
 #include <map>
 
 namespace norvalin {
 
-namespace {
-
-QString orNull(const std::optional<QString> &value)
-{
-    return value ? *value : QStringLiteral("null");
-}
-
-} // namespace
-
 QString CloudflareTrace::toString() const
 {
-    return QStringLiteral("CloudflareTrace(ip: %1, colo: %2)").arg(orNull(ip), orNull(colo));
+    return QStringLiteral("CloudflareTrace(ip: %1, colo: %2)").arg(orNullText(ip), orNullText(colo));
 }
 
 QUrl cloudflareTraceUri(const QString &baseUrl)

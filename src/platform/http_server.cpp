@@ -35,12 +35,6 @@ struct RequestState {
 // answered with 413 before the connection is given up.
 constexpr size_t kDiscardFactor = 16;
 
-// Owned by a streamed reply; freed by the daemon when the reply ends or is dropped.
-struct StreamState {
-    std::shared_ptr<HttpBodySource> source;
-    std::function<void(size_t)> onPiece;
-};
-
 QString remoteAddressOf(MHD_Connection *connection)
 {
     const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -118,14 +112,7 @@ struct HttpServerCallbacks {
     {
         state->replied = true;
         MHD_Response *response = nullptr;
-        if (reply.stream) {
-            auto *stream = new StreamState{std::move(reply.stream), state->exchange.onReplyPiece};
-            response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, server->m_limits.replyBlock, &readReply, stream,
-                                                         &freeReply);
-            if (response == nullptr) {
-                delete stream;
-            }
-        } else if (reply.repeated) {
+        if (reply.repeated) {
             response = repeatedResponse(*reply.repeated);
             if (response != nullptr && state->exchange.onReplyPiece) {
                 follow(server, connection, state);
@@ -176,21 +163,6 @@ struct HttpServerCallbacks {
         }
         delete flight;
     }
-
-    static ssize_t readReply(void *cls, uint64_t, char *buf, size_t max)
-    {
-        auto *stream = static_cast<StreamState *>(cls);
-        const std::optional<size_t> n = stream->source->read(buf, max);
-        if (!n) {
-            return MHD_CONTENT_READER_END_OF_STREAM;
-        }
-        if (stream->onPiece && *n > 0) {
-            stream->onPiece(*n);
-        }
-        return ssize_t(*n);
-    }
-
-    static void freeReply(void *cls) { delete static_cast<StreamState *>(cls); }
 
     static MHD_Result access(void *cls, MHD_Connection *connection, const char *url, const char *method,
                              const char *, const char *uploadData, size_t *uploadDataSize, void **slot)

@@ -11,7 +11,6 @@
 #include <QUrlQuery>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,15 +23,6 @@ namespace norvalin {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-// Produces a reply body of unknown length piece by piece, only when the connection can
-// take more. read() fills at most `max` bytes at `buffer` and gives the count, or
-// std::nullopt at the end of the body.
-class HttpBodySource {
-public:
-    virtual ~HttpBodySource() = default;
-    virtual std::optional<size_t> read(char *buffer, size_t max) = 0;
-};
-
 // One shared piece of memory sent again and again up to a length. It goes out straight
 // from the piece (the operating system copies it into the socket; nothing else does), with
 // a Content-Length, so a bulk reply costs no copy and no buffer of its own.
@@ -44,11 +34,10 @@ struct HttpRepeatedBody {
 struct HttpReply {
     unsigned status = 200;
     HttpHeaders headers;
-    QByteArray body;                      // used when stream and repeated are empty
-    std::shared_ptr<HttpBodySource> stream; // sent with chunked transfer coding
+    QByteArray body; // used when repeated is empty
     std::optional<HttpRepeatedBody> repeated;
 
-    static HttpReply text(unsigned status, const QByteArray &body) { return {status, {}, body, {}, {}}; }
+    static HttpReply text(unsigned status, const QByteArray &body) { return {status, {}, body, {}}; }
 };
 
 struct HttpRequestHead {
@@ -68,9 +57,8 @@ struct HttpExchange {
     size_t keepBody = 0;
     std::function<void(size_t bytes)> onBodyPiece;        // every piece of the body read
     std::function<HttpReply(QByteArray body)> finish;     // once the body has ended
-    // Progress of the reply: every piece of a streamed reply as it is produced; for a
-    // repeated body, the bytes the peer has acknowledged since the last call, about once
-    // a second while that grows and once more when the reply ends.
+    // Progress of a repeated reply: the bytes the peer has acknowledged since the last
+    // call, about once a second while that grows and once more when the reply ends.
     std::function<void(size_t bytes)> onReplyPiece;
 };
 
@@ -79,9 +67,8 @@ struct HttpServerLimits {
     unsigned perAddressLimit = 64;         // open connections from one address
     std::chrono::seconds idleTimeout{30};  // a connection with no traffic for this long is closed
     // Per-connection buffer pool: it holds the request head (so it also bounds the size of
-    // the headers) and the send buffer of a streamed reply.
+    // the headers).
     size_t connectionMemory = 320u << 10;
-    size_t replyBlock = 256u << 10;        // largest piece of a streamed reply
 };
 
 class HttpServer : public QObject {

@@ -8,10 +8,11 @@
 namespace norvalin {
 
 enum class ForegroundReason { server };
+// What a platform with a foreground service would have to do after a change of the
+// reasons held. Nothing acts on it on this build.
 enum class ForegroundAction { none, start, update, stop };
 
-// The set of reasons held; what a platform with a foreground service would have to do
-// after each change is given back (the desktop acts on none of it).
+// The set of reasons held; each change gives back its ForegroundAction.
 class ForegroundServiceState {
 public:
     ForegroundAction acquire(ForegroundReason reason);

@@ -18,16 +18,13 @@ NorvalinAdvertiser::NorvalinAdvertiser()
           [](Handle handle) -> QCoro::Task<void> {
               if (auto *registration = qobject_cast<DnsSdRegistration *>(handle.get())) registration->withdraw();
               co_return;
-          },
-          std::make_shared<NoopMulticastLock>())
+          })
 {
 }
 
-NorvalinAdvertiser::NorvalinAdvertiser(RegisterService registerService, UnregisterService unregisterService,
-                                       std::shared_ptr<MulticastLock> lock)
+NorvalinAdvertiser::NorvalinAdvertiser(RegisterService registerService, UnregisterService unregisterService)
     : m_registerService(std::move(registerService))
     , m_unregisterService(std::move(unregisterService))
-    , m_lock(std::move(lock))
 {
 }
 
@@ -58,11 +55,11 @@ QCoro::Task<void> NorvalinAdvertiser::start(QString name, int port)
 
 QCoro::Task<void> NorvalinAdvertiser::doStart(QString name, int port, std::shared_ptr<Pending> pending)
 {
-    m_lock->acquire();
+    m_lock.acquire();
     try {
         m_registration = co_await m_registerService(buildService(name, port));
     } catch (...) {
-        m_lock->release();
+        m_lock.release();
         pending->failure = std::current_exception();
     }
     if (m_pendingStart == pending) {
@@ -86,7 +83,7 @@ QCoro::Task<void> NorvalinAdvertiser::stop()
     struct ReleaseOnExit {
         MulticastLock *lock;
         ~ReleaseOnExit() { lock->release(); }
-    } release{m_lock.get()};
+    } release{&m_lock};
     co_await m_unregisterService(std::move(registration));
 }
 

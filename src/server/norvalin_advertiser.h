@@ -19,10 +19,9 @@ public:
     using RegisterService = std::function<QCoro::Task<Handle>(DnsSdServiceSpec)>;
     using UnregisterService = std::function<QCoro::Task<void>(Handle)>;
 
-    // By default: the Avahi daemon, and the lock that does nothing.
+    // By default: the Avahi daemon.
     NorvalinAdvertiser();
-    NorvalinAdvertiser(RegisterService registerService, UnregisterService unregisterService,
-                       std::shared_ptr<MulticastLock> lock);
+    NorvalinAdvertiser(RegisterService registerService, UnregisterService unregisterService);
 
     // Announces (name, port). Completes at once when an announcement is in place; joins
     // the one being made when there is one.
@@ -39,7 +38,7 @@ private:
 
     RegisterService m_registerService;
     UnregisterService m_unregisterService;
-    std::shared_ptr<MulticastLock> m_lock;
+    MulticastLock m_lock;
     Handle m_registration;
     std::shared_ptr<Pending> m_pendingStart;
 };

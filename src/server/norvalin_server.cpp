@@ -158,7 +158,7 @@ HttpReply NorvalinServer::staticReply(const QString &path) const
     if (!bytes) {
         return HttpReply::text(404, QByteArray("asset unavailable: ") + asset.toUtf8());
     }
-    return HttpReply{200, {{"content-type", contentType}, {"cache-control", "no-store"}}, *bytes, {}, {}};
+    return HttpReply{200, {{"content-type", contentType}, {"cache-control", "no-store"}}, *bytes, {}};
 }
 
 } // namespace norvalin

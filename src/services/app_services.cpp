@@ -72,6 +72,7 @@ ServerController *AppServices::serverController()
         ServerController::Collaborators deps;
         deps.deviceNameSource = [this] { return deviceName(); };
         deps.history = m_history;
+        deps.linkProbe = linkProbe();
         if (m_adjustServer) m_adjustServer(deps);
         m_server = std::make_unique<ServerController>(std::move(deps));
     }
@@ -81,11 +82,11 @@ ServerController *AppServices::serverController()
 ClientController *AppServices::clientController()
 {
     if (!m_client) {
-        m_discovery = std::make_unique<NorvalinDiscovery>();
         ClientController::Collaborators deps;
         deps.deviceNameSource = [this] { return deviceName(); };
-        deps.discovery = m_discovery.get();
+        deps.discovery = discovery();
         deps.history = m_history;
+        deps.linkProbe = linkProbe();
         if (m_adjustClient) m_adjustClient(deps);
         m_client = std::make_unique<ClientController>(std::move(deps));
     }
@@ -98,6 +99,7 @@ InternetController *AppServices::internetController()
         InternetController::Collaborators deps;
         deps.settings = m_settings;
         deps.history = m_history;
+        deps.linkProbe = linkProbe();
         if (m_adjustInternet) m_adjustInternet(deps);
         m_internet = std::make_unique<InternetController>(std::move(deps));
     }
@@ -106,7 +108,7 @@ InternetController *AppServices::internetController()
 
 NorvalinDiscovery *AppServices::discovery()
 {
-    clientController();
+    if (!m_discovery) m_discovery = std::make_unique<NorvalinDiscovery>();
     return m_discovery.get();
 }
 

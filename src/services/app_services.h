@@ -1,10 +1,12 @@
 #pragma once
 // The one place that builds the application's long-lived objects, for the window and the
-// commands alike: the settings, the history store, the two role controllers, the internet
-// test's controller, each made at its first lookup, and the network tools' sessions: the
-// devices scan over the client role's browse, and the ping monitor.
+// commands alike: the settings, the history store with its network names, the discovery,
+// the link probe, the two role controllers, the internet test's controller, each made at
+// its first lookup, and the network tools' sessions: the devices scan over the client
+// role's browse, and the ping monitor.
 #include "client/client_controller.h"
 #include "client/norvalin_discovery.h"
+#include "core/link_probe.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_controller.h"
@@ -38,10 +40,14 @@ public:
 
     SettingsService *settings() const { return m_settings; }
     HistoryStore *history() const { return m_history; }
+    // The names given to networks, kept beside the results.
+    NetworkLabels *networkLabels() const { return m_history ? &m_history->labels() : nullptr; }
+    // How this device is attached, as the platform describes it.
+    const LinkProbe *linkProbe() const { return &MethodChannelLinkProbe::instance(); }
     ServerController *serverController();
     ClientController *clientController();
     InternetController *internetController();
-    // The client controller's discovery (made with it).
+    // The browse for LAN test servers; the client controller listens to this one.
     NorvalinDiscovery *discovery();
 
     // Changes what the client controller is made from, before its first lookup (tests use

@@ -1,6 +1,6 @@
 // The history page (cards that follow the store, details, export) and the settings page
 // (device name, network names, the agreement), each loaded with QML warnings as failures.
-#include "about_screen.h"
+#include "core/about_screen.h"
 #include "app_fixture.h"
 #include "history/history_screen.h"
 #include "history/internet_chart.h"
@@ -317,7 +317,7 @@ TEST_F(ScreensTest, RenameDialogKeepsItsErrorUntilEdited)
 
 TEST_F(ScreensTest, AboutListsEveryShippedLibraryWithItsLicence)
 {
-    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/AboutScreen.qml")));
+    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Norvalin/core/AboutScreen.qml")));
     m_page.reset(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_NE(m_page, nullptr) << component.errorString().toStdString();
     LicenceListModel model;

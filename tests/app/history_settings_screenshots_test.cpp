@@ -164,7 +164,7 @@ TEST_F(ScreenshotsHistorySettings, SettingsAndAbout)
         runTask(state.saveNameNow(QStringLiteral("   ")));
         runTask(state.withdrawNow());
     }, std::nullopt);
-    shoot("AboutScreen.qml", {}, QStringLiteral("about"), [](QQuickItem *page) {
+    shoot("core/AboutScreen.qml", {}, QStringLiteral("about"), [](QQuickItem *page) {
         QQuickItem *qt = findItem(page, QStringLiteral("licence_Qt"));
         ASSERT_NE(qt, nullptr);
         qt->setProperty("open", true);

@@ -1,6 +1,6 @@
 // The home page's line about the newest LAN result, and the shared objects behind it.
 #include "app_fixture.h"
-#include "history_preview.h"
+#include "history/history_preview.h"
 #include "server/server_controller.h"
 #include "support/async.h"
 

@@ -30,7 +30,7 @@ inline ServerController::Collaborators loopbackServerRole(HistoryStore *history,
     };
     deps.advertiser = std::make_unique<NorvalinAdvertiser>(
         [](DnsSdServiceSpec) -> QCoro::Task<NorvalinAdvertiser::Handle> { co_return std::make_shared<QObject>(); },
-        [](NorvalinAdvertiser::Handle) -> QCoro::Task<void> { co_return; }, std::make_shared<NoopMulticastLock>());
+        [](NorvalinAdvertiser::Handle) -> QCoro::Task<void> { co_return; });
     deps.addressLookup = std::move(addresses);
     deps.networkTypeLookup = []() -> QCoro::Task<QString> { co_return QStringLiteral("ethernet"); };
     deps.linkProbe = linkProbe;

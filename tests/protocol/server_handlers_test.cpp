@@ -119,7 +119,7 @@ TEST(ProtocolHandlers, GarbageRepeatsOneChunk)
     ProtocolRequest request{"GET", QStringLiteral("api/garbage"), QUrlQuery(QStringLiteral("ckSize=2")), {}, {}};
     HttpReply reply = handlers.route(request);
     ASSERT_TRUE(reply.repeated);
-    EXPECT_FALSE(reply.stream);
+    EXPECT_TRUE(reply.body.isEmpty()) << "the repeated chunk is the whole body";
     const QByteArray &chunk = handlers.garbageChunk();
     ASSERT_EQ(chunk.size(), kGarbageChunkSize);
     EXPECT_EQ(chunk.constData(), handlers.garbageChunk().constData()) << "built once, then reused";

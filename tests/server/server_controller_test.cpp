@@ -86,8 +86,7 @@ protected:
                 ++withdrawals;
                 if (withdrawalFails) throw Error::generic(QStringLiteral("the daemon went away"));
                 co_return;
-            },
-            std::make_shared<NoopMulticastLock>());
+            });
         // A copy: GCC 12 moves from a member named in co_return.
         deps.addressLookup = [this]() -> QCoro::Task<QStringList> { co_return QStringList(addresses); };
         deps.networkTypeLookup = []() -> QCoro::Task<QString> { co_return QStringLiteral("ethernet"); };

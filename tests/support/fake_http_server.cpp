@@ -102,7 +102,7 @@ FakeReply FakeHttpServer::protocolReply(const FakeRequest &request)
         bool ok = false;
         int mib = QUrlQuery(QString::fromLatin1(request.query)).queryItemValue(QStringLiteral("ckSize")).toInt(&ok);
         if (!ok) mib = 4;
-        return FakeReply::stream(qint64(std::clamp(mib, 1, 1024)) * 1024 * 1024);
+        return FakeReply::sized(qint64(std::clamp(mib, 1, 1024)) * 1024 * 1024);
     }
     return FakeReply::withStatus(404, "not found");
 }
@@ -297,7 +297,7 @@ void FakeHttpServer::pump(Connection *c)
     const bool raw = !c->reply.oneChunk.isEmpty() || c->reply.declaredLength >= 0;
     while (c->socket->bytesToWrite() < kMaxQueued) {
         if (c->toSend == 0) {
-            c->socket->write("0\r\n\r\n");
+            if (c->reply.declaredLength < 0) c->socket->write("0\r\n\r\n"); // a sized body just ends
             c->streaming = false;
             c->allowance = -1;
             if (c->pacer) c->pacer->stop();

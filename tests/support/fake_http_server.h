@@ -52,6 +52,8 @@ struct FakeReply {
     static FakeReply ok(QByteArray body = {}) { FakeReply r; r.body = std::move(body); return r; }
     static FakeReply withStatus(int code, QByteArray body = {}) { FakeReply r; r.status = code; r.body = std::move(body); return r; }
     static FakeReply stream(qint64 bytes) { FakeReply r; r.streamBytes = bytes; return r; }
+    // A body of this many bytes with its Content-Length, sent piece by piece as a stream is.
+    static FakeReply sized(qint64 bytes) { FakeReply r = stream(bytes); r.declaredLength = bytes; return r; }
     // One byte every tickMs, as the data of one huge chunk or of a long Content-Length body.
     static FakeReply trickle(int tickMs, QByteArray chunkSize, qint64 length = -1)
     {
@@ -81,7 +83,8 @@ public:
     using Handler = std::function<FakeReply(const FakeRequest &)>;
 
     // Listens on 127.0.0.1 at a free port. The default handler speaks the measurement
-    // protocol: api/empty (GET and POST) and api/garbage?ckSize=N.
+    // protocol: api/empty (GET and POST) and api/garbage?ckSize=N, whose body declares its
+    // length as the application's server does.
     explicit FakeHttpServer(Handler handler = {});
     ~FakeHttpServer() override;
 

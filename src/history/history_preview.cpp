@@ -1,11 +1,8 @@
-#include "history_preview.h"
+#include "history/history_preview.h"
 
 #include "core/logging.h"
-#include "norvalin_app.h"
 #include "core/relative_time.h"
-#include "history/history_store.h"
 
-#include <QPointer>
 #include <cmath>
 
 namespace norvalin {
@@ -26,6 +23,13 @@ QString internetPreviewLine(const InternetHistoryEntry &entry, const QDateTime &
 
 HistoryPreview::HistoryPreview(QObject *parent) : QObject(parent) {}
 
+void HistoryPreview::setStore(HistoryStore *store)
+{
+    if (store == m_store) return;
+    m_store = store;
+    Q_EMIT storeChanged();
+}
+
 void HistoryPreview::refresh()
 {
     reload(); // runs on by itself; the generation check drops answers that come too late
@@ -33,8 +37,7 @@ void HistoryPreview::refresh()
 
 QCoro::Task<void> HistoryPreview::reload()
 {
-    HistoryStore *store = m_store;
-    if (!store && NorvalinApp::instance()) store = NorvalinApp::instance()->history();
+    QPointer<HistoryStore> store = m_store;
     if (!store) co_return;
     QPointer<HistoryPreview> self = this;
     const quint64 generation = ++m_generation;

@@ -1,4 +1,4 @@
-#include "about_screen.h"
+#include "core/about_screen.h"
 
 #include <QFile>
 

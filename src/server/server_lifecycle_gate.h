@@ -1,14 +1,12 @@
 #pragma once
 // The wrapper around the home page that follows the application's lifecycle and the
-// server role's state. On the desktop the predicate always says no and the notifier does
-// nothing, so lifecycle changes never start or stop the server role; the gate is where a
-// platform that needs it would act.
+// server role's state, for a platform that would start or stop the role on them. It does
+// nothing on this build: its predicate always says no and its notifier is silent.
 #include "server/server_controller.h"
 
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 
 namespace norvalin {
@@ -37,24 +35,19 @@ public:
 
     ServerController *controller() const { return m_controller; }
     void setController(ServerController *controller);
-    void setPredicate(std::function<bool()> predicate) { m_predicate = std::move(predicate); }
-
-    ServerController::State lastState() const { return m_lastState; }
-    int predicateAsked() const { return m_asked; }
 
 Q_SIGNALS:
     void controllerChanged();
 
 private:
     void onControllerChanged();
-    void ask();
+    // Whether a change should start or stop the server role: never, on this build.
+    static bool predicate() { return false; }
 
     std::unique_ptr<LifecycleNotifier> m_notifier = std::make_unique<NoopLifecycleNotifier>();
     QPointer<ServerController> m_controller;
     QMetaObject::Connection m_controllerConnection;
-    std::function<bool()> m_predicate = [] { return false; };
     ServerController::State m_lastState = ServerController::State::idle;
-    int m_asked = 0;
 };
 
 } // namespace norvalin

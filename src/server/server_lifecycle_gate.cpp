@@ -1,4 +1,4 @@
-#include "server_lifecycle_gate.h"
+#include "server/server_lifecycle_gate.h"
 
 #include <QGuiApplication>
 
@@ -8,7 +8,7 @@ ServerLifecycleGate::ServerLifecycleGate(QQuickItem *parent) : QQuickItem(parent
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         m_notifier->lifecycleChanged(state);
-        ask();
+        (void)predicate();
     });
 }
 
@@ -35,14 +35,7 @@ void ServerLifecycleGate::onControllerChanged()
     if (!m_controller) return;
     m_lastState = m_controller->state();
     m_notifier->serverStateChanged(m_lastState);
-    ask();
-}
-
-void ServerLifecycleGate::ask()
-{
-    ++m_asked;
-    // The desktop's predicate is always false: nothing to do either way.
-    (void)m_predicate();
+    (void)predicate();
 }
 
 } // namespace norvalin
