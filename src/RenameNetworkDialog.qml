@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Norvalin
 
-// A new name for a stored network; closes with the trimmed name, or stays open with the error.
+// A new name for a stored network: asks for the trimmed name to be stored and closes once it
+// is; stays open with the error when the name does not qualify or could not be saved.
 Dialog {
     id: dialog
     objectName: "renameDialog"
@@ -57,7 +58,15 @@ Dialog {
             return
         }
         renamed(networkId, field.text.trim())
-        close()
+    }
+
+    Connections {
+        target: dialog.state
+        function onRenameFinished(id: string, error: string) {
+            if (!dialog.visible || id !== dialog.networkId) return
+            if (error.length > 0) dialog.errorText = error
+            else dialog.close()
+        }
     }
 
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
@@ -71,6 +80,8 @@ Dialog {
         }
         Label {
             objectName: "renameError"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
             visible: dialog.errorText.length > 0
             text: dialog.errorText
             font.pixelSize: 12

@@ -70,6 +70,8 @@ ScreenPage {
             }
             Label {
                 objectName: "nameError"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
                 visible: page.settings.nameError.length > 0
                 text: page.settings.nameError
                 font.pixelSize: 12
@@ -131,6 +133,8 @@ ScreenPage {
                 }
                 Label {
                     objectName: "labelError"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
                     visible: page.settings.labelError.length > 0
                     text: page.settings.labelError
                     font.pixelSize: 12
@@ -222,6 +226,15 @@ ScreenPage {
                 }
             }
             // qmllint enable unqualified
+            Label {
+                objectName: "labelsError"
+                Layout.fillWidth: true
+                visible: page.settings.labelsError.length > 0
+                text: page.settings.labelsError
+                wrapMode: Text.WordWrap
+                font.pixelSize: 12
+                color: NorvalinTheme.error
+            }
 
             Rule {}
 
@@ -247,6 +260,15 @@ ScreenPage {
                 quiet: true
                 text: "Withdraw agreement"
                 onClicked: page.settings.withdraw()
+            }
+            Label {
+                objectName: "withdrawError"
+                Layout.fillWidth: true
+                visible: page.settings.withdrawError.length > 0
+                text: page.settings.withdrawError
+                wrapMode: Text.WordWrap
+                font.pixelSize: 12
+                color: NorvalinTheme.error
             }
             Body {
                 objectName: "withdrawnLine"

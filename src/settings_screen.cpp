@@ -1,5 +1,6 @@
 #include "settings_screen.h"
 
+#include "core/friendly_errors.h"
 #include "core/logging.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_service.h"
@@ -125,15 +126,22 @@ QCoro::Task<void> SettingsScreenState::saveNameNow(QString text)
     QPointer<SettingsScreenState> self = this;
     QPointer<SettingsService> settings = m_settings;
     if (!settings) co_return;
+    const QString before = settings->deviceName();
     bool accepted = false;
+    QString failure;
     try {
         accepted = co_await settings->setDeviceName(text);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: device name write failed:" << e.what();
+        failure = savingFailedMessage(e) + QStringLiteral(" The name is still \"%1\".").arg(before);
     }
     if (!self) co_return;
     self->m_nameSaved = accepted;
-    self->m_nameError = accepted ? QString() : QStringLiteral("Name must be 1-64 characters.");
+    if (!failure.isEmpty()) {
+        self->m_nameError = failure;
+    } else {
+        self->m_nameError = accepted ? QString() : QStringLiteral("Name must be 1-64 characters.");
+    }
     Q_EMIT self->changed();
 }
 
@@ -194,18 +202,18 @@ QCoro::Task<void> SettingsScreenState::saveLabelNow(QString text)
         Q_EMIT changed();
         co_return;
     }
-    bool saved = true;
+    QString failure;
     try {
         co_await store->labels().setLabel(*m_currentNetwork, *label);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: network name write failed:" << e.what();
-        saved = false;
+        failure = savingFailedMessage(e) + QStringLiteral(" The network's name is unchanged.");
     }
     if (!self) co_return;
     co_await self->refreshLabels();
     if (!self) co_return;
-    self->m_labelSaved = saved;
-    self->m_labelError.clear();
+    self->m_labelSaved = failure.isEmpty();
+    self->m_labelError = failure;
     Q_EMIT self->changed();
 }
 
@@ -224,15 +232,23 @@ QCoro::Task<void> SettingsScreenState::renameLabelNow(QString networkId, QString
     QPointer<SettingsScreenState> self = this;
     QPointer<HistoryStore> store = m_store;
     const std::optional<QString> kept = validatedName(label);
-    if (!store || !kept) co_return;
+    if (!kept) {
+        Q_EMIT renameFinished(networkId, networkLabelError(label));
+        co_return;
+    }
+    if (!store) co_return;
+    QString failure;
     try {
         co_await store->labels().setLabel(networkId, *kept);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: network rename failed:" << e.what();
+        failure = savingFailedMessage(e);
     }
     if (!self) co_return;
     co_await self->refreshLabels();
-    if (self && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(*kept);
+    if (!self) co_return;
+    Q_EMIT self->renameFinished(networkId, failure);
+    if (failure.isEmpty() && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(*kept);
 }
 
 void SettingsScreenState::deleteLabel(const QString &networkId) { deleteLabelNow(networkId); }
@@ -242,14 +258,21 @@ QCoro::Task<void> SettingsScreenState::deleteLabelNow(QString networkId)
     QPointer<SettingsScreenState> self = this;
     QPointer<HistoryStore> store = m_store;
     if (!store) co_return;
+    QString failure;
     try {
         co_await store->labels().remove(networkId);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: network name delete failed:" << e.what();
+        failure = savingFailedMessage(e) + QStringLiteral(" The name was kept.");
     }
     if (!self) co_return;
     co_await self->refreshLabels();
-    if (self && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(QString());
+    if (!self) co_return;
+    if (self->m_labelsError != failure) {
+        self->m_labelsError = failure;
+        Q_EMIT self->changed();
+    }
+    if (failure.isEmpty() && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(QString());
 }
 
 void SettingsScreenState::withdraw() { withdrawNow(); }
@@ -259,14 +282,16 @@ QCoro::Task<void> SettingsScreenState::withdrawNow()
     QPointer<SettingsScreenState> self = this;
     QPointer<SettingsService> settings = m_settings;
     if (!settings) co_return;
+    QString failure;
     try {
         co_await settings->revokeInternetTestDisclosure();
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: withdrawal failed:" << e.what();
-        co_return;
+        failure = savingFailedMessage(e) + QStringLiteral(" The agreement is still on record.");
     }
     if (!self) co_return;
-    self->m_withdrawn = true;
+    self->m_withdrawn = failure.isEmpty();
+    self->m_withdrawError = failure;
     Q_EMIT self->changed();
 }
 

@@ -59,9 +59,11 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString labelError READ labelError NOTIFY changed)
     Q_PROPERTY(bool labelSaved READ labelSaved NOTIFY changed)
     Q_PROPERTY(norvalin::NetworkLabelModel *labels READ labels CONSTANT)
+    Q_PROPERTY(QString labelsError READ labelsError NOTIFY changed)
     // Internet test.
     Q_PROPERTY(bool agreed READ agreed NOTIFY changed)
     Q_PROPERTY(bool withdrawn READ withdrawn NOTIFY changed)
+    Q_PROPERTY(QString withdrawError READ withdrawError NOTIFY changed)
     Q_PROPERTY(QString agreementText READ agreementText NOTIFY changed)
     Q_PROPERTY(QString pingException READ pingException CONSTANT)
     Q_PROPERTY(QString noticeTitle READ noticeTitle CONSTANT)
@@ -91,8 +93,11 @@ public:
     QString labelError() const { return m_labelError; }
     bool labelSaved() const { return m_labelSaved; }
     NetworkLabelModel *labels() { return &m_labels; }
+    // Why the last delete from the saved networks failed, or nothing.
+    QString labelsError() const { return m_labelsError; }
     bool agreed() const;
     bool withdrawn() const { return m_withdrawn; }
+    QString withdrawError() const { return m_withdrawError; }
     QString agreementText() const;
     QString pingException() const;
     QString noticeTitle() const;
@@ -127,6 +132,8 @@ Q_SIGNALS:
     // The current network's label field is to show text (after the first load, a rename
     // or a delete of the current network's name).
     void labelFieldReset(const QString &text);
+    // A rename has ended: error is empty when the new name was stored, else why not.
+    void renameFinished(const QString &networkId, const QString &error);
 
 private:
     QCoro::Task<void> refreshLabels();
@@ -142,6 +149,8 @@ private:
     QString m_labelError;
     bool m_labelSaved = false;
     bool m_withdrawn = false;
+    QString m_withdrawError;
+    QString m_labelsError;
 };
 
 } // namespace norvalin

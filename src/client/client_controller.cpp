@@ -119,7 +119,7 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
         const HttpResponse reply = co_await m_http->get(QUrl(server.baseUrl() + QStringLiteral("/api/info")), kInfoLimit);
         if (!current()) co_return outcome;
         if (reply.status != 200) {
-            throw Error::generic(QStringLiteral("Server responded %1").arg(reply.status));
+            throw Error::refusedWithStatus(QStringLiteral("Server responded %1").arg(reply.status), reply.status);
         }
         m_serverIdentity = parseIdentity(reply.body);
         if (!m_serverIdentity) {

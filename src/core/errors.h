@@ -1,7 +1,8 @@
 #pragma once
 // The family of failures that network operations raise. Each kind has a fixed text
-// form (toString) so that logs, the engine's error reports and friendlyErrorMessage all
-// see the same words.
+// form (toString) for logs and the engine's error reports. The texts may be in the user's
+// language (the system's error messages are translated), so code that tells failures apart
+// looks at the codes they carry: the errno, the HTTP library's result code, the HTTP status.
 #include <QString>
 #include <exception>
 #include <optional>
@@ -33,11 +34,23 @@ public:
     }
     // A socket error for errno, with the system's own message for it.
     static Error fromErrno(const QString &message, int err);
+    // A reply that came back with a status other than the one asked for.
+    static Error refusedWithStatus(const QString &message, int httpStatus)
+    {
+        Error e(Kind::Generic, message);
+        e.m_httpStatus = httpStatus;
+        return e;
+    }
 
     Kind kind() const { return m_kind; }
     const QString &message() const { return m_message; }
     std::optional<int> osErrorCode() const { return m_osErrorCode; }
     const QString &osErrorMessage() const { return m_osErrorMessage; }
+    // The HTTP library's result code (a CURLcode) of a failed transfer.
+    std::optional<int> curlCode() const { return m_curlCode; }
+    void setCurlCode(int code) { m_curlCode = code; }
+    // The status of a reply that made the operation fail.
+    std::optional<int> httpStatus() const { return m_httpStatus; }
 
     // The text form: the kind's prefix and the message, as listed above.
     QString toString() const;
@@ -48,6 +61,8 @@ private:
     QString m_message;
     std::optional<int> m_osErrorCode;
     QString m_osErrorMessage;
+    std::optional<int> m_curlCode;
+    std::optional<int> m_httpStatus;
     std::string m_what;
 };
 

@@ -1,6 +1,7 @@
 #include "core/friendly_errors.h"
 
-#include <array>
+#include <cerrno>
+#include <curl/curl.h>
 
 namespace norvalin {
 
@@ -31,42 +32,72 @@ const QString kGeneric = QStringLiteral(
     "The connection failed. Check both devices are on the same Wi-Fi and that Norvalin is still running "
     "on the other one, then try again.");
 
-struct Rule {
-    std::array<const char *, 4> fragments; // unused places are null
-    const QString &sentence;
-};
+const QString kBusy = QStringLiteral(
+    "The other device is busy running a speed test with someone else. Wait until that test has finished, then "
+    "try again.");
 
-// Checked in order; the first rule with a fragment in the lower-cased text wins.
-const std::array<Rule, 6> kRules = {{
-    {{"connection refused", "errno = 61"}, kNothingAnswered},
-    {{"timed out", "timeout"}, kStoppedResponding},
-    {{"network is unreachable", "no route to host", "unreachable"}, kNotReachable},
-    {{"failed host lookup", "nodename nor servname", "name or service not known"}, kNameNotFound},
-    {{"connection reset", "connection closed", "broken pipe", "software caused connection abort"}, kDropped},
-    {{"permission denied", "operation not permitted"}, kBlocked},
-}};
+// The status the measurement server answers with while another device holds it.
+constexpr int kBusyStatus = 409;
 
-// The words of the failure that the rules look at; empty for kinds that carry none.
-QString messageText(const Error &failure)
+// The sentence for the system's error code, or nothing for a code that says nothing to the user.
+const QString *sentenceForErrno(int code)
 {
-    switch (failure.kind()) {
+    switch (code) {
+    case ECONNREFUSED:
+        return &kNothingAnswered;
+    case ETIMEDOUT:
+        return &kStoppedResponding;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case EHOSTDOWN:
+        return &kNotReachable;
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+        return &kDropped;
+    case EACCES:
+    case EPERM:
+        return &kBlocked;
+    default:
+        return nullptr;
+    }
+}
+
+// The sentence for the HTTP library's result code, for the failures it knows without an errno.
+const QString *sentenceForCurlCode(int code)
+{
+    switch (static_cast<CURLcode>(code)) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return &kNameNotFound;
+    case CURLE_OPERATION_TIMEDOUT:
+        return &kStoppedResponding;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return &kDropped;
+    default:
+        return nullptr;
+    }
+}
+
+// Kinds that come from the connection itself; the rest carry a text of their own to show.
+bool isConnectionFailure(Error::Kind kind)
+{
+    switch (kind) {
+    case Error::Kind::Socket:
     case Error::Kind::HttpClient:
     case Error::Kind::Tls:
     case Error::Kind::HttpProtocol:
-        return failure.message();
-    case Error::Kind::Socket:
-        if (failure.osErrorCode()) {
-            return QStringLiteral("%1 %2 errno = %3")
-                .arg(failure.message(), failure.osErrorMessage())
-                .arg(*failure.osErrorCode());
-        }
-        return failure.message();
+        return true;
     case Error::Kind::Generic:
     case Error::Kind::Timeout:
     case Error::Kind::State:
         break;
     }
-    return {};
+    return false;
 }
 
 QString nonEmpty(const QString &text)
@@ -78,14 +109,16 @@ QString nonEmpty(const QString &text)
 
 QString friendlyErrorMessage(const Error &failure)
 {
+    // Only codes decide: the messages are in the user's language.
     if (failure.kind() == Error::Kind::Timeout) return kStoppedResponding;
-    const QString text = messageText(failure).toLower();
-    if (text.isEmpty()) return nonEmpty(failure.toString());
-    for (const Rule &rule : kRules) {
-        for (const char *fragment : rule.fragments) {
-            if (fragment && text.contains(QLatin1String(fragment))) return rule.sentence;
-        }
+    if (failure.httpStatus() == kBusyStatus) return kBusy;
+    if (const auto code = failure.osErrorCode()) {
+        if (const QString *sentence = sentenceForErrno(*code)) return *sentence;
     }
+    if (const auto code = failure.curlCode()) {
+        if (const QString *sentence = sentenceForCurlCode(*code)) return *sentence;
+    }
+    if (!isConnectionFailure(failure.kind())) return nonEmpty(failure.toString());
     return failure.kind() == Error::Kind::Tls ? kSecureFailed : kGeneric;
 }
 
@@ -105,6 +138,13 @@ QString friendlyErrorMessage(const std::exception_ptr &failure)
     } catch (...) {
         return kGeneric;
     }
+}
+
+QString savingFailedMessage(const std::exception &failure)
+{
+    const auto *error = dynamic_cast<const Error *>(&failure);
+    const QString reason = error ? error->message() : QString::fromUtf8(failure.what());
+    return QStringLiteral("Saving failed: %1.").arg(reason.isEmpty() ? QStringLiteral("no reason was given") : reason);
 }
 
 } // namespace norvalin

@@ -1,6 +1,8 @@
 #pragma once
 // One sentence for the user about a network failure, chosen from the failure's kind and
-// the words of its message. Never empty; a failure it cannot place keeps its own text.
+// the codes it carries (errno, the HTTP library's result code, the HTTP status), never from
+// its words, which the system may have translated. Never empty; a failure of a kind
+// without a connection behind it keeps its own text.
 #include "core/errors.h"
 
 #include <QString>
@@ -11,5 +13,9 @@ namespace norvalin {
 QString friendlyErrorMessage(const Error &failure);
 QString friendlyErrorMessage(const std::exception &failure);
 QString friendlyErrorMessage(const std::exception_ptr &failure);
+
+// "Saving failed: {reason}." for a setting or a name whose write did not go through; the
+// reason is the failure's own message.
+QString savingFailedMessage(const std::exception &failure);
 
 } // namespace norvalin

@@ -57,26 +57,40 @@ ScreenPage {
         topPadding: 8
         background: Rectangle { color: NorvalinTheme.background }
         contentItem: Item { // qmllint disable deferred-property-id
-            implicitHeight: noticeButtons.implicitHeight
-            RowLayout {
-                id: noticeButtons
+            implicitHeight: noticeAnswers.implicitHeight
+            ColumnLayout {
+                id: noticeAnswers
                 width: Math.min(parent.width - 8, 560)
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
-                NvButton {
-                    objectName: "notNowButton"
+                spacing: 8
+                Label {
+                    objectName: "acceptError"
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    quiet: true
-                    text: "Not now"
-                    onClicked: page.leave()
+                    visible: page.internet.acceptError.length > 0
+                    text: page.internet.acceptError
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 12
+                    color: NorvalinTheme.error
                 }
-                NvButton {
-                    objectName: "understandButton"
+                RowLayout {
+                    id: noticeButtons
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: "I understand"
-                    onClicked: page.internet.accept()
+                    spacing: 12
+                    NvButton {
+                        objectName: "notNowButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        quiet: true
+                        text: "Not now"
+                        onClicked: page.leave()
+                    }
+                    NvButton {
+                        objectName: "understandButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        text: "I understand"
+                        onClicked: page.internet.accept()
+                    }
                 }
             }
         }

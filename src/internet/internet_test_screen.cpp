@@ -1,5 +1,7 @@
 #include "internet/internet_test_screen.h"
 
+#include "core/friendly_errors.h"
+#include "core/logging.h"
 #include "core/settings_service.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_copy.h"
@@ -148,9 +150,23 @@ void InternetTestScreenState::retry()
     m_controller->run();
 }
 
-void InternetTestScreenState::accept()
+void InternetTestScreenState::accept() { acceptNow(); }
+
+QCoro::Task<void> InternetTestScreenState::acceptNow()
 {
-    if (m_settings) m_settings->acceptInternetTestDisclosure(); // the page follows the settings' change
+    QPointer<InternetTestScreenState> self = this;
+    QPointer<SettingsService> settings = m_settings;
+    if (!settings) co_return;
+    QString failure;
+    try {
+        co_await settings->acceptInternetTestDisclosure(); // the page follows the settings' change
+    } catch (const std::exception &e) {
+        qCWarning(lcInternet).noquote() << "InternetTestScreen: the agreement could not be saved:" << e.what();
+        failure = savingFailedMessage(e);
+    }
+    if (!self || self->m_acceptError == failure) co_return;
+    self->m_acceptError = failure;
+    Q_EMIT self->changed();
 }
 
 } // namespace norvalin

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 namespace norvalin {
 
@@ -47,6 +48,7 @@ class InternetTestScreenState : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString failedNote READ failedNote CONSTANT)
     Q_PROPERTY(bool handedOver READ handedOver NOTIFY changed)
+    Q_PROPERTY(QString acceptError READ acceptError NOTIFY changed)
 
 public:
     enum class View { Notice, Start, Running, Error };
@@ -86,8 +88,11 @@ public:
     // The error view's "Back" and "Retry".
     Q_INVOKABLE void back();
     Q_INVOKABLE void retry();
-    // "I understand": records the agreement; the page follows the settings.
+    // "I understand": records the agreement; the page follows the settings. When the
+    // agreement cannot be saved, acceptError says why and the notice stays.
     Q_INVOKABLE void accept();
+    QCoro::Task<void> acceptNow();
+    QString acceptError() const { return m_acceptError; }
 
 Q_SIGNALS:
     void sourcesChanged();
@@ -104,6 +109,7 @@ private:
     QMetaObject::Connection m_settingsConnection;
     InternetLiveFacts m_facts;
     bool m_handedOver = false;
+    QString m_acceptError;
 };
 
 } // namespace norvalin

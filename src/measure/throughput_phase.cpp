@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 
 constexpr qsizetype kUploadBufferBytes = 1024 * 1024;
 constexpr qsizetype kUploadChunkBytes = 64 * 1024;
+// An upload's reply counts for its status and headers; a longer body is given up, not kept.
+constexpr qint64 kUploadReplyBytes = 64 * 1024;
 constexpr auto kRetryPause = 50ms;
 constexpr auto kTickInterval = 100ms;
 constexpr qint64 kSmallestUploadQueue = 64 * 1024;
@@ -312,6 +314,7 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
             HttpRequest finalized = request.finalize();
             finalized.headers = std::move(built.headers);
             finalized.sendQueueBytes = st->uploadQueue;
+            finalized.maxBodyBytes = kUploadReplyBytes;
             HttpResponseStream stream = co_await client.send(std::move(finalized), std::nullopt);
             const int status = stream.status();
             if (status != 200) {

@@ -40,12 +40,9 @@ bool isTlsFailure(CURLcode code)
     }
 }
 
-} // namespace
-
-Error curlError(CURLcode code, QByteArrayView detail, long osErrno, const QUrl &url)
+Error describeCurlFailure(CURLcode code, QByteArrayView detail, int err, const QUrl &url)
 {
     using Kind = Error::Kind;
-    const int err = int(osErrno);
     switch (code) {
     case CURLE_COULDNT_CONNECT:
         if (err != 0) {
@@ -79,10 +76,21 @@ Error curlError(CURLcode code, QByteArrayView detail, long osErrno, const QUrl &
     default:
         break;
     }
+    const std::optional<int> osError = err != 0 ? std::optional<int>(err) : std::nullopt;
     if (isTlsFailure(code)) {
-        return Error(Kind::Tls, detailOr(detail, code));
+        return Error(Kind::Tls, detailOr(detail, code), osError);
     }
-    return Error(Kind::HttpClient, detailOr(detail, code));
+    return Error(Kind::HttpClient, detailOr(detail, code), osError);
+}
+
+} // namespace
+
+Error curlError(CURLcode code, QByteArrayView detail, long osErrno, const QUrl &url)
+{
+    // The codes travel with the error: its texts may be in the user's language.
+    Error error = describeCurlFailure(code, detail, int(osErrno), url);
+    error.setCurlCode(int(code));
+    return error;
 }
 
 } // namespace norvalin

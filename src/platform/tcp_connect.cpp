@@ -124,16 +124,16 @@ QCoro::Task<void> tcpConnectHost(QString host, quint16 port, std::chrono::millis
 
 ProbeOutcome classifyProbeError(const Error &error)
 {
-    const QString text = error.toString().toLower();
-    for (const char *word : {"permission denied", "operation not permitted", "eacces", "eperm"}) {
-        if (text.contains(QLatin1String(word))) return ProbeOutcome::permissionDenied;
+    // By the system's error code alone: its message is in the user's language.
+    switch (error.osErrorCode().value_or(0)) {
+    case EACCES:
+    case EPERM:
+        return ProbeOutcome::permissionDenied;
+    case ECONNREFUSED:
+        return ProbeOutcome::refused;
+    default:
+        return ProbeOutcome::unreachable;
     }
-    if (text.contains(QLatin1String("connection refused"))) return ProbeOutcome::refused;
-    if (error.kind() == Error::Kind::Socket && error.osErrorCode()) {
-        const int code = *error.osErrorCode();
-        if (code == 111 || code == 61 || code == 1225 || code == 10061) return ProbeOutcome::refused;
-    }
-    return ProbeOutcome::unreachable;
 }
 
 ProbeOutcome classifyProbeError(const std::exception_ptr &error)

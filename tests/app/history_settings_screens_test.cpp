@@ -5,7 +5,10 @@
 #include "history/history_screen.h"
 #include "history/internet_chart.h"
 #include "settings_screen.h"
+#include "core/errors.h"
 #include "support/async.h"
+#include "support/memory_preferences.h"
+#include "support/raw_sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -289,6 +292,84 @@ TEST_F(ScreensTest, SettingsNetworkNamesReachTheHistory)
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
+// Preferences that refuse every write once told to, as a full disk does.
+struct RefusingPreferences : norvalin::test::MemoryPreferences {
+    bool refuse = false;
+    void setValue(const QString &key, const QVariant &v) override
+    {
+        if (refuse) throw Error::generic(QStringLiteral("the disk is full"));
+        MemoryPreferences::setValue(key, v);
+    }
+    void remove(const QString &key) override
+    {
+        if (refuse) throw Error::generic(QStringLiteral("the disk is full"));
+        MemoryPreferences::remove(key);
+    }
+};
+
+TEST_F(ScreensTest, SettingsWritesThatFailSayWhyAndKeepTheOldValues)
+{
+    auto prefs = std::make_unique<RefusingPreferences>();
+    RefusingPreferences *refusing = prefs.get();
+    SettingsService settings(std::move(prefs));
+    runTask(settings.setDeviceName(QStringLiteral("Desk")));
+    runTask(settings.acceptInternetTestDisclosure());
+    refusing->refuse = true;
+    const QString home = QStringLiteral("192.168.1.0/24");
+    runTask(m_history.labels().setLabel(home, QStringLiteral("Home")));
+    {
+        // The history database now turns away every change to the network names.
+        norvalin::test::RawSqlite db(historyPath());
+        for (const std::string op : {"INSERT", "UPDATE", "DELETE"}) {
+            db.exec("CREATE TRIGGER refuse_" + op + " BEFORE " + op +
+                    " ON network_labels BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+        }
+    }
+    SettingsScreenState state;
+    state.networkIdentity = [home]() -> QCoro::Task<std::optional<QString>> { co_return home; };
+    state.setSettings(&settings);
+    state.setStore(&m_history);
+    ASSERT_NE(open("SettingsScreen.qml", "settings", &state), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !state.networksLoading(); }));
+
+    runTask(state.saveNameNow(QStringLiteral("Attic")));
+    EXPECT_FALSE(state.nameSaved());
+    EXPECT_EQ(state.nameError(), QStringLiteral("Saving failed: the disk is full. The name is still \"Desk\"."));
+    EXPECT_EQ(settings.deviceName(), QStringLiteral("Desk"));
+    EXPECT_TRUE(item(QStringLiteral("nameError"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("nameSaved"))->isVisible());
+
+    runTask(state.saveLabelNow(QStringLiteral("Den")));
+    EXPECT_FALSE(state.labelSaved());
+    EXPECT_TRUE(state.labelError().startsWith(QStringLiteral("Saving failed: "))) << state.labelError().toStdString();
+    EXPECT_TRUE(state.labelError().contains(QStringLiteral("the disk is full")));
+    EXPECT_TRUE(item(QStringLiteral("labelError"))->isVisible());
+    EXPECT_EQ(state.currentLabel(), QStringLiteral("Home"));
+
+    QSignalSpy renames(&state, &SettingsScreenState::renameFinished);
+    QSignalSpy resets(&state, &SettingsScreenState::labelFieldReset);
+    runTask(state.renameLabelNow(home, QStringLiteral("Den")));
+    ASSERT_EQ(renames.count(), 1);
+    EXPECT_TRUE(renames.at(0).at(1).toString().contains(QStringLiteral("the disk is full")));
+    EXPECT_EQ(resets.count(), 0);
+
+    runTask(state.deleteLabelNow(home));
+    EXPECT_TRUE(state.labelsError().contains(QStringLiteral("the disk is full")));
+    EXPECT_TRUE(item(QStringLiteral("labelsError"))->isVisible());
+    EXPECT_EQ(state.labels()->count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+
+    runTask(state.withdrawNow());
+    EXPECT_FALSE(state.withdrawn());
+    EXPECT_TRUE(settings.internetTestDisclosureAccepted());
+    EXPECT_EQ(state.withdrawError(),
+              QStringLiteral("Saving failed: the disk is full. The agreement is still on record."));
+    EXPECT_TRUE(item(QStringLiteral("withdrawError"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("withdrawnLine"))->isVisible());
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+    m_page.reset(); // before the settings it shows
+}
+
 TEST_F(ScreensTest, RenameDialogKeepsItsErrorUntilEdited)
 {
     SettingsScreenState state;
@@ -312,6 +393,13 @@ TEST_F(ScreensTest, RenameDialogKeepsItsErrorUntilEdited)
     QMetaObject::invokeMethod(dialog.get(), "save");
     ASSERT_EQ(renamed.count(), 1);
     EXPECT_EQ(renamed.at(0).at(1).toString(), QStringLiteral("Den"));
+    // It stays open until the name is stored, and says why when it was not.
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    Q_EMIT state.renameFinished(QStringLiteral("10.0.0.0/24"), QStringLiteral("Saving failed: the disk is full."));
+    EXPECT_EQ(dialog->property("errorText").toString(), QStringLiteral("Saving failed: the disk is full."));
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    Q_EMIT state.renameFinished(QStringLiteral("10.0.0.0/24"), QString());
+    EXPECT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 

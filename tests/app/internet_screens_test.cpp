@@ -9,6 +9,8 @@
 #include "internet_fixture.h"
 #include "support/async.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <set>
 
@@ -86,6 +88,27 @@ TEST_F(InternetScreens, FromTheNoticeToTheResultAndBackHome)
     EXPECT_EQ(rows.first().networkId, QStringLiteral("192.168.1.0/24"));
     ASSERT_TRUE(waitUntil([&] { return tile->property("subtitle").toString().startsWith(QStringLiteral("Last test: ")); }));
     EXPECT_TRUE(tile->property("subtitle").toString().endsWith(QStringLiteral(" Mbps • just now")));
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+TEST_F(InternetScreens, AnAgreementThatCannotBeSavedKeepsTheNoticeAndSaysWhy)
+{
+    // A file where the settings' directory must be: every write of the settings fails.
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("config"))));
+    QFile blocker(m_dir.filePath(QStringLiteral("config/norvalin")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(load());
+    click(findItem(m_window, "tile_internet"));
+    ASSERT_TRUE(waitUntil([&] { return onPage("internetTestScreen"); }));
+    EXPECT_FALSE(shown("acceptError"));
+    click(onCurrent("understandButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("acceptError"); }));
+    EXPECT_TRUE(onCurrent("acceptError")->property("text").toString().startsWith(QStringLiteral("Saving failed: could not write the settings")))
+        << onCurrent("acceptError")->property("text").toString().toStdString();
+    EXPECT_TRUE(shown("noticeView"));
+    EXPECT_FALSE(m_settings.internetTestDisclosureAccepted());
+    EXPECT_EQ(m_service.connections(), 0);
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 

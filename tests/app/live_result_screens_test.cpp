@@ -74,6 +74,8 @@ TEST_F(LiveResultScreens, FailedTestShowsWhyAndRetries)
     startTest(busyServer);
     ASSERT_TRUE(waitUntil([&] { return m_state.phase() == ClientScreenState::Phase::Error; }, 10s));
     EXPECT_FALSE(shown("failedDuring"));
+    EXPECT_TRUE(text("errorMessage").startsWith(QStringLiteral("The other device is busy running a speed test")))
+        << text("errorMessage").toStdString();
 
     QMetaObject::invokeMethod(item("retryButton"), "clicked");
     EXPECT_EQ(m_controller->phase(), ClientController::Phase::testing);

@@ -179,6 +179,7 @@ TEST_F(ClientControllerTest, FinishedTestStoresAndPostsTheMeasuredFigures)
 TEST_F(ClientControllerTest, InfoFailuresBecomeSentences)
 {
     FakeHttpServer busy([](const FakeRequest &) { return FakeReply::withStatus(409, R"({"error":"busy"})"); });
+    FakeHttpServer refusing([](const FakeRequest &) { return FakeReply::withStatus(503); });
     FakeHttpServer silent([](const FakeRequest &) {
         FakeReply r;
         r.silent = true;
@@ -194,7 +195,8 @@ TEST_F(ClientControllerTest, InfoFailuresBecomeSentences)
         quint16 port;
         QString sentence;
     } cases[] = {
-        {"a status other than 200", busy.port(), QStringLiteral("Exception: Server responded 409")},
+        {"a busy server", busy.port(), QStringLiteral("The other device is busy running a speed test with someone else. Wait until that test has finished, then try again.")},
+        {"another status than 200", refusing.port(), QStringLiteral("Exception: Server responded 503")},
         {"a refused connection", closedPort, QStringLiteral("Nothing answered at that address. Check the other device is still on its Start Server screen, and that both devices are on the same Wi-Fi.")},
         {"no answer within 3 s", silent.port(), QStringLiteral("The other device stopped responding. It may have left the network, gone to sleep, or had Norvalin closed. Try again once it is back.")},
     };

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/friendly_errors.h"
+#include "support/german_messages.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -7,10 +8,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <curl/curl.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace norvalin;
 
@@ -33,66 +36,100 @@ const char *const kG = "The secure connection could not be established. Try agai
 const char *const kH = "The connection failed. Check both devices are on the same Wi-Fi and that Norvalin is still "
                        "running on the other one, then try again.";
 
+const char *const kBusy = "The other device is busy running a speed test with someone else. Wait until that test "
+                          "has finished, then try again.";
+
 Error client(const char *message) { return Error(Error::Kind::HttpClient, QString::fromUtf8(message)); }
+
+// A failure as the HTTP client reports it: its kind, its text and curl's code.
+Error transfer(Error::Kind kind, const char *message, CURLcode code, std::optional<int> osError = std::nullopt)
+{
+    Error e(kind, QString::fromUtf8(message), osError);
+    e.setCurlCode(int(code));
+    return e;
+}
+
+struct Case {
+    const char *what;
+    Error failure;
+    const char *sentence;
+};
+
+// Built afresh for each locale: the system's messages in the failures are those of the
+// locale in force.
+std::vector<Case> classifiedFailures()
+{
+    const QString connect = QStringLiteral("Connection failed");
+    return {
+        {"time-out, whatever its message", Error::timeout(QStringLiteral("Connection refused")), kA},
+        {"time-out without message", Error::timeout(QString()), kA},
+        {"refused", Error::fromErrno(connect, ECONNREFUSED), kB},
+        {"timed out", Error::fromErrno(connect, ETIMEDOUT), kA},
+        {"no route", Error::fromErrno(connect, EHOSTUNREACH), kC},
+        {"unreachable network", Error::fromErrno(connect, ENETUNREACH), kC},
+        {"network down", Error::fromErrno(connect, ENETDOWN), kC},
+        {"reset", Error::fromErrno(QStringLiteral("Receive failed"), ECONNRESET), kE},
+        {"broken pipe", Error::fromErrno(QStringLiteral("Send failed"), EPIPE), kE},
+        {"software abort", Error::fromErrno(connect, ECONNABORTED), kE},
+        {"permission denied", Error::fromErrno(connect, EACCES), kF},
+        {"not permitted", Error::fromErrno(connect, EPERM), kF},
+        // 61 is ENODATA here, whatever another system means by it.
+        {"another system's refusal code", Error::fromErrno(connect, 61), kH},
+        {"name lookup", transfer(Error::Kind::Socket, "Failed host lookup: 'nas'", CURLE_COULDNT_RESOLVE_HOST), kD},
+        {"closed mid-body", transfer(Error::Kind::HttpClient, "Connection closed while receiving data", CURLE_PARTIAL_FILE), kE},
+        {"nothing came back", transfer(Error::Kind::HttpClient, "x", CURLE_GOT_NOTHING), kE},
+        {"receive failed without errno", transfer(Error::Kind::HttpClient, "x", CURLE_RECV_ERROR), kE},
+        {"tls, its code alone", transfer(Error::Kind::Tls, "x", CURLE_PEER_FAILED_VERIFICATION), kG},
+        {"tls, reset during the handshake", transfer(Error::Kind::Tls, "x", CURLE_SSL_CONNECT_ERROR, ECONNRESET), kE},
+        {"http protocol", transfer(Error::Kind::HttpProtocol, "Invalid response", CURLE_WEIRD_SERVER_REPLY), kH},
+        {"busy server", Error::refusedWithStatus(QStringLiteral("Server responded 409"), 409), kBusy},
+        // Words decide nothing.
+        {"client words without a code", client("Connection refused by 192.168.1.4"), kH},
+        {"socket words without a code", Error(Error::Kind::Socket, QStringLiteral("Broken pipe")), kH},
+        {"tls words without a code", Error(Error::Kind::Tls, QStringLiteral("Connection reset during handshake")), kG},
+    };
+}
 
 } // namespace
 
-TEST(FriendlyErrors, ConstructedFailures)
+TEST(FriendlyErrors, ByTheirCodes)
 {
-    struct Case {
-        const char *what;
-        Error failure;
-        const char *sentence;
-    };
-    const Case cases[] = {
-        {"time-out, whatever its message", Error::timeout(QStringLiteral("Connection refused")), kA},
-        {"time-out without message", Error::timeout(QString()), kA},
-        {"refused", client("Connection refused by 192.168.1.4"), kB},
-        {"refused, other platform's code", client("connect failed, errno = 61"), kB},
-        {"timed out", client("Connection timed out"), kA},
-        {"timeout word", client("Operation TIMEOUT after 3000 ms"), kA},
-        {"refused wins over timed out", client("connection refused (timed out)"), kB},
-        {"software abort, any case", client("Software caused connection abort"), kE},
-        {"socket error through its built text",
-         Error::socket(QStringLiteral("Connect failed"), 113, QStringLiteral("No route to host")), kC},
-        {"socket: unreachable network",
-         Error::socket(QStringLiteral("Connect failed"), 101, QStringLiteral("Network is unreachable")), kC},
-        {"socket without OS error", Error(Error::Kind::Socket, QStringLiteral("Broken pipe")), kE},
-        {"socket errno text only decides",
-         Error::socket(QStringLiteral("Write failed"), 32, QStringLiteral("Broken pipe")), kE},
-        {"name lookup", client("Failed host lookup: 'printer.local'"), kD},
-        {"name lookup, glibc words", client("Could not resolve host: nas (Name or service not known)"), kD},
-        {"reset", client("Connection reset by peer"), kE},
-        {"closed", client("Connection closed before full header was received"), kE},
-        {"permission", Error::socket(QStringLiteral("Connect failed"), 1, QStringLiteral("Operation not permitted")), kF},
-        {"permission denied", client("Permission denied"), kF},
-        {"tls with no known words", Error(Error::Kind::Tls, QStringLiteral("CERTIFICATE_VERIFY_FAILED")), kG},
-        {"tls with known words", Error(Error::Kind::Tls, QStringLiteral("Connection reset during handshake")), kE},
-        {"http protocol, no known words", Error(Error::Kind::HttpProtocol, QStringLiteral("Invalid header")), kH},
-        {"client, no known words", client("Something odd"), kH},
-    };
-    for (const Case &c : cases) {
+    for (const Case &c : classifiedFailures()) {
         EXPECT_EQ(friendlyErrorMessage(c.failure).toStdString(), c.sentence) << c.what;
         // The same answer through the forms that controllers catch.
         EXPECT_EQ(friendlyErrorMessage(std::make_exception_ptr(c.failure)).toStdString(), c.sentence) << c.what;
     }
 }
 
-TEST(FriendlyErrors, FailuresWithoutWordsKeepTheirOwnText)
+TEST(FriendlyErrors, TheSameUnderAGermanLocale)
+{
+    norvalin::test::GermanMessages german;
+    if (!german.unavailable().empty()) GTEST_SKIP() << german.unavailable();
+    // The failures now carry the system's German words, as on a German user's machine.
+    EXPECT_EQ(Error::fromErrno(QStringLiteral("Connection failed"), EACCES).osErrorMessage(),
+              QStringLiteral("Keine Berechtigung"));
+    for (const Case &c : classifiedFailures()) {
+        EXPECT_EQ(friendlyErrorMessage(c.failure).toStdString(), c.sentence)
+            << c.what << ": " << c.failure.toString().toStdString();
+    }
+}
+
+TEST(FriendlyErrors, FailuresWithoutACodeKeepTheirOwnText)
 {
     struct Case {
         std::exception_ptr failure;
         const char *text;
     };
     const Case cases[] = {
+        {std::make_exception_ptr(Error::refusedWithStatus(QStringLiteral("Server responded 503"), 503)),
+         "Exception: Server responded 503"},
         {std::make_exception_ptr(Error::generic(QStringLiteral("Server responded 409"))), "Exception: Server responded 409"},
-        // A generic failure is not matched by its words, only shown.
         {std::make_exception_ptr(Error::generic(QStringLiteral("Connection refused"))), "Exception: Connection refused"},
         {std::make_exception_ptr(Error::state(QStringLiteral("PingMonitor runs one session; construct a new one."))),
          "Bad state: PingMonitor runs one session; construct a new one."},
-        {std::make_exception_ptr(Error(Error::Kind::HttpClient, QString())), "ClientException: "},
         {std::make_exception_ptr(std::runtime_error("bad reply")), "bad reply"},
         // Never empty.
+        {std::make_exception_ptr(Error(Error::Kind::HttpClient, QString())), kH},
         {std::make_exception_ptr(std::runtime_error("")), kH},
         {std::make_exception_ptr(42), kH},
         {std::exception_ptr(), kH},

@@ -211,3 +211,26 @@ TEST(ThroughputPhase, DownloadsAreBuiltFromTheRateAndTheirRepliesReachTheHook)
     EXPECT_EQ(server.lastRequest().header("cache-control"), "no-cache, no-store");
     EXPECT_TRUE(server.lastRequest().query.startsWith("n="));
 }
+
+TEST(ThroughputPhase, AnUploadReplyIsReadOnlyAsFarAsASmallCap)
+{
+    // Each upload is answered with a quarter of a megabyte of body, then a byte a second: the
+    // phase may not wait for the rest of a body it has no use for, nor keep it.
+    FakeReply endless = FakeReply::paced(qint64(1) << 30, 256 * 1024, 1, 1000);
+    FakeHttpServer server([endless](const FakeRequest &) { return endless; });
+    PhaseTraffic traffic = trafficTo(server, "/unused", "/up");
+    int replies = 0;
+    traffic.onUploadReply = [&](const UploadReply &reply) {
+        ++replies;
+        EXPECT_EQ(reply.status, 200);
+    };
+    const auto settings = PhaseSettings{2, 300ms, 0ms, 4s};
+    const auto started = Clock::now();
+    const PhaseOutcome out = runPhase(settings, traffic, false);
+    const auto took = Clock::now() - started;
+    ASSERT_FALSE(out.failure) << out.failure->toStdString();
+    EXPECT_EQ(replies, server.requests("POST", "/up"));
+    EXPECT_GT(replies, 0);
+    // Well before the stall limit on the body would have ended it.
+    EXPECT_LT(took, 2500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+}

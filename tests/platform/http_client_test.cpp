@@ -6,6 +6,7 @@
 #include "platform/http_errors.h"
 #include "support/async.h"
 #include "support/fake_http_server.h"
+#include "support/german_messages.h"
 
 #include <QProcess>
 #include <QSslKey>
@@ -314,7 +315,18 @@ TEST(HttpClient, CurlFailuresMapToTheErrorFamily)
         SCOPED_TRACE(c.text);
         const Error e = curlError(c.code, QByteArrayView(c.detail), c.osErrno, url);
         EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(e.curlCode(), int(c.code));
         EXPECT_EQ(e.toString(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(friendlyErrorMessage(e).startsWith(QString::fromUtf8(c.sentenceStart)))
+            << friendlyErrorMessage(e).toStdString();
+    }
+
+    // Under a German locale the system's words change and the sentences do not.
+    test::GermanMessages german;
+    if (!german.unavailable().empty()) GTEST_SKIP() << german.unavailable();
+    for (const Case &c : cases) {
+        const Error e = curlError(c.code, QByteArrayView(c.detail), c.osErrno, url);
+        SCOPED_TRACE(e.toString().toStdString());
         EXPECT_TRUE(friendlyErrorMessage(e).startsWith(QString::fromUtf8(c.sentenceStart)))
             << friendlyErrorMessage(e).toStdString();
     }

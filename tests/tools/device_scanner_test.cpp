@@ -1,11 +1,14 @@
 #include "tools/devices/device_scanner.h"
 
 #include "core/errors.h"
+#include "support/german_messages.h"
 #include "tools/scan_fakes.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <qcoro/qcorotimer.h>
+#include <vector>
 
 namespace norvalin::test {
 namespace {
@@ -74,27 +77,38 @@ TEST(DeviceScannerAddresses, CompareAndNormalize)
 
 TEST(DeviceScannerAddresses, ClassifyProbeErrors)
 {
-    const struct {
+    struct Case {
         Error error;
         ProbeOutcome outcome;
-    } cases[] = {
-        {Error::fromErrno(QStringLiteral("Connection failed"), 111), ProbeOutcome::refused},
-        {Error::socket(QStringLiteral("Connection failed"), 10061, QStringLiteral("No connection could be made")),
-         ProbeOutcome::refused},
-        {Error::socket(QStringLiteral("x"), 61, QString()), ProbeOutcome::refused},
-        {Error::generic(QStringLiteral("CONNECTION REFUSED by peer")), ProbeOutcome::refused},
-        {Error::generic(QStringLiteral("code 111")), ProbeOutcome::unreachable}, // a code only counts on a socket error
-        {Error::fromErrno(QStringLiteral("Connection failed"), 13), ProbeOutcome::permissionDenied},
-        {Error::fromErrno(QStringLiteral("Connection failed"), 1), ProbeOutcome::permissionDenied},
-        {Error::generic(QStringLiteral("EACCES")), ProbeOutcome::permissionDenied},
-        {Error::timeout(QStringLiteral("connection timed out")), ProbeOutcome::unreachable},
-        {Error::fromErrno(QStringLiteral("Connection failed"), 113), ProbeOutcome::unreachable},
     };
-    for (const auto &c : cases) {
+    // Made under the locale in force, so the system's messages are in its language.
+    const auto cases = [] {
+        const QString connect = QStringLiteral("Connection failed");
+        return std::vector<Case>{
+            {Error::fromErrno(connect, ECONNREFUSED), ProbeOutcome::refused},
+            {Error::fromErrno(connect, EACCES), ProbeOutcome::permissionDenied},
+            {Error::fromErrno(connect, EPERM), ProbeOutcome::permissionDenied},
+            {Error::fromErrno(connect, EHOSTUNREACH), ProbeOutcome::unreachable},
+            {Error::fromErrno(connect, 61), ProbeOutcome::unreachable}, // ENODATA here, a refusal elsewhere
+            {Error::timeout(QStringLiteral("connection timed out")), ProbeOutcome::unreachable},
+            // Words decide nothing.
+            {Error::generic(QStringLiteral("CONNECTION REFUSED by peer")), ProbeOutcome::unreachable},
+            {Error::generic(QStringLiteral("Permission denied")), ProbeOutcome::unreachable},
+        };
+    };
+    for (const Case &c : cases()) {
         EXPECT_EQ(classifyProbeError(c.error), c.outcome) << c.error.toString().toStdString();
     }
+    EXPECT_EQ(classifyProbeError(std::make_exception_ptr(Error::fromErrno(QStringLiteral("x"), EACCES))),
+              ProbeOutcome::permissionDenied);
     EXPECT_EQ(classifyProbeError(std::make_exception_ptr(std::runtime_error("connection refused"))),
-              ProbeOutcome::refused);
+              ProbeOutcome::unreachable);
+
+    GermanMessages german;
+    if (!german.unavailable().empty()) GTEST_SKIP() << german.unavailable();
+    for (const Case &c : cases()) {
+        EXPECT_EQ(classifyProbeError(c.error), c.outcome) << c.error.toString().toStdString();
+    }
 }
 
 DiscoveredServer server(const QString &name, const QString &host)
