@@ -7,6 +7,7 @@
 #include "support/serve_process.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -133,7 +134,7 @@ TEST(MonitorCommand, LanSessionOnLoopbackWithMetricsUntilSigterm)
     const QString text = QString::fromUtf8(page.body);
     const QString label = QStringLiteral("{target=\"%1\"}").arg(server.target());
     EXPECT_TRUE(text.contains(QStringLiteral("# TYPE norvalin_monitor_runs_total counter\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_download_mbps") + label + QLatin1Char(' ')));
+    EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_download_bits_per_second") + label + QLatin1Char(' ')));
     EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_failed_runs_total") + label + QStringLiteral(" 0\n")));
     EXPECT_EQ(runTask(runCurl({QStringLiteral("http://127.0.0.1:%1/other").arg(metrics)})).status, 404);
     // Without a host the page is on loopback only.
@@ -164,4 +165,15 @@ TEST(MonitorCommand, LanSessionOnLoopbackWithMetricsUntilSigterm)
     EXPECT_EQ(latest["peer_kind"], "app");
     EXPECT_EQ(latest["my_role"], "client");
     EXPECT_EQ(latest["direction"], "sent");
+
+    // The exposition passes Prometheus's own linter (base units, help texts, types).
+    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+    if (promtool.isEmpty()) GTEST_SKIP() << "promtool is not installed (Debian package prometheus): the page was not linted";
+    QProcess lint;
+    lint.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(lint.waitForStarted(5000));
+    lint.write(page.body);
+    lint.closeWriteChannel();
+    ASSERT_TRUE(lint.waitForFinished(20000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardOutput().toStdString() << lint.readAllStandardError().toStdString();
 }
