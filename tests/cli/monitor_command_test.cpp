@@ -1,6 +1,7 @@
 // `norvalin monitor` as the real binary: its usage errors, the internet target refused
-// without the agreement, and a LAN session on loopback with its JSON lines, its metrics
+// without the agreement or once it is withdrawn, and a LAN session on loopback with its JSON lines, its metrics
 // page, its stop by SIGTERM and the history it leaves.
+#include "monitor/engine_runner.h"
 #include "support/async.h"
 #include "support/curl_runner.h"
 #include "support/fake_speed_service.h"
@@ -90,6 +91,48 @@ TEST(MonitorCommand, TheInternetIsNotAskedWithoutTheAgreement)
                             "Norvalin needs your agreement first — open Internet Speed from the home screen to read "
                             "the notice and decide.");
     EXPECT_EQ(service.connections(), 0);
+}
+
+TEST(MonitorCommand, WithdrawingTheAgreementStopsTheNextInternetRun)
+{
+    FakeSpeedService service;
+    ASSERT_TRUE(service.ok()) << service.errorText().toStdString();
+    service.setRefuse(FakeSpeedService::Path::Down, 503); // each run ends quickly, as a failure
+    QTemporaryDir home;
+    QProcessEnvironment env = isolatedEnvironment(home);
+    // Long enough for the withdrawal below to land between two runs.
+    env.insert(QStringLiteral("NORVALIN_MONITOR_INTERVAL_SECONDS"), QStringLiteral("6"));
+    QProcess monitor;
+    monitor.setProcessEnvironment(env);
+    monitor.start(QStringLiteral(NORVALIN_BINARY),
+                  {QStringLiteral("monitor"), QStringLiteral("--internet"), QStringLiteral("--agree"),
+                   QStringLiteral("--interval"), QStringLiteral("15"), QStringLiteral("--json"), QStringLiteral("--service"),
+                   service.baseUrl(), QStringLiteral("--ca-file"), testTlsFiles().ca});
+    std::vector<nlohmann::json> lines;
+    auto readLines = [&] {
+        while (monitor.canReadLine()) {
+            const auto line = nlohmann::json::parse(monitor.readLine().toStdString(), nullptr, false);
+            if (line.is_object() && line.contains("event")) lines.push_back(line);
+        }
+    };
+    ASSERT_TRUE(waitUntil([&] { readLines(); return !lines.empty() || monitor.state() == QProcess::NotRunning; }, 60s))
+        << monitor.readAllStandardError().toStdString();
+    ASSERT_FALSE(lines.empty()) << monitor.readAllStandardError().toStdString();
+    EXPECT_GT(service.connections(), 0) << "the first run went to the service given";
+
+    const Finished revoke = runNorvalin(env, {QStringLiteral("settings"), QStringLiteral("internet-test"), QStringLiteral("revoke")});
+    ASSERT_EQ(revoke.exitCode, 0) << revoke.err.toStdString();
+    const int before = service.connections();
+    ASSERT_TRUE(waitUntil([&] { readLines(); return monitor.state() == QProcess::NotRunning; }, 60s));
+    readLines();
+    EXPECT_EQ(monitor.exitCode(), 1);
+    EXPECT_EQ(service.connections(), before) << "nothing was sent after the withdrawal";
+    ASSERT_GE(lines.size(), 2u);
+    const nlohmann::json &refused = lines.at(lines.size() - 2);
+    EXPECT_EQ(refused["event"], "run");
+    EXPECT_EQ(refused["latest"]["error"], monitorNoConsentText().toStdString());
+    EXPECT_EQ(lines.back()["event"], "stopped");
+    EXPECT_TRUE(QString::fromUtf8(monitor.readAllStandardError()).contains(QStringLiteral("withdrawn")));
 }
 
 TEST(MonitorCommand, LanSessionOnLoopbackWithMetricsUntilSigterm)
