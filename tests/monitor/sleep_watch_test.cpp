@@ -3,12 +3,9 @@
 // follows the watch pauses and resumes with it.
 #include "monitor/monitor_scheduler.h"
 #include "platform/sleep_watch.h"
-#include "support/async.h"
+#include "private_bus.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,35 +14,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SleepWatchTest : public ::testing::Test {
+class SleepWatchTest : public test::PrivateBusTest {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        }
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
-        ASSERT_TRUE(test::waitUntil([&] { return m_daemon.canReadLine(); }, 5s));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        m_logind = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("fake-logind")));
-        m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("sleep-client")));
-        ASSERT_TRUE(m_logind->isConnected());
-        ASSERT_TRUE(m_client->isConnected());
-        ASSERT_TRUE(m_logind->registerService(QStringLiteral("org.freedesktop.login1")));
-    }
-
-    void TearDown() override
-    {
-        m_logind.reset();
-        m_client.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("sleep-client"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
-        }
+        PrivateBusTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(m_service->registerService(QStringLiteral("org.freedesktop.login1"))) << "the stand-in for logind";
     }
 
     // What logind sends just before suspending (true) and after waking (false).
@@ -54,12 +29,8 @@ protected:
         QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.login1.Manager"),
                                                          QStringLiteral("PrepareForSleep"));
         signal << sleeping;
-        ASSERT_TRUE(m_logind->send(signal));
+        ASSERT_TRUE(m_service->send(signal));
     }
-
-    QProcess m_daemon;
-    std::unique_ptr<QDBusConnection> m_logind;
-    std::unique_ptr<QDBusConnection> m_client;
 };
 
 QCoro::Task<MonitorSample> measured(MonitorTarget)
