@@ -284,6 +284,7 @@ void MonitorScreenState::start(QQuickItem *context)
 QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
 {
     QPointer<MonitorScreenState> self(this);
+    m_halt.reset();
     MonitorTarget target = MonitorTarget::internet();
     if (m_kind == Kind::LanPeer) {
         const QString host = m_address.trimmed();
@@ -325,7 +326,6 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
 
     m_consentRefused = false;
     m_consentWithdrawn = false;
-    m_halt.reset();
     teardown();
     MonitorEngine engine = m_engineFactory(consent, m_store, std::move(options));
     MonitorRun run = std::move(engine.run);
@@ -361,8 +361,8 @@ void MonitorScreenState::haltForWithdrawnConsent()
     m_halt = std::make_pair(
         QStringLiteral("Monitoring stopped"),
         QStringLiteral("You withdrew your agreement to the internet test, so monitoring stopped and nothing more "
-                             "was sent to Cloudflare. Start again to read the notice and decide, or watch a device on "
-                       "this network instead."));
+                       "was sent to the speed-test service. Start again to read the notice and decide, or watch a "
+                       "device on this network instead."));
     // The scheduler stays until the next Start; its final snapshot is the one on screen.
     disconnect(m_scheduler.get(), nullptr, this, nullptr);
     m_scheduler->stop();
