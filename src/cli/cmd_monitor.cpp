@@ -13,12 +13,14 @@
 #include "internet/internet_consent.h"
 #include "internet/internet_controller.h"
 #include "internet/internet_service.h"
+#include "monitor/consent_check.h"
 #include "monitor/desktop_monitor_alerter.h"
 #include "monitor/engine_runner.h"
 #include "monitor/monitor_copy.h"
 #include "monitor/monitor_metrics.h"
 #include "monitor/monitor_scheduler.h"
 #include "platform/http_server.h"
+#include "platform/sleep_watch.h"
 #include "platform/termination_signals.h"
 #include "protocol/host_port.h"
 #include "server/norvalin_server.h"
@@ -138,6 +140,20 @@ QString runLine(const MonitorSnapshot &snap)
     return QStringLiteral("%1  %2  %3").arg(time, figures, monitorProgressLine(snap.assessment));
 }
 
+// Read afresh before every internet run: `norvalin settings` may have withdrawn the
+// agreement while this command runs.
+QCoro::Task<bool> agreementStillOnRecord(QPointer<SettingsService> settings)
+{
+    if (!settings) co_return false;
+    try {
+        co_await settings->load();
+    } catch (const std::exception &e) {
+        printError(QStringLiteral("norvalin monitor: settings could not be read again (%1)").arg(QString::fromUtf8(e.what())));
+    }
+    const bool onRecord = co_await agreementOnRecord(settings);
+    co_return onRecord;
+}
+
 } // namespace
 
 QCoro::Task<int> monitorCommand(QStringList args)
@@ -220,6 +236,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
             co_return kExitUsage;
         }
         options.internetService = check.service;
+        target = MonitorTarget::internet(check.service->host());
         if (agree) {
             const bool recorded =
                 co_await recordInternetAgreement(QStringLiteral("monitor"), settings, check.service->host(), json);
@@ -245,7 +262,16 @@ QCoro::Task<int> monitorCommand(QStringList args)
     std::shared_ptr<MonitorAlerter> alerter;
     if (notify) alerter = std::make_shared<DesktopMonitorAlerter>();
     else alerter = std::make_shared<NoopMonitorAlerter>();
-    MonitorScheduler scheduler(*target, interval, engine.run, engine.cancel, alerter);
+    MonitorRun run = engine.run;
+    bool withdrawn = false;
+    if (consent) {
+        QPointer<SettingsService> watched(settings);
+        run = consentCheckedRun(
+            run, [watched] { return agreementStillOnRecord(watched); }, [&withdrawn] { withdrawn = true; });
+    }
+    MonitorScheduler scheduler(*target, interval, run, engine.cancel, alerter);
+    SleepWatch sleep;
+    scheduler.followSleep(sleep);
     // The wait between runs ends early when the command is told to stop.
     auto wake = std::make_shared<QTimer>();
     wake->setSingleShot(true);
@@ -287,13 +313,17 @@ QCoro::Task<int> monitorCommand(QStringList args)
                          alertsShown = scheduler.alertsTotal();
                          if (json) {
                              printJson(snapshotJson(scheduler.target(), snap, final, newAlert));
-                             return;
+                         } else if (!final && !snap.samples.isEmpty()) {
+                             printLine(runLine(snap));
+                             if (newAlert && snap.lastAlert) {
+                                 printLine(QStringLiteral("Alert: %1. %2").arg(monitorAlertTitle(*snap.lastAlert),
+                                                                              monitorAlertBody(*snap.lastAlert)));
+                             }
                          }
-                         if (final || snap.samples.isEmpty()) return;
-                         printLine(runLine(snap));
-                         if (newAlert && snap.lastAlert) {
-                             printLine(QStringLiteral("Alert: %1. %2").arg(monitorAlertTitle(*snap.lastAlert),
-                                                                          monitorAlertBody(*snap.lastAlert)));
+                         if (withdrawn && !final) {
+                             printError(QStringLiteral("norvalin monitor: the agreement to the internet test was "
+                                                       "withdrawn, so monitoring stopped; nothing more was sent."));
+                             scheduler.stop();
                          }
                      });
     QObject::connect(&scheduler, &MonitorScheduler::failed, &scheduler, [](const QString &error) {
@@ -309,11 +339,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
     });
 
     if (!json) {
-        // Below a minute only under the tests' override.
-        const QString every = interval < std::chrono::minutes(1)
-                                  ? QStringLiteral("%1 seconds").arg(std::chrono::duration_cast<std::chrono::seconds>(interval).count())
-                                  : monitorIntervalLabel(interval);
-        printError(QStringLiteral("Monitoring %1 every %2; Ctrl-C stops.").arg(target->label(), every));
+        printError(QStringLiteral("Monitoring %1 every %2; Ctrl-C stops.").arg(target->label(), monitorIntervalLabel(interval)));
     }
     scheduler.start();
     if (scheduler.isRunning()) co_await qCoro(&scheduler, &MonitorScheduler::finished);

@@ -216,6 +216,15 @@ ScreenPage {
                 body: page.monitor.notStartedText
             }
 
+            NoticeCard {
+                objectName: "haltCard"
+                visible: page.monitor.haltText !== ""
+                Layout.fillWidth: true
+                icon: "qrc:/assets/icons/globe.svg"
+                title: page.monitor.haltTitle
+                body: page.monitor.haltText
+            }
+
             NvButton {
                 objectName: "mainButton"
                 Layout.fillWidth: true

@@ -10,18 +10,24 @@ namespace {
 
 QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
 
-QString hoursText(qint64 hours)
+// "1 {unit}" or "{n} {unit}s".
+QString counted(qint64 n, const char *unit)
 {
-    return hours == 1 ? QStringLiteral("1 hour") : QStringLiteral("%1 hours").arg(hours);
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(unit)).arg(n == 1 ? QString() : QStringLiteral("s"));
 }
+
+QString hoursText(qint64 hours) { return counted(hours, "hour"); }
 
 } // namespace
 
 QString monitorIntervalLabel(std::chrono::milliseconds interval)
 {
-    const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(interval).count();
-    if (minutes < 60) return QStringLiteral("%1 minutes").arg(minutes);
-    return hoursText(minutes / 60);
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(interval).count();
+    if (seconds < 60) return counted(seconds, "second");
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60) return counted(minutes, "minute");
+    if (minutes % 60 == 0) return hoursText(minutes / 60);
+    return QStringLiteral("%1 %2").arg(hoursText(minutes / 60), counted(minutes % 60, "minute"));
 }
 
 QString monitorProgressLine(const MonitorAssessment &a)

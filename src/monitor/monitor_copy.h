@@ -8,7 +8,7 @@
 
 namespace norvalin {
 
-// "15 minutes", "1 hour", "3 hours".
+// "1 minute", "15 minutes", "1 hour", "1 hour 30 minutes", "3 hours"; seconds below a minute.
 QString monitorIntervalLabel(std::chrono::milliseconds interval);
 // Where the session stands: failed runs, a streak below, the baseline being built or ready.
 QString monitorProgressLine(const MonitorAssessment &assessment);

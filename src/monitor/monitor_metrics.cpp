@@ -3,6 +3,7 @@
 #include "monitor/monitor_scheduler.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace norvalin {
 
@@ -45,6 +46,18 @@ namespace {
 
 QString number(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
+// Exporters speak in base units: whole bits per second, and seconds to the microsecond
+// (rounded first, so 0.42 ms reads 0.00042 rather than its nearest binary neighbour).
+std::optional<double> bitsPerSecond(std::optional<double> mbps)
+{
+    return mbps ? std::optional<double>(std::round(*mbps * 1e6)) : std::nullopt;
+}
+
+std::optional<double> seconds(std::optional<double> ms)
+{
+    return ms ? std::optional<double>(std::round(*ms * 1e3) / 1e6) : std::nullopt;
+}
+
 struct Writer {
     QString labels;
     QString text;
@@ -70,11 +83,14 @@ struct Writer {
 QByteArray formatMonitorMetrics(const MonitorMetrics &m)
 {
     Writer w{QStringLiteral("target=\"%1\"").arg(prometheusLabelValue(m.target)), {}};
-    w.gauge("norvalin_monitor_download_mbps", "Download rate of the latest measured run, in megabits per second.", m.downloadMbps);
-    w.gauge("norvalin_monitor_upload_mbps", "Upload rate of the latest measured run, in megabits per second.", m.uploadMbps);
-    w.gauge("norvalin_monitor_ping_ms", "Idle latency of the latest measured run, in milliseconds.", m.pingMs);
-    w.gauge("norvalin_monitor_jitter_ms", "Jitter of the latest measured run, in milliseconds.", m.jitterMs);
-    w.gauge("norvalin_monitor_baseline_mbps", "Download baseline of the session, in megabits per second.", m.baselineMbps);
+    w.gauge("norvalin_monitor_download_bits_per_second", "Download rate of the latest measured run, in bits per second.",
+            bitsPerSecond(m.downloadMbps));
+    w.gauge("norvalin_monitor_upload_bits_per_second", "Upload rate of the latest measured run, in bits per second.",
+            bitsPerSecond(m.uploadMbps));
+    w.gauge("norvalin_monitor_ping_seconds", "Idle latency of the latest measured run, in seconds.", seconds(m.pingMs));
+    w.gauge("norvalin_monitor_jitter_seconds", "Jitter of the latest measured run, in seconds.", seconds(m.jitterMs));
+    w.gauge("norvalin_monitor_baseline_bits_per_second", "Download baseline of the session, in bits per second.",
+            bitsPerSecond(m.baselineMbps));
     w.counter("norvalin_monitor_runs_total", "Runs finished in this session.", m.runsTotal);
     w.counter("norvalin_monitor_failed_runs_total", "Runs of this session that could not complete.", m.failedRunsTotal);
     w.counter("norvalin_monitor_alerts_total", "Alerts raised in this session.", m.alertsTotal);

@@ -1,32 +1,54 @@
 #include "monitor/monitor_scheduler.h"
 
 #include "core/errors.h"
+#include "core/friendly_errors.h"
 #include "core/logging.h"
+#include "platform/sleep_watch.h"
+#include "platform/wait_point.h"
 
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
+#include <limits>
 
 namespace norvalin {
+
+struct MonitorScheduler::Gate {
+    WaitPoint point;
+    bool open = false;
+    quint64 wait = 0; // tells the current wait from one a wake-up gave up
+
+    // Opens once the given delay is over, unless a newer wait has begun meanwhile.
+    static QCoro::Task<void> openAfter(std::shared_ptr<Gate> gate, quint64 wait,
+                                       std::function<QCoro::Task<void>(std::chrono::milliseconds)> delay,
+                                       std::chrono::milliseconds duration)
+    {
+        co_await delay(duration);
+        if (gate->wait != wait) co_return;
+        gate->open = true;
+        gate->point.notify();
+    }
+};
 
 MonitorScheduler::MonitorScheduler(MonitorTarget target, std::chrono::milliseconds interval, MonitorRun run,
                                    MonitorCancel cancel, std::shared_ptr<MonitorAlerter> alerter, QObject *parent)
     : QObject(parent),
-      delay([](std::chrono::milliseconds wait) -> QCoro::Task<void> { co_await QCoro::sleepFor(wait); }),
       clock([] { return QDateTime::currentDateTime(); }),
       m_target(std::move(target)),
       m_interval(interval),
       m_run(std::move(run)),
       m_cancel(std::move(cancel)),
       m_alerter(alerter ? std::move(alerter) : std::make_shared<NoopMonitorAlerter>()),
+      m_gate(std::make_shared<Gate>()),
       m_settings(kRegressionSettings)
 {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &MonitorScheduler::openGate);
 }
 
 MonitorScheduler::~MonitorScheduler()
 {
     m_disposed = true; // a loop released by stop() below tells no one
     stop();
+    openGate(); // the loop resumes on a later turn, finds the scheduler gone and ends
 }
 
 MonitorSnapshot MonitorScheduler::snapshot() const
@@ -48,14 +70,42 @@ void MonitorScheduler::stop()
     if (m_stopped) return;
     m_stopped = true;
     if (m_cancel) m_cancel();
-    if (m_paused) Q_EMIT resumed();
+    if (m_paused) openGate();
+}
+
+void MonitorScheduler::openGate()
+{
+    m_gate->open = true;
+    m_gate->point.notify();
 }
 
 void MonitorScheduler::setPaused(bool paused)
 {
     if (m_paused == paused) return;
     m_paused = paused;
-    if (!paused) Q_EMIT resumed();
+    if (paused) {
+        if (m_inRun) m_runSlept = true;
+    } else {
+        const QDateTime now = clock();
+        if (m_nextRunAt && *m_nextRunAt < now && m_interval.count() > 0) {
+            const qint64 late = m_nextRunAt->msecsTo(now);
+            const qint64 missed = late / m_interval.count();
+            if (missed > 0) {
+                m_missedRuns += int(std::min<qint64>(missed, std::numeric_limits<int>::max() - m_missedRuns));
+                m_catchingUp = true;
+                m_nextRunAt = m_nextRunAt->addMSecs(missed * m_interval.count());
+            }
+        }
+        m_woke = true;
+        openGate();
+    }
+    Q_EMIT pausedChanged();
+}
+
+void MonitorScheduler::followSleep(const SleepWatch &watch)
+{
+    connect(&watch, &SleepWatch::sleepingChanged, this, &MonitorScheduler::setPaused);
+    if (watch.isAsleep()) setPaused(true);
 }
 
 QCoro::Task<void> MonitorScheduler::loop()
@@ -89,22 +139,30 @@ QCoro::Task<bool> MonitorScheduler::step()
     QPointer<MonitorScheduler> self(this);
     if (m_stopped) co_return false;
     if (m_paused) {
-        co_await qCoro(this, &MonitorScheduler::resumed);
+        std::shared_ptr<Gate> gate = m_gate; // lives on if the scheduler goes
+        gate->open = false;
+        co_await gate->point.until([gate] { return gate->open; });
         co_return self && !m_disposed && !m_stopped;
     }
 
     const QDateTime at = clock();
     MonitorSample sample;
     m_inRun = true;
+    m_runSlept = false;
+    m_nextRunAt.reset();
     try {
         MonitorRun run = m_run; // the scheduler may go while the run is waiting
         sample = co_await run(m_target);
     } catch (...) {
         sample = MonitorSample{};
-        sample.error = describeException(std::current_exception());
+        sample.error = friendlyErrorMessage(std::current_exception());
     }
     if (!self) co_return false;
     m_inRun = false;
+    if (m_runSlept) {
+        sample = MonitorSample{};
+        sample.error = kMonitorSleptText;
+    }
     sample.at = at;
     if (m_stopped) co_return false;
 
@@ -112,7 +170,9 @@ QCoro::Task<bool> MonitorScheduler::step()
     while (m_samples.size() > kMaxSamples) m_samples.removeFirst();
     ++m_runsTotal;
     if (!sample.isMeasured()) ++m_failedRunsTotal;
-    m_missedRuns = 0;
+    // The run that makes up for missed ones leaves their count on show until the next.
+    if (!m_catchingUp) m_missedRuns = 0;
+    m_catchingUp = false;
 
     std::optional<QDateTime> lastAlertAt;
     if (m_lastAlert) lastAlertAt = m_lastAlert->at;
@@ -135,9 +195,39 @@ QCoro::Task<bool> MonitorScheduler::step()
 
     Q_EMIT snapshotReady(snapshot());
     if (!self || m_stopped) co_return false;
-    auto wait = delay;
-    co_await wait(m_interval);
-    co_return bool(self);
+    const bool alive = co_await waitForNextRun();
+    co_return alive;
+}
+
+QCoro::Task<bool> MonitorScheduler::waitForNextRun()
+{
+    QPointer<MonitorScheduler> self(this);
+    std::shared_ptr<Gate> gate = m_gate; // lives on if the scheduler goes
+    m_nextRunAt = clock().addMSecs(m_interval.count());
+    m_woke = false;
+    std::chrono::milliseconds wait = m_interval;
+    for (;;) {
+        const quint64 token = ++gate->wait;
+        gate->open = false;
+        if (delay) {
+            Gate::openAfter(gate, token, delay, wait); // runs on by itself
+        } else {
+            m_timer.start(wait);
+        }
+        co_await gate->point.until([gate] { return gate->open; });
+        if (!self || m_disposed) co_return false;
+        // A delay counts the monotonic clock, which stands still while the computer
+        // sleeps: after waking, what is left is measured by the wall clock.
+        if (!m_woke) break;
+        m_woke = false;
+        if (m_stopped) break;
+        const qint64 left = m_nextRunAt ? clock().msecsTo(*m_nextRunAt) : 0;
+        wait = left > 0 ? std::chrono::milliseconds(left) : std::chrono::milliseconds(kRunAfterWake);
+        if (left <= 0) m_nextRunAt = clock().addMSecs(wait.count());
+    }
+    ++gate->wait; // a delay still running opens nothing
+    m_timer.stop();
+    co_return true;
 }
 
 } // namespace norvalin

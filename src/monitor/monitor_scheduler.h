@@ -13,6 +13,7 @@
 #include "monitor/regression.h"
 
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,8 +21,13 @@
 
 namespace norvalin {
 
+class SleepWatch;
+
 using MonitorRun = std::function<QCoro::Task<MonitorSample>(MonitorTarget)>;
 using MonitorCancel = std::function<void()>;
+
+// The failure of a run that the computer's sleep cut: its figures would count the sleep.
+inline const QString kMonitorSleptText = QStringLiteral("The computer went to sleep during this run.");
 
 class MonitorScheduler : public QObject {
     Q_OBJECT
@@ -32,7 +38,11 @@ public:
                      MonitorCancel cancel, std::shared_ptr<MonitorAlerter> alerter, QObject *parent = nullptr);
     ~MonitorScheduler() override;
 
-    // Replaceable before start() (tests): the wait between runs and the clock.
+    // A run after waking starts this long after the computer is back, once the network is.
+    static constexpr std::chrono::seconds kRunAfterWake{15};
+
+    // Replaceable before start() (tests): the wait between runs (empty: the scheduler's own
+    // timer) and the wall clock.
     std::function<QCoro::Task<void>(std::chrono::milliseconds)> delay;
     std::function<QDateTime()> clock;
 
@@ -42,8 +52,13 @@ public:
     // Idempotent: cancels the engine and releases a paused wait. A run in flight is
     // dropped; during the delay the loop ends once the delay is over.
     void stop();
-    // A platform that suspends monitoring pauses it here; the desktop build never does.
+    // Paused while the computer sleeps. No run starts while paused; a run that sleep cut
+    // ends as a failure (kMonitorSleptText) rather than as a slow run. On resuming, the runs whose
+    // time passed by the wall clock are counted as missed, and when the next run is overdue
+    // it starts kRunAfterWake later.
     void setPaused(bool paused);
+    // Paused while `watch` sees the computer asleep.
+    void followSleep(const SleepWatch &watch);
 
     const MonitorTarget &target() const { return m_target; }
     std::chrono::milliseconds interval() const { return m_interval; }
@@ -69,18 +84,29 @@ Q_SIGNALS:
     void snapshotReady(const norvalin::MonitorSnapshot &snapshot);
     void failed(const QString &error);
     void finished();
-    void resumed(); // releases the paused wait
+    void pausedChanged(); // paused or resumed; missedRuns() may have changed with it
 
 private:
+    // Where the loop waits (paused, or between runs). It outlives the scheduler while a
+    // wait is pending, so a scheduler destroyed mid-wait still releases the loop's frames.
+    struct Gate;
+
     QCoro::Task<void> loop();
     // One pass of the loop; false when the loop is to end.
     QCoro::Task<bool> step();
+    // The wait between runs; on waking it is measured again by the wall clock. False
+    // when the scheduler went meanwhile.
+    QCoro::Task<bool> waitForNextRun();
+    void openGate();
 
     MonitorTarget m_target;
     std::chrono::milliseconds m_interval;
     MonitorRun m_run;
     MonitorCancel m_cancel;
     std::shared_ptr<MonitorAlerter> m_alerter;
+    std::shared_ptr<Gate> m_gate;
+    QTimer m_timer; // the default delay
+    std::optional<QDateTime> m_nextRunAt; // by the wall clock, while waiting between runs
     RegressionSettings m_settings;
     QList<MonitorSample> m_samples;
     MonitorAssessment m_assessment;
@@ -91,6 +117,9 @@ private:
     bool m_ended = false;
     bool m_inRun = false;
     bool m_disposed = false;
+    bool m_runSlept = false;   // the computer slept during the run in flight
+    bool m_catchingUp = false; // the next run makes up for missed ones; their count stays
+    bool m_woke = false;       // the wait between runs is to be measured again
     int m_missedRuns = 0;
     qint64 m_runsTotal = 0;
     qint64 m_failedRunsTotal = 0;

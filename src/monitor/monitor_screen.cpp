@@ -5,8 +5,11 @@
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_disclosure.h"
+#include "internet/internet_service.h"
+#include "monitor/consent_check.h"
 #include "monitor/desktop_monitor_alerter.h"
 #include "monitor/monitor_copy.h"
+#include "platform/sleep_watch.h"
 #include "tools/ping/ping_input.h"
 
 #include <QQuickItem>
@@ -90,8 +93,8 @@ const QList<std::chrono::milliseconds> &MonitorScreenState::intervalChoices()
 
 MonitorScreenState::MonitorScreenState(QObject *parent) : QObject(parent), m_runs(this)
 {
-    m_engineFactory = [](const InternetTestConsent *consent, QPointer<HistoryStore> store) {
-        return engineRunner(consent, std::move(store));
+    m_engineFactory = [](const InternetTestConsent *consent, QPointer<HistoryStore> store, MonitorEngineOptions options) {
+        return engineRunner(consent, std::move(store), std::move(options));
     };
     m_alerterFactory = [] { return std::make_shared<DesktopMonitorAlerter>(); };
     m_clockTick.setInterval(30s);
@@ -281,6 +284,7 @@ void MonitorScreenState::start(QQuickItem *context)
 QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
 {
     QPointer<MonitorScreenState> self(this);
+    m_halt.reset();
     MonitorTarget target = MonitorTarget::internet();
     if (m_kind == Kind::LanPeer) {
         const QString host = m_address.trimmed();
@@ -294,6 +298,7 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
     }
 
     const InternetTestConsent *consent = nullptr;
+    MonitorEngineOptions options;
     if (target.kind == MonitorTargetKind::internet) {
         if (m_settings) {
             m_starting = true;
@@ -307,24 +312,60 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
             Q_EMIT changed();
             co_return;
         }
+        // The same service, and the same extra authority, as the internet test measures.
+        const InternetServiceCheck check =
+            m_settings ? configuredInternetService(*m_settings) : InternetServiceCheck{std::nullopt, {}};
+        if (!check.service) {
+            m_halt = std::make_pair(QStringLiteral("Not started"), check.error);
+            Q_EMIT changed();
+            co_return;
+        }
+        options.internetService = check.service;
+        target = MonitorTarget::internet(check.service->host());
     }
 
     m_consentRefused = false;
+    m_consentWithdrawn = false;
     teardown();
-    MonitorEngine engine = m_engineFactory(consent, m_store);
-    m_scheduler = std::make_unique<MonitorScheduler>(target, interval(), std::move(engine.run), std::move(engine.cancel),
+    MonitorEngine engine = m_engineFactory(consent, m_store, std::move(options));
+    MonitorRun run = std::move(engine.run);
+    if (consent) {
+        QPointer<SettingsService> settings = m_settings;
+        run = consentCheckedRun(
+            std::move(run), [settings] { return agreementOnRecord(settings); },
+            [self] {
+                if (self) self->m_consentWithdrawn = true;
+            });
+    }
+    m_scheduler = std::make_unique<MonitorScheduler>(target, interval(), std::move(run), std::move(engine.cancel),
                                                      m_alerterFactory ? m_alerterFactory() : nullptr);
+    if (!m_sleepWatch) m_sleepWatch = std::make_shared<SleepWatch>();
+    m_scheduler->followSleep(*m_sleepWatch);
     if (m_schedulerSetup) m_schedulerSetup(*m_scheduler);
     MonitorScheduler *scheduler = m_scheduler.get();
     connect(scheduler, &MonitorScheduler::snapshotReady, this, [this](const MonitorSnapshot &snapshot) {
         m_snapshot = snapshot;
+        if (m_consentWithdrawn) haltForWithdrawnConsent();
         refresh();
     });
+    connect(scheduler, &MonitorScheduler::pausedChanged, this, &MonitorScreenState::refresh);
     connect(scheduler, &MonitorScheduler::failed, this, &MonitorScreenState::refresh);
     connect(scheduler, &MonitorScheduler::finished, this, &MonitorScreenState::refresh);
     m_snapshot.reset();
     scheduler->start(); // the first run begins now; the button reads "Stop monitoring"
     refresh();
+}
+
+void MonitorScreenState::haltForWithdrawnConsent()
+{
+    m_halt = std::make_pair(
+        QStringLiteral("Monitoring stopped"),
+        QStringLiteral("You withdrew your agreement to the internet test, so monitoring stopped and nothing more "
+                       "was sent to the speed-test service. Start again to read the notice and decide, or watch a "
+                       "device on this network instead."));
+    // The scheduler stays until the next Start; its final snapshot is the one on screen.
+    disconnect(m_scheduler.get(), nullptr, this, nullptr);
+    m_scheduler->stop();
 }
 
 void MonitorScreenState::stop()

@@ -26,6 +26,7 @@ namespace norvalin {
 class HistoryStore;
 class InternetTestConsent;
 class SettingsService;
+class SleepWatch;
 
 // One row of the runs list: "{download} / {upload} Mbps · {ping}" or "Couldn't complete — {error}".
 QString monitorSampleText(const MonitorSample &sample);
@@ -81,6 +82,8 @@ class MonitorScreenState : public QObject {
     Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
     Q_PROPERTY(QString portError READ portError NOTIFY changed)
     Q_PROPERTY(bool consentRefused READ consentRefused NOTIFY changed)
+    Q_PROPERTY(QString haltTitle READ haltTitle NOTIFY changed)
+    Q_PROPERTY(QString haltText READ haltText NOTIFY changed)
     Q_PROPERTY(bool starting READ starting NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString noticeTitle READ noticeTitle CONSTANT)
@@ -113,7 +116,9 @@ public:
     // How a session's engine is made (default: engineRunner), how its alerts are delivered
     // (default: desktop notifications), and a last look at each new scheduler before it
     // starts (tests shorten its delay and set its clock).
-    using EngineFactory = std::function<MonitorEngine(const InternetTestConsent *consent, QPointer<HistoryStore> store)>;
+    // options carry the configured internet service for an internet target.
+    using EngineFactory = std::function<MonitorEngine(const InternetTestConsent *consent, QPointer<HistoryStore> store,
+                                                      MonitorEngineOptions options)>;
     using AlerterFactory = std::function<std::shared_ptr<MonitorAlerter>()>;
     using SchedulerSetup = std::function<void(MonitorScheduler &scheduler)>;
 
@@ -126,7 +131,7 @@ public:
     // The time the relative texts are counted to; default: the system's.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    MonitorPlatform platform() const { return MonitorPlatform::desktop; }
+    MonitorPlatform platform() const { return MonitorPlatform::desktop; } // only desktop here: it changes nothing
     SettingsService *settings() const;
     void setSettings(SettingsService *settings);
     HistoryStore *store() const;
@@ -147,6 +152,11 @@ public:
     QString addressError() const { return m_addressError.value_or(QString()); }
     QString portError() const { return m_portError.value_or(QString()); }
     bool consentRefused() const { return m_consentRefused; }
+    // Why the last session ended or did not start, when that was not the user's Stop: the
+    // agreement withdrawn, or an internet service setting that does not hold. Empty
+    // otherwise; cleared by the next Start.
+    QString haltTitle() const { return m_halt ? m_halt->first : QString(); }
+    QString haltText() const { return m_halt ? m_halt->second : QString(); }
     bool starting() const { return m_starting; }
     // The session's scheduler has been started and not stopped.
     bool running() const;
@@ -173,6 +183,9 @@ public:
     QString countLine() const;
     MonitorRunModel *runs() { return &m_runs; }
 
+    // Watches the computer's sleep for the sessions to come; default: logind on the system bus.
+    void setSleepWatch(std::shared_ptr<SleepWatch> watch) { m_sleepWatch = std::move(watch); }
+
     // The main button: Start when not running, Stop when running. context: the page, over
     // which the internet test's notice is shown.
     Q_INVOKABLE void toggle(QQuickItem *context);
@@ -190,6 +203,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> startSession(QPointer<QQuickItem> context);
     void teardown();
+    void haltForWithdrawnConsent();
     void refresh();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
@@ -202,6 +216,9 @@ private:
     std::optional<QString> m_addressError;
     std::optional<QString> m_portError;
     bool m_consentRefused = false;
+    bool m_consentWithdrawn = false; // the session's last run found the agreement gone
+    std::optional<std::pair<QString, QString>> m_halt;
+    std::shared_ptr<SleepWatch> m_sleepWatch;
     bool m_starting = false;
     std::unique_ptr<MonitorScheduler> m_scheduler;
     std::optional<MonitorSnapshot> m_snapshot;

@@ -11,7 +11,7 @@ QString monitorInternetServiceHost() { return QUrl(kDefaultInternetServiceUrl).h
 
 QString MonitorTarget::detail() const
 {
-    if (kind == MonitorTargetKind::internet) return monitorInternetServiceHost();
+    if (kind == MonitorTargetKind::internet) return host.value_or(monitorInternetServiceHost());
     return QStringLiteral("%1:%2").arg(host.value_or(QString())).arg(port);
 }
 

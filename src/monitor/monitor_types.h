@@ -11,21 +11,24 @@ namespace norvalin {
 
 enum class MonitorTargetKind { internet, lanPeer };
 
-// Where monitoring runs; desktop is the only kind of this build (wording and icons).
+// Where monitoring runs. Only desktop exists here, so nothing reads it yet.
 enum class MonitorPlatform { desktop };
 
-// The host of the public speed-test service the internet target measures.
+// The host of the public speed-test service, the internet target's default.
 QString monitorInternetServiceHost();
 
 struct MonitorTarget {
     MonitorTargetKind kind = MonitorTargetKind::internet;
-    std::optional<QString> host; // the LAN peer's host name or IPv4 address
-    int port = 0;                // the LAN peer's server port; 0 for the internet
+    // The LAN peer's host name or IPv4 address; for the internet, the configured service's
+    // host when it is not the public one.
+    std::optional<QString> host;
+    int port = 0; // the LAN peer's server port; 0 for the internet
 
     static MonitorTarget internet() { return {}; }
+    static MonitorTarget internet(QString serviceHost) { return {MonitorTargetKind::internet, std::move(serviceHost), 0}; }
     static MonitorTarget lanPeer(QString host, int port) { return {MonitorTargetKind::lanPeer, std::move(host), port}; }
 
-    // "{host}:{port}" for a LAN peer; the service's host name for the internet.
+    // "{host}:{port}" for a LAN peer; the measured service's host name for the internet.
     QString detail() const;
     // "{host}:{port}" for a LAN peer; "Internet speed test" for the internet.
     QString label() const;

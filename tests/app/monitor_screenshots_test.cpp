@@ -80,7 +80,7 @@ protected:
                                                           lastEnded.count());
         auto state = std::make_unique<MonitorScreenState>();
         state->setSettings(&m_settings);
-        state->setEngineFactory([stage](const InternetTestConsent *, QPointer<HistoryStore>) {
+        state->setEngineFactory([stage](const InternetTestConsent *, QPointer<HistoryStore>, MonitorEngineOptions) {
             return MonitorEngine{[stage](MonitorTarget t) { return stagedRun(stage, std::move(t)); },
                                  [stage] { *stage->cancelled = true; }};
         });

@@ -1,12 +1,14 @@
 // `norvalin monitor` as the real binary: its usage errors, the internet target refused
-// without the agreement, and a LAN session on loopback with its JSON lines, its metrics
+// without the agreement or once it is withdrawn, and a LAN session on loopback with its JSON lines, its metrics
 // page, its stop by SIGTERM and the history it leaves.
+#include "monitor/engine_runner.h"
 #include "support/async.h"
 #include "support/curl_runner.h"
 #include "support/fake_speed_service.h"
 #include "support/serve_process.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -91,6 +93,48 @@ TEST(MonitorCommand, TheInternetIsNotAskedWithoutTheAgreement)
     EXPECT_EQ(service.connections(), 0);
 }
 
+TEST(MonitorCommand, WithdrawingTheAgreementStopsTheNextInternetRun)
+{
+    FakeSpeedService service;
+    ASSERT_TRUE(service.ok()) << service.errorText().toStdString();
+    service.setRefuse(FakeSpeedService::Path::Down, 503); // each run ends quickly, as a failure
+    QTemporaryDir home;
+    QProcessEnvironment env = isolatedEnvironment(home);
+    // Long enough for the withdrawal below to land between two runs.
+    env.insert(QStringLiteral("NORVALIN_MONITOR_INTERVAL_SECONDS"), QStringLiteral("6"));
+    QProcess monitor;
+    monitor.setProcessEnvironment(env);
+    monitor.start(QStringLiteral(NORVALIN_BINARY),
+                  {QStringLiteral("monitor"), QStringLiteral("--internet"), QStringLiteral("--agree"),
+                   QStringLiteral("--interval"), QStringLiteral("15"), QStringLiteral("--json"), QStringLiteral("--service"),
+                   service.baseUrl(), QStringLiteral("--ca-file"), testTlsFiles().ca});
+    std::vector<nlohmann::json> lines;
+    auto readLines = [&] {
+        while (monitor.canReadLine()) {
+            const auto line = nlohmann::json::parse(monitor.readLine().toStdString(), nullptr, false);
+            if (line.is_object() && line.contains("event")) lines.push_back(line);
+        }
+    };
+    ASSERT_TRUE(waitUntil([&] { readLines(); return !lines.empty() || monitor.state() == QProcess::NotRunning; }, 60s))
+        << monitor.readAllStandardError().toStdString();
+    ASSERT_FALSE(lines.empty()) << monitor.readAllStandardError().toStdString();
+    EXPECT_GT(service.connections(), 0) << "the first run went to the service given";
+
+    const Finished revoke = runNorvalin(env, {QStringLiteral("settings"), QStringLiteral("internet-test"), QStringLiteral("revoke")});
+    ASSERT_EQ(revoke.exitCode, 0) << revoke.err.toStdString();
+    const int before = service.connections();
+    ASSERT_TRUE(waitUntil([&] { readLines(); return monitor.state() == QProcess::NotRunning; }, 60s));
+    readLines();
+    EXPECT_EQ(monitor.exitCode(), 1);
+    EXPECT_EQ(service.connections(), before) << "nothing was sent after the withdrawal";
+    ASSERT_GE(lines.size(), 2u);
+    const nlohmann::json &refused = lines.at(lines.size() - 2);
+    EXPECT_EQ(refused["event"], "run");
+    EXPECT_EQ(refused["latest"]["error"], monitorNoConsentText().toStdString());
+    EXPECT_EQ(lines.back()["event"], "stopped");
+    EXPECT_TRUE(QString::fromUtf8(monitor.readAllStandardError()).contains(QStringLiteral("withdrawn")));
+}
+
 TEST(MonitorCommand, LanSessionOnLoopbackWithMetricsUntilSigterm)
 {
     QTemporaryDir serverHome;
@@ -133,7 +177,7 @@ TEST(MonitorCommand, LanSessionOnLoopbackWithMetricsUntilSigterm)
     const QString text = QString::fromUtf8(page.body);
     const QString label = QStringLiteral("{target=\"%1\"}").arg(server.target());
     EXPECT_TRUE(text.contains(QStringLiteral("# TYPE norvalin_monitor_runs_total counter\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_download_mbps") + label + QLatin1Char(' ')));
+    EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_download_bits_per_second") + label + QLatin1Char(' ')));
     EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_failed_runs_total") + label + QStringLiteral(" 0\n")));
     EXPECT_EQ(runTask(runCurl({QStringLiteral("http://127.0.0.1:%1/other").arg(metrics)})).status, 404);
     // Without a host the page is on loopback only.
@@ -164,4 +208,15 @@ TEST(MonitorCommand, LanSessionOnLoopbackWithMetricsUntilSigterm)
     EXPECT_EQ(latest["peer_kind"], "app");
     EXPECT_EQ(latest["my_role"], "client");
     EXPECT_EQ(latest["direction"], "sent");
+
+    // The exposition passes Prometheus's own linter (base units, help texts, types).
+    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+    if (promtool.isEmpty()) GTEST_SKIP() << "promtool is not installed (Debian package prometheus): the page was not linted";
+    QProcess lint;
+    lint.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(lint.waitForStarted(5000));
+    lint.write(page.body);
+    lint.closeWriteChannel();
+    ASSERT_TRUE(lint.waitForFinished(20000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardOutput().toStdString() << lint.readAllStandardError().toStdString();
 }

@@ -2,6 +2,7 @@
 // session bus (never the machine's), and the quiet fallback when nothing owns the name.
 #include "monitor/desktop_monitor_alerter.h"
 #include "monitor/monitor_copy.h"
+#include "private_bus.h"
 #include "support/async.h"
 
 #include <QDBusConnection>
@@ -47,36 +48,8 @@ using notifyfake::FakeNotifications;
 
 namespace {
 
-class DesktopAlerterTest : public ::testing::Test {
+class DesktopAlerterTest : public test::PrivateBusTest {
 protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        }
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
-        ASSERT_TRUE(test::waitUntil([&] { return m_daemon.canReadLine(); }, 5s));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        m_service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("notify-service")));
-        m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("notify-client")));
-        ASSERT_TRUE(m_service->isConnected());
-        ASSERT_TRUE(m_client->isConnected());
-    }
-
-    void TearDown() override
-    {
-        m_service.reset();
-        m_client.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("notify-service"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("notify-client"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
-        }
-    }
-
     void publish()
     {
         ASSERT_TRUE(m_service->registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_fake,
@@ -90,9 +63,6 @@ protected:
                             100, 60, 3};
     }
 
-    QProcess m_daemon;
-    std::unique_ptr<QDBusConnection> m_service;
-    std::unique_ptr<QDBusConnection> m_client;
     FakeNotifications m_fake;
 };
 

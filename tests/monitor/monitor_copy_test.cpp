@@ -10,9 +10,13 @@ using namespace std::chrono_literals;
 
 TEST(MonitorCopy, IntervalLabels)
 {
+    // The page's five choices, and what `norvalin monitor --interval` takes (1 to 10080
+    // minutes), with seconds under the tests' override.
     const std::vector<std::pair<std::chrono::milliseconds, const char *>> cases = {
         {15min, "15 minutes"}, {30min, "30 minutes"}, {1h, "1 hour"}, {3h, "3 hours"}, {6h, "6 hours"},
-        {1min, "1 minutes"}, {90min, "1 hour"}, {2h, "2 hours"},
+        {1min, "1 minute"}, {2min, "2 minutes"}, {59min, "59 minutes"}, {61min, "1 hour 1 minute"},
+        {90min, "1 hour 30 minutes"}, {2h, "2 hours"}, {150min, "2 hours 30 minutes"}, {10080min, "168 hours"},
+        {1s, "1 second"}, {45s, "45 seconds"},
     };
     for (const auto &[interval, text] : cases) EXPECT_EQ(monitorIntervalLabel(interval), QString::fromUtf8(text));
 }
@@ -87,4 +91,7 @@ TEST(MonitorTarget, DetailLabelAndAddress)
     EXPECT_EQ(lan.baseUrl(), QStringLiteral("http://nas.local:52521"));
     EXPECT_EQ(MonitorTarget::internet().detail(), QStringLiteral("speed.cloudflare.com"));
     EXPECT_EQ(MonitorTarget::internet().label(), QStringLiteral("Internet speed test"));
+    // A configured service is the one named.
+    EXPECT_EQ(MonitorTarget::internet(QStringLiteral("speed.example.test")).detail(), QStringLiteral("speed.example.test"));
+    EXPECT_EQ(MonitorTarget::internet(QStringLiteral("speed.example.test")).label(), QStringLiteral("Internet speed test"));
 }

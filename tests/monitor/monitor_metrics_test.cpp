@@ -21,21 +21,21 @@ TEST(MonitorMetrics, ExactExposition)
     m.alertsTotal = 0;
     m.lastRunAt = QDateTime::fromMSecsSinceEpoch(1'765'000'000'250);
     const QByteArray expected =
-        "# HELP norvalin_monitor_download_mbps Download rate of the latest measured run, in megabits per second.\n"
-        "# TYPE norvalin_monitor_download_mbps gauge\n"
-        "norvalin_monitor_download_mbps{target=\"192.168.1.20:52520\"} 941.5\n"
-        "# HELP norvalin_monitor_upload_mbps Upload rate of the latest measured run, in megabits per second.\n"
-        "# TYPE norvalin_monitor_upload_mbps gauge\n"
-        "norvalin_monitor_upload_mbps{target=\"192.168.1.20:52520\"} 880.25\n"
-        "# HELP norvalin_monitor_ping_ms Idle latency of the latest measured run, in milliseconds.\n"
-        "# TYPE norvalin_monitor_ping_ms gauge\n"
-        "norvalin_monitor_ping_ms{target=\"192.168.1.20:52520\"} 0.42\n"
-        "# HELP norvalin_monitor_jitter_ms Jitter of the latest measured run, in milliseconds.\n"
-        "# TYPE norvalin_monitor_jitter_ms gauge\n"
-        "norvalin_monitor_jitter_ms{target=\"192.168.1.20:52520\"} 0.05\n"
-        "# HELP norvalin_monitor_baseline_mbps Download baseline of the session, in megabits per second.\n"
-        "# TYPE norvalin_monitor_baseline_mbps gauge\n"
-        "norvalin_monitor_baseline_mbps{target=\"192.168.1.20:52520\"} 940\n"
+        "# HELP norvalin_monitor_download_bits_per_second Download rate of the latest measured run, in bits per second.\n"
+        "# TYPE norvalin_monitor_download_bits_per_second gauge\n"
+        "norvalin_monitor_download_bits_per_second{target=\"192.168.1.20:52520\"} 941500000\n"
+        "# HELP norvalin_monitor_upload_bits_per_second Upload rate of the latest measured run, in bits per second.\n"
+        "# TYPE norvalin_monitor_upload_bits_per_second gauge\n"
+        "norvalin_monitor_upload_bits_per_second{target=\"192.168.1.20:52520\"} 880250000\n"
+        "# HELP norvalin_monitor_ping_seconds Idle latency of the latest measured run, in seconds.\n"
+        "# TYPE norvalin_monitor_ping_seconds gauge\n"
+        "norvalin_monitor_ping_seconds{target=\"192.168.1.20:52520\"} 0.00042\n"
+        "# HELP norvalin_monitor_jitter_seconds Jitter of the latest measured run, in seconds.\n"
+        "# TYPE norvalin_monitor_jitter_seconds gauge\n"
+        "norvalin_monitor_jitter_seconds{target=\"192.168.1.20:52520\"} 5e-05\n"
+        "# HELP norvalin_monitor_baseline_bits_per_second Download baseline of the session, in bits per second.\n"
+        "# TYPE norvalin_monitor_baseline_bits_per_second gauge\n"
+        "norvalin_monitor_baseline_bits_per_second{target=\"192.168.1.20:52520\"} 940000000\n"
         "# HELP norvalin_monitor_runs_total Runs finished in this session.\n"
         "# TYPE norvalin_monitor_runs_total counter\n"
         "norvalin_monitor_runs_total{target=\"192.168.1.20:52520\"} 12\n"
@@ -56,8 +56,9 @@ TEST(MonitorMetrics, GaugesWithoutAValueKeepTheirHelpOnly)
     MonitorMetrics m;
     m.target = QStringLiteral("Internet speed test");
     const QString text = QString::fromUtf8(formatMonitorMetrics(m));
-    EXPECT_TRUE(text.contains(QStringLiteral("# TYPE norvalin_monitor_download_mbps gauge\n# HELP norvalin_monitor_upload_mbps")));
-    EXPECT_FALSE(text.contains(QStringLiteral("norvalin_monitor_download_mbps{")));
+    EXPECT_TRUE(text.contains(QStringLiteral("# TYPE norvalin_monitor_download_bits_per_second gauge\n"
+                                             "# HELP norvalin_monitor_upload_bits_per_second")));
+    EXPECT_FALSE(text.contains(QStringLiteral("norvalin_monitor_download_bits_per_second{")));
     EXPECT_FALSE(text.contains(QStringLiteral("norvalin_monitor_last_run_timestamp_seconds{")));
     EXPECT_TRUE(text.contains(QStringLiteral("norvalin_monitor_runs_total{target=\"Internet speed test\"} 0\n")));
 }

@@ -1,12 +1,16 @@
 // The scheduler driven by a fake engine, an injected clock and an injected delay: its timing,
 // the series and its bound, alerts and their quiet period, failures, stopping and pausing.
 #include "core/errors.h"
+#include "core/friendly_errors.h"
 #include "monitor/monitor_scheduler.h"
 #include "monitor_test_util.h"
 #include "support/async.h"
 
 #include <QStringList>
 #include <QTest>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <deque>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -206,7 +210,9 @@ TEST_F(SchedulerTest, FailuresAndExceptionsAreFailedSamples)
     runUntil(*s, 4);
     const QList<MonitorSample> samples = snapshots.at(3).samples;
     ASSERT_EQ(samples.size(), 4);
-    EXPECT_EQ(samples.at(1).error, QStringLiteral("TimeoutException: stalled"));
+    EXPECT_EQ(samples.at(1).error, friendlyErrorMessage(Error::timeout(QStringLiteral("stalled"))))
+        << "the sentence for the user, not the exception's own text";
+    EXPECT_NE(samples.at(1).error, QStringLiteral("TimeoutException: stalled"));
     EXPECT_FALSE(samples.at(1).downloadMbps);
     EXPECT_EQ(samples.at(1).at, kSeriesStart.addSecs(30 + 60)) << "the run that threw did not advance the clock";
     EXPECT_EQ(samples.at(2).error, QStringLiteral("Exception: refused"));
@@ -290,4 +296,83 @@ TEST_F(SchedulerTest, DestroyedWhileWaitingTellsNoOne)
     w->released = true;
     QTest::qWait(30);
     EXPECT_TRUE(snapshots.empty());
+}
+
+TEST_F(SchedulerTest, DestroyedWhilePausedFreesItsLoop)
+{
+    {
+        auto s = make(1min);
+        s->setPaused(true);
+        s->start();
+        QTest::qWait(10);
+    }
+    QTest::qWait(30); // the released loop ends on a later turn
+    EXPECT_TRUE(snapshots.empty());
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the loop's frames outlived the scheduler";
+#endif
+}
+
+TEST_F(SchedulerTest, SleepThroughTheWaitCountsMissedRunsByTheWallClockAndRunsSoonAfter)
+{
+    // The delay stands still while the computer sleeps, as a monotonic timer does.
+    w->holdDelay = true;
+    auto s = make(1h);
+    s->start();
+    ASSERT_TRUE(waitUntil([&] { return w->events.contains(QStringLiteral("delay 3600 s")); }));
+    s->setPaused(true);
+    EXPECT_TRUE(s->isPaused());
+    w->now = w->now.addSecs(8 * 3600); // overnight; the first run was due 1 h after it ended
+    s->setPaused(false);
+    EXPECT_EQ(s->missedRuns(), 7) << "eight runs were due; the one after waking makes up for one";
+    ASSERT_TRUE(waitUntil([&] { return w->events.contains(QStringLiteral("delay 15 s")); }))
+        << w->events.join(QLatin1Char(',')).toStdString();
+    w->holdDelay = false;
+    ASSERT_TRUE(waitUntil([&] { return snapshots.size() >= 3; }));
+    EXPECT_EQ(w->events.indexOf(QStringLiteral("run 2")), w->events.indexOf(QStringLiteral("delay 15 s")) + 1)
+        << w->events.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(snapshots.at(1).missedRuns, 7) << "the run that catches up keeps the count on show";
+    EXPECT_EQ(snapshots.at(2).missedRuns, 0);
+    s->stop();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+}
+
+TEST_F(SchedulerTest, AShortSleepKeepsTheRunDueOnTheWallClock)
+{
+    w->holdDelay = true;
+    auto s = make(1h);
+    s->start();
+    ASSERT_TRUE(waitUntil([&] { return w->events.contains(QStringLiteral("delay 3600 s")); }));
+    s->setPaused(true);
+    w->now = w->now.addSecs(20 * 60);
+    s->setPaused(false);
+    EXPECT_EQ(s->missedRuns(), 0);
+    ASSERT_TRUE(waitUntil([&] { return w->events.contains(QStringLiteral("delay 2400 s")); }))
+        << "what is left of the hour: " << w->events.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(w->runs, 1);
+    s->stop();
+    w->holdDelay = false;
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+}
+
+TEST_F(SchedulerTest, ARunCutBySleepFailsAndNeverCountsAsSlow)
+{
+    queue({100, 100, 100, 100, 100, 100, 100});
+    w->steps.push_back({Step::blocks, 1}); // a run that sleep stretches would read as very slow
+    queue({100});
+    auto s = make(1min);
+    s->start();
+    ASSERT_TRUE(waitUntil([&] { return w->runs == 8; }));
+    ASSERT_TRUE(s->isInRun());
+    s->setPaused(true);
+    s->setPaused(false);
+    w->released = true;
+    ASSERT_TRUE(waitUntil([&] { return snapshots.size() >= 9; }));
+    const MonitorSample cut = snapshots.at(7).samples.last();
+    EXPECT_EQ(cut.error, kMonitorSleptText);
+    EXPECT_FALSE(cut.downloadMbps);
+    EXPECT_EQ(snapshots.at(7).assessment.runsBelow, 0);
+    EXPECT_EQ(snapshots.at(8).samples.last().downloadMbps, 100.0) << "the next run is measured again";
+    s->stop();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
 }

@@ -6,7 +6,9 @@
 #include "support/async.h"
 #include "support/memory_preferences.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ struct Engine {
     int cancels = 0;
     int built = 0;
     bool consentGiven = false;
+    MonitorEngineOptions options; // of the latest session
     bool delayReleased = false; // lets the scheduler's wait end once
     std::shared_ptr<bool> cancelled; // the latest session's engine was cancelled
 };
@@ -68,9 +71,10 @@ protected:
     void configure(MonitorScreenState &page)
     {
         auto e = engine;
-        page.setEngineFactory([e](const InternetTestConsent *consent, QPointer<HistoryStore>) {
+        page.setEngineFactory([e](const InternetTestConsent *consent, QPointer<HistoryStore>, MonitorEngineOptions options) {
             ++e->built;
             e->consentGiven = consent != nullptr;
+            e->options = std::move(options);
             auto cancelled = e->cancelled = std::make_shared<bool>(false);
             return MonitorEngine{[e](MonitorTarget t) { return answer(e, std::move(t)); }, [e, cancelled] {
                 ++e->cancels;
@@ -168,7 +172,54 @@ TEST_F(MonitorScreenTest, RefusedConsentStartsNothing)
     EXPECT_FALSE(state.consentRefused());
     EXPECT_TRUE(engine->consentGiven);
     ASSERT_TRUE(snapshotOfRun(1));
-    EXPECT_EQ(engine->runs.first(), MonitorTarget::internet());
+    EXPECT_EQ(engine->runs.first().kind, MonitorTargetKind::internet);
+}
+
+TEST_F(MonitorScreenTest, TheConfiguredServiceAndItsAuthorityAreTheOnesMeasured)
+{
+    QTemporaryDir dir;
+    const QString ca = dir.filePath(QStringLiteral("ca.pem"));
+    QFile file(ca);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    runTask(settings.setInternetService(QStringLiteral("https://speed.example.test:8443"), ca));
+    runTask(settings.acceptInternetTestDisclosure());
+    state.setSettings(&settings);
+    state.start(nullptr);
+    ASSERT_TRUE(snapshotOfRun(1));
+    ASSERT_TRUE(engine->options.internetService);
+    EXPECT_EQ(engine->options.internetService->baseUrl, QStringLiteral("https://speed.example.test:8443"));
+    EXPECT_EQ(engine->options.internetService->extraCaFile, ca);
+    EXPECT_EQ(engine->runs.first().detail(), QStringLiteral("speed.example.test")) << "the host the notice named";
+    state.stop();
+
+    // A setting that no longer holds starts nothing and says why.
+    file.remove();
+    state.start(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !state.starting(); }));
+    EXPECT_FALSE(state.running());
+    EXPECT_EQ(engine->built, 1);
+    EXPECT_EQ(state.haltTitle(), QStringLiteral("Not started"));
+    EXPECT_FALSE(state.haltText().isEmpty());
+}
+
+TEST_F(MonitorScreenTest, WithdrawingTheAgreementStopsTheSessionBeforeItsNextRun)
+{
+    runTask(settings.acceptInternetTestDisclosure());
+    state.setSettings(&settings);
+    state.start(nullptr);
+    ASSERT_TRUE(snapshotOfRun(1));
+    runTask(settings.revokeInternetTestDisclosure());
+    nextRun();
+    ASSERT_TRUE(snapshotOfRun(2));
+    ASSERT_TRUE(waitUntil([&] { return !state.running(); }));
+    EXPECT_EQ(engine->runs.size(), 1) << "the run after withdrawal reached no engine, so nothing was sent";
+    EXPECT_EQ(state.snapshot()->samples.last().error, monitorNoConsentText());
+    EXPECT_EQ(state.haltTitle(), QStringLiteral("Monitoring stopped"));
+    EXPECT_TRUE(state.haltText().contains(QStringLiteral("withdrew your agreement")));
+    nextRun();
+    QTest::qWait(30);
+    EXPECT_EQ(engine->runs.size(), 1);
 }
 
 TEST_F(MonitorScreenTest, LiveTextsFollowEachRun)
