@@ -249,20 +249,17 @@ QCoro::AsyncGenerator<ScanProgress> runScan(std::shared_ptr<ScanState> st, Devic
         if (st->cancelled) co_return;
     }
 
-    const ScanProgress resolving = st->snapshot(ScanPhase::resolving);
+    ScanProgress resolving = st->snapshot(ScanPhase::resolving);
+    // Reverse names for every device listed, and nothing beyond the scanned subnet.
+    QStringList addresses;
+    for (const LanDevice &device : resolving.devices) {
+        if (isIpv4Literal(device.ip)) addresses.append(device.ip);
+    }
+    std::stable_sort(addresses.begin(), addresses.end(),
+                     [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
     co_yield resolving;
     if (st->cancelled) co_return;
-
-    // Reverse names for every device listed, and nothing beyond the scanned subnet.
-    {
-        QStringList addresses;
-        for (const LanDevice &device : resolving.devices) {
-            if (isIpv4Literal(device.ip)) addresses.append(device.ip);
-        }
-        std::stable_sort(addresses.begin(), addresses.end(),
-                         [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
-        st->lookups = addresses;
-    }
+    st->lookups = addresses;
     const int lookupWorkers = int(std::min<qsizetype>(DeviceScanner::kLookupWorkers, st->lookups.size()));
     for (int i = 0; i < lookupWorkers; ++i) {
         ++st->activeWorkers;
