@@ -2,7 +2,8 @@
 # Device scanner and ping monitor on a /24 of namespaces (root; not run in CI).
 #
 # 20 live hosts: 14 listen on some of the five checked ports, 3 refuse everything, 3 drop
-# every TCP packet (only the neighbour table can find those). Reports what `norvalin scan`
+# every TCP packet (only the neighbour table can find those). The scanner also remembers 3
+# devices that have gone (stale neighbour entries): they must not be listed. Reports what `norvalin scan`
 # found and how long it took, beside a plain Python TCP connect sweep of the same five ports
 # with the same 500 ms time-out and 64 attempts in flight, and beside the ground truth of the
 # hosts this script made. Then `norvalin ping` round trips beside a Python connect timer on
@@ -33,6 +34,9 @@ echo "# bash $lab_script up $lab $subnet ${hosts[*]}"
 bash "$lab_script" up "$lab" "$subnet" "${hosts[@]}"
 scanner=$lab-h2
 run() { bash "$lab_script" exec "$scanner" "$@"; }
+for octet in 30 31 32; do
+  run ip neigh replace "$subnet.$octet" lladdr "02:00:00:00:00:$octet" nud stale dev lan0
+done
 
 echo "# $lab_script exec $scanner norvalin scan --json"
 start=$(date +%s.%N)

@@ -76,10 +76,29 @@ std::optional<QString> resolveHost(const DnsSdFoundService &service)
 bool addressable(const QString &host, int port)
 {
     if (host.isEmpty() || port < 1 || port > 65535) return false;
-    const QUrl url(QStringLiteral("http://%1:%2").arg(host).arg(port), QUrl::StrictMode);
-    return url.isValid() && url.port() == port && url.path().isEmpty() && !url.hasQuery() && !url.hasFragment() &&
-           url.userInfo().isEmpty() && !url.host().isEmpty() &&
-           url.host(QUrl::FullyEncoded).toLatin1().compare(QUrl::toAce(host), Qt::CaseInsensitive) == 0;
+    const QUrl url(DiscoveredServer{QString(), QString(), host, port}.baseUrl(), QUrl::StrictMode);
+    if (!url.isValid() || url.port() != port || !url.path().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        !url.userInfo().isEmpty() || url.host().isEmpty()) {
+        return false;
+    }
+    // An IPv6 literal, perhaps with its zone: hex digits, colons and dots, then "%" and an
+    // interface name; inside its brackets nothing in it reaches the rest of the address.
+    if (host.contains(u':')) {
+        const qsizetype zone = host.indexOf(u'%');
+        const QString address = zone < 0 ? host : host.left(zone);
+        const QString name = zone < 0 ? QString() : host.mid(zone + 1);
+        auto hex = [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u':' ||
+                   c == u'.';
+        };
+        auto nameChar = [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
+                   c == u'_' || c == u'-';
+        };
+        return std::all_of(address.begin(), address.end(), hex) &&
+               (zone < 0 || (!name.isEmpty() && std::all_of(name.begin(), name.end(), nameChar)));
+    }
+    return url.host(QUrl::FullyEncoded).toLatin1().compare(QUrl::toAce(host), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -97,7 +116,7 @@ std::optional<DiscoveredServer> discoveredServer(const DnsSdFoundService &servic
     } else if (const std::optional<QString> txtName = txtString(service, "name"); named(txtName)) {
         name = *txtName;
     }
-    return DiscoveredServer{name, txtString(service, "model").value_or(QString()), *host, *service.port};
+    return DiscoveredServer{name, txtString(service, "model").value_or(QString()), *host, *service.port, true};
 }
 
 QList<DiscoveredServer> discoveredServers(const QList<DnsSdFoundService> &services)

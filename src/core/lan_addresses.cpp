@@ -101,10 +101,25 @@ bool isExcludedInterfaceName(const QString &name)
                        [&](const char *prefix) { return lower.startsWith(QLatin1String(prefix)); });
 }
 
+bool isLanLink(const InterfaceAddresses &iface)
+{
+    return iface.broadcast && iface.usesArp && !iface.pointToPoint && iface.ethernetLike;
+}
+
 bool isExcludedInterface(const InterfaceAddresses &iface)
 {
-    return iface.virtualBridge || isExcludedInterfaceName(iface.name);
+    return iface.virtualBridge || !isLanLink(iface) || isExcludedInterfaceName(iface.name);
 }
+
+namespace {
+
+bool isLanAddressOf(const InterfaceAddresses &iface, const QString &address)
+{
+    const int prefix = iface.prefixLengthOf(address);
+    return isPrivateV4(address) && prefix >= 0 && prefix <= kLongestLanPrefix;
+}
+
+} // namespace
 
 QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces)
 {
@@ -113,7 +128,7 @@ QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces)
     for (const InterfaceAddresses &iface : interfaces) {
         if (isExcludedInterface(iface)) continue;
         for (const QString &address : iface.addresses) {
-            if (isPrivateV4(address) && !seen.contains(address)) {
+            if (isLanAddressOf(iface, address) && !seen.contains(address)) {
                 seen.insert(address);
                 result.append(address);
             }
@@ -129,14 +144,34 @@ QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces)
     return result;
 }
 
-std::optional<QString> interfaceCarrying(const QList<InterfaceAddresses> &interfaces, const QString &address)
+std::optional<InterfaceAddresses> lanInterfaceCarrying(const QList<InterfaceAddresses> &interfaces,
+                                                       const QString &address)
 {
     for (const InterfaceAddresses &iface : interfaces) {
-        if (!isExcludedInterface(iface) && iface.addresses.contains(address)) {
-            return iface.name;
+        if (!isExcludedInterface(iface) && iface.addresses.contains(address) && isLanAddressOf(iface, address)) {
+            return iface;
         }
     }
     return std::nullopt;
+}
+
+std::optional<QString> interfaceCarrying(const QList<InterfaceAddresses> &interfaces, const QString &address)
+{
+    const std::optional<InterfaceAddresses> iface = lanInterfaceCarrying(interfaces, address);
+    if (!iface) return std::nullopt;
+    return iface->name;
+}
+
+bool sameIpv4Network(const QString &a, const QString &b, int prefixLength)
+{
+    const auto oa = v4Octets(a);
+    const auto ob = v4Octets(b);
+    if (!oa || !ob || prefixLength < 0 || prefixLength > 32) return false;
+    auto value = [](const std::array<int, 4> &o) {
+        return (quint32(o[0]) << 24) | (quint32(o[1]) << 16) | (quint32(o[2]) << 8) | quint32(o[3]);
+    };
+    const quint32 mask = prefixLength == 0 ? 0 : ~quint32(0) << (32 - prefixLength);
+    return (value(*oa) & mask) == (value(*ob) & mask);
 }
 
 QString canonicalHost(const QString &host)

@@ -2,6 +2,7 @@
 // The device's own place on the local network, as pure functions over address texts:
 // which IPv4 addresses are usable LAN addresses (best first), whether a host is this
 // machine, and the /24 identity of a network.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,24 @@ struct InterfaceAddresses {
     // A bridge with no physical port (only virtual ones, or none): the private network of
     // containers or virtual machines on this device, which no other device reaches.
     bool virtualBridge = false;
+    // What the kernel says of the link: it can broadcast, resolves neighbours with ARP, is
+    // not a point-to-point link, and carries Ethernet-style frames (Ethernet, Wi-Fi,
+    // InfiniBand). Tunnels, VPNs and modems fail one of these whatever they are named.
+    bool broadcast = true;
+    bool usesArp = true;
+    bool pointToPoint = false;
+    bool ethernetLike = true;
+    // Prefix length of each address; an address missing here counts as a /24.
+    QHash<QString, int> prefixLengths{};
+
+    int prefixLengthOf(const QString &address) const { return prefixLengths.value(address, 24); }
 };
+
+// The longest prefix a LAN address may have: a /30 still leaves two hosts to talk to.
+constexpr int kLongestLanPrefix = 30;
+
+// True when the interface's link can be a LAN others stand on (see the flags above).
+bool isLanLink(const InterfaceAddresses &iface);
 
 // The four numbers of a dotted IPv4 text ("a.b.c.d", each 0..255, digits only), or nothing.
 std::optional<std::array<int, 4>> v4Octets(const QString &address);
@@ -32,13 +50,15 @@ int rangeRank(const QString &address);
 // tunnels, VPNs, virtual adapters and bridges of machines and containers, overlay networks).
 bool isExcludedInterfaceName(const QString &name);
 
-// True when the interface never offers a LAN address: an excluded name or a virtual bridge.
+// True when the interface never offers a LAN address: an excluded name, a virtual bridge or
+// a link that is no LAN (isLanLink).
 bool isExcludedInterface(const InterfaceAddresses &iface);
 
-// The private IPv4 addresses of the kept interfaces, each once, best first.
+// The private IPv4 addresses of the kept interfaces with a prefix of at most /30, each once,
+// best first.
 QStringList lanIpv4Candidates(const QList<InterfaceAddresses> &interfaces);
 
-// The name of the first kept interface that carries this address, if any.
+// The name of the first kept interface that carries this address as a LAN address, if any.
 std::optional<QString> interfaceCarrying(const QList<InterfaceAddresses> &interfaces, const QString &address);
 
 // Trimmed, lower case, without the brackets of an IPv6 literal, and with an IPv4 address
@@ -49,6 +69,13 @@ bool isLoopbackHost(const QString &host);
 
 // True when the host is a loopback address or one of this machine's own addresses.
 bool isSameHostPeer(const std::optional<QString> &host, const QStringList &ownAddresses);
+
+// The kept interface that carries this address as a LAN address, if any.
+std::optional<InterfaceAddresses> lanInterfaceCarrying(const QList<InterfaceAddresses> &interfaces,
+                                                       const QString &address);
+
+// True when both dotted IPv4 texts lie in one network of that prefix length (0..32).
+bool sameIpv4Network(const QString &a, const QString &b, int prefixLength);
 
 // "{a}.{b}.{c}.0/24" for a private IPv4 address; nothing otherwise.
 std::optional<QString> networkIdentityForIpv4(const std::optional<QString> &address);

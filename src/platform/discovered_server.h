@@ -11,8 +11,21 @@ struct DiscoveredServer {
     QString model;
     QString host;
     int port = 0;
+    // Announced over DNS-SD (discovery), rather than typed in by hand.
+    bool announced = false;
 
-    QString baseUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
+    // The host as a URL writes it: an IPv6 literal in brackets, its zone ("fe80::1%eth0")
+    // percent-encoded ("[fe80::1%25eth0]"); a name or an IPv4 address as it is.
+    static QString urlHost(const QString &host)
+    {
+        QString text = host;
+        if (text.size() > 1 && text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
+        if (!text.contains(u':')) return text;
+        const qsizetype zone = text.indexOf(u'%');
+        if (zone >= 0 && !text.mid(zone).startsWith(QLatin1String("%25"))) text.insert(zone + 1, QLatin1String("25"));
+        return u'[' + text + u']';
+    }
+    QString baseUrl() const { return QStringLiteral("http://%1:%2").arg(urlHost(host)).arg(port); }
     QString toString() const
     {
         return QStringLiteral("DiscoveredServer(name: %1, model: %2, baseUrl: %3)").arg(name, model, baseUrl());

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "platform/avahi_poll.h"
+#include "platform/wait_point.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -11,6 +12,14 @@
 #include <avahi-common/error.h>
 #include <avahi-common/malloc.h>
 #include <qcoro/qcorosignal.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <atomic>
+#include <cstdlib>
+#include <dbus/dbus.h>
+#include <memory>
+#include <thread>
 
 namespace norvalin {
 
@@ -25,6 +34,80 @@ struct DnsSdBrowser::Entry {
 namespace {
 
 QString avahiText(int error) { return QString::fromUtf8(avahi_strerror(error)); }
+
+// A daemon that answers does so in milliseconds; one that has not within this is stuck.
+constexpr std::chrono::milliseconds kDaemonAnswerLimit{3000};
+
+// What the thread that asks the daemon leaves for the loop.
+struct DaemonAnswer {
+    std::atomic<bool> done{false};
+    QString failure;             // written before done is set; empty when the daemon answered
+    WaitPoint *point = nullptr;  // touched on the loop's thread only
+};
+
+// Asks the daemon for its state over a private connection to the system bus, with the limit
+// on every step, and blocks while it does: run on a thread of its own.
+void askDaemon(const std::shared_ptr<DaemonAnswer> &answer, int limitMs)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    QString failure;
+    const char *env = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    DBusConnection *bus =
+        dbus_connection_open_private(env && *env ? env : "unix:path=/var/run/dbus/system_bus_socket", &error);
+    auto call = [&](const char *destination, const char *path, const char *interface, const char *method) {
+        DBusMessage *message = dbus_message_new_method_call(destination, path, interface, method);
+        if (message == nullptr) return false;
+        DBusMessage *reply = dbus_connection_send_with_reply_and_block(bus, message, limitMs, &error);
+        dbus_message_unref(message);
+        if (reply == nullptr) return false;
+        dbus_message_unref(reply);
+        return true;
+    };
+    if (bus == nullptr) {
+        failure = QStringLiteral("the system bus cannot be reached");
+    } else if (!call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello")) {
+        failure = QStringLiteral("the system bus does not answer");
+    } else if (!call("org.freedesktop.Avahi", "/", "org.freedesktop.Avahi.Server", "GetState")) {
+        failure = QStringLiteral("the mDNS daemon does not answer");
+    }
+    if (dbus_error_is_set(&error)) {
+        failure += QStringLiteral(" (%1)").arg(QString::fromUtf8(error.message));
+        dbus_error_free(&error);
+    }
+    if (bus != nullptr) {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+    }
+    answer->failure = failure;
+    answer->done.store(true, std::memory_order_release);
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [answer] { if (answer->point) answer->point->notify(); }, Qt::QueuedConnection);
+    }
+}
+
+// avahi-client sets itself up with blocking calls on the bus, which would hold the event loop
+// for as long as a stuck daemon (or bus) keeps them waiting. The daemon is asked first, off
+// the loop and within the limit; only one that answered is then talked to on the loop.
+QCoro::Task<void> requireAnsweringDaemon(std::chrono::milliseconds limit)
+{
+    auto answer = std::make_shared<DaemonAnswer>();
+    WaitPoint point;
+    answer->point = &point;
+    struct Detach {
+        std::shared_ptr<DaemonAnswer> answer;
+        ~Detach() { answer->point = nullptr; }
+    } detach{answer};
+    std::thread(askDaemon, answer, int(limit.count())).detach();
+    co_await point.until([&answer] { return answer->done.load(std::memory_order_acquire); }, limit);
+    if (!answer->done.load(std::memory_order_acquire)) {
+        throw Error::timeout(QStringLiteral("mDNS is not available (no answer from the daemon within %1 ms)")
+                                 .arg(limit.count()));
+    }
+    if (!answer->failure.isEmpty()) {
+        throw Error::generic(QStringLiteral("mDNS is not available (%1)").arg(answer->failure));
+    }
+}
 
 AvahiClient *connectClient(AvahiClientCallback callback, void *userdata)
 {
@@ -178,6 +261,7 @@ struct AvahiCallbacks {
 QCoro::Task<std::unique_ptr<DnsSdRegistration>> DnsSdRegistration::announce(DnsSdServiceSpec spec,
                                                                              std::chrono::milliseconds limit)
 {
+    co_await requireAnsweringDaemon(std::min(limit, kDaemonAnswerLimit));
     std::unique_ptr<DnsSdRegistration> self(new DnsSdRegistration);
     self->m_spec = std::move(spec);
     try {
@@ -249,6 +333,7 @@ DnsSdRegistration::~DnsSdRegistration() { withdraw(); }
 
 QCoro::Task<std::unique_ptr<ServiceBrowseHandle>> DnsSdBrowser::browse(QString type)
 {
+    co_await requireAnsweringDaemon(kDaemonAnswerLimit);
     std::unique_ptr<DnsSdBrowser> self(new DnsSdBrowser);
     try {
         self->m_client = connectClient(&AvahiCallbacks::browserClient, self.get());

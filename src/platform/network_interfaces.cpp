@@ -7,13 +7,31 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <QHash>
+#include <bit>
 #include <ifaddrs.h>
+#include <net/if_arp.h>
+#include <netpacket/packet.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
 namespace norvalin {
 
 namespace {
+
+// Link types that carry Ethernet-style frames and resolve neighbours by ARP (Wi-Fi is
+// ARPHRD_ETHER too). Tunnels, WireGuard, PPP and raw-IP modems have types of their own.
+bool ethernetLikeType(unsigned short type)
+{
+    return type == ARPHRD_ETHER || type == ARPHRD_IEEE802 || type == ARPHRD_INFINIBAND;
+}
+
+int prefixLengthOfMask(const sockaddr *mask)
+{
+    if (!mask || mask->sa_family != AF_INET) return 32;
+    const uint32_t bits = ntohl(reinterpret_cast<const sockaddr_in *>(mask)->sin_addr.s_addr);
+    return std::popcount(bits);
+}
 
 // Bonds of VLANs of bridges stack a few levels at most; the limit also ends a loop.
 constexpr int kMaxStackDepth = 4;
@@ -49,6 +67,13 @@ QList<InterfaceAddresses> systemIpv4Interfaces()
     if (getifaddrs(&list) != 0) {
         throw Error::fromErrno(QStringLiteral("Failed to list the network interfaces"), errno);
     }
+    // The link type of each interface, from its AF_PACKET entry.
+    QHash<QString, unsigned short> linkTypes;
+    for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET) continue;
+        linkTypes.insert(QString::fromLocal8Bit(entry->ifa_name),
+                         reinterpret_cast<const sockaddr_ll *>(entry->ifa_addr)->sll_hatype);
+    }
     QList<InterfaceAddresses> result;
     for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
@@ -64,10 +89,20 @@ QList<InterfaceAddresses> systemIpv4Interfaces()
         auto it = std::find_if(result.begin(), result.end(),
                                [&](const InterfaceAddresses &i) { return i.name == name; });
         if (it == result.end()) {
-            result.append({name, {}, isVirtualOnlyBridge(name)});
+            InterfaceAddresses iface;
+            iface.name = name;
+            iface.virtualBridge = isVirtualOnlyBridge(name);
+            iface.broadcast = (flags & IFF_BROADCAST) != 0;
+            iface.usesArp = (flags & IFF_NOARP) == 0;
+            iface.pointToPoint = (flags & IFF_POINTOPOINT) != 0;
+            // An interface without a packet entry has no link layer to speak of.
+            iface.ethernetLike = linkTypes.contains(name) && ethernetLikeType(linkTypes.value(name));
+            result.append(iface);
             it = std::prev(result.end());
         }
-        it->addresses.append(QString::fromLatin1(text));
+        const QString address = QString::fromLatin1(text);
+        it->addresses.append(address);
+        it->prefixLengths.insert(address, prefixLengthOfMask(entry->ifa_netmask));
     }
     freeifaddrs(list);
     return result;

@@ -9,7 +9,8 @@
 namespace norvalin {
 
 // Interfaces that are up and running, in the order the system lists them, each with its
-// IPv4 address texts and whether it is a virtual bridge. Loopback interfaces and
+// IPv4 address texts and their prefix lengths, whether it is a virtual bridge, and what its
+// flags and link type say of it. Loopback interfaces and
 // link-local (169.254/16) addresses are left out. Throws a socket error when the system
 // cannot list its interfaces.
 QList<InterfaceAddresses> systemIpv4Interfaces();

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -61,7 +62,11 @@ bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage &
         in6->sin6_port = htons(port);
         const Q_IPV6ADDR bytes = address.toIPv6Address();
         std::memcpy(&in6->sin6_addr, bytes.c, 16);
-        in6->sin6_scope_id = address.scopeId().toUInt();
+        // The zone of a link-local address: an interface name ("eth0") or its index.
+        const QString zone = address.scopeId();
+        bool numeric = false;
+        const uint index = zone.toUInt(&numeric);
+        in6->sin6_scope_id = numeric ? index : (zone.isEmpty() ? 0 : if_nametoindex(zone.toLocal8Bit().constData()));
         length = sizeof(sockaddr_in6);
         return true;
     }

@@ -83,6 +83,7 @@ inline void useFakeNetwork(DeviceScanSources &sources, std::shared_ptr<FakeNetwo
         scanner->probe = [net](QString host, int port, std::chrono::milliseconds) { return fakeProbe(net, host, port); };
         scanner->nameLookup = [net](QString ip) { return fakeReverse(net, ip); };
         scanner->neighbours = [net](QString) { return fakeNeighbours(net); };
+        scanner->localNetwork = [](const QString &) { return LocalNetwork{24, {}}; };
         scanner->sweepFloor = net->sweepFloor;
         return scanner;
     };

@@ -53,6 +53,18 @@ struct Lab {
     QString host(int octet) const { return QStringLiteral("%1-h%2").arg(name).arg(octet); }
 };
 
+// The first of the tools that is not installed, or nothing.
+QString missingTool(std::initializer_list<const char *> tools)
+{
+    for (const char *tool : tools) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()
+            && QStandardPaths::findExecutable(QLatin1String(tool), {QStringLiteral("/usr/sbin")}).isEmpty()) {
+            return QLatin1String(tool);
+        }
+    }
+    return {};
+}
+
 std::vector<json> jsonLines(const QString &out)
 {
     std::vector<json> lines;
@@ -67,11 +79,8 @@ std::vector<json> jsonLines(const QString &out)
 TEST(ToolsLab, ScanFindsExactlyTheLiveHostsAndPingTimesThem)
 {
     if (const QString reason = TestNamespace::unavailableReason(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
-    for (const char *tool : {"avahi-daemon", "avahi-publish", "dbus-daemon", "python3"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()
-            && QStandardPaths::findExecutable(QLatin1String(tool), {QStringLiteral("/usr/sbin")}).isEmpty()) {
-            GTEST_SKIP() << tool << " is not installed";
-        }
+    if (const QString tool = missingTool({"avahi-daemon", "avahi-publish", "dbus-daemon", "python3"}); !tool.isEmpty()) {
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
     }
     Lab lab;
     ASSERT_TRUE(lab.home.isValid());
@@ -166,4 +175,87 @@ TEST(ToolsLab, ScanFindsExactlyTheLiveHostsAndPingTimesThem)
     EXPECT_EQ(silent.exitCode, 1);
     EXPECT_TRUE(silent.out.contains(QStringLiteral("probe 1 to 10.215.0.13:80: no answer"))) << silent.out.toStdString();
     EXPECT_TRUE(silent.out.contains(QStringLiteral("1 of 1 probes got no answer."))) << silent.out.toStdString();
+}
+
+namespace {
+
+// Counts the TCP packets a lab host sends out of its LAN interface.
+struct TcpCounter {
+    const Lab &lab;
+    QString host;
+    int packets() const
+    {
+        const LabRun list = runLab({QStringLiteral("exec"), host, QStringLiteral("nft"), QStringLiteral("list"),
+                                    QStringLiteral("chain"), QStringLiteral("inet"), QStringLiteral("nvcount"),
+                                    QStringLiteral("out")},
+                                   lab.home);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("packets (\\d+)")).match(list.out);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+};
+
+LabRun inHost(const Lab &lab, int octet, const QString &command)
+{
+    return runLab({QStringLiteral("exec"), lab.host(octet), QStringLiteral("sh"), QStringLiteral("-c"), command}, lab.home);
+}
+
+} // namespace
+
+// A device that was unplugged leaves a stale neighbour entry that the sweep's own attempt
+// keeps alive: it is no device. And a link that is no LAN (a point-to-point address, a /32,
+// a link without ARP) is never swept, even with a route that would carry every attempt away.
+TEST(ToolsLab, ScanListsNoGhostsAndNeverLeavesTheLink)
+{
+    if (const QString reason = TestNamespace::unavailableReason(); !reason.isEmpty()) GTEST_SKIP() << reason.toStdString();
+    if (const QString tool = missingTool({"nft", "python3"}); !tool.isEmpty()) {
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
+    }
+    Lab lab;
+    ASSERT_TRUE(lab.home.isValid());
+    const LabRun up = runLab({QStringLiteral("up"), lab.name, QStringLiteral("10.217.0"), QStringLiteral("2:refuse"),
+                              QStringLiteral("11:listen:80")},
+                             lab.home);
+    ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+    const QStringList scanArgs = {QStringLiteral("exec"), lab.host(2), QStringLiteral(NORVALIN_BINARY),
+                                  QStringLiteral("scan"), QStringLiteral("--json")};
+
+    // The ghost: 10.217.0.20 was here a while ago and is gone.
+    ASSERT_EQ(inHost(lab, 2, QStringLiteral("ip neigh replace 10.217.0.20 lladdr 02:00:00:00:00:20 nud stale dev lan0"))
+                  .exitCode,
+              0);
+    const LabRun scan = runLab(scanArgs, lab.home);
+    ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    const json result = json::parse(scan.out.toStdString());
+    std::vector<std::string> ips;
+    for (const json &d : result["devices"]) ips.push_back(d["ip"]);
+    EXPECT_EQ(ips, (std::vector<std::string>{"10.217.0.2", "10.217.0.11"})) << result.dump(2);
+
+    TcpCounter counter{lab, lab.host(2)};
+    const struct {
+        const char *what;
+        const char *setup;
+    } links[] = {
+        {"point-to-point address", "ip addr add 10.217.0.2 peer 10.217.0.11/32 dev lan0 && ip route add default dev lan0"},
+        {"/32 address", "ip addr add 10.217.0.2/32 dev lan0 && ip route add 10.217.0.0/24 dev lan0"},
+        {"link without ARP", "ip addr add 10.217.0.2/24 dev lan0 && ip link set lan0 arp off"},
+    };
+    for (const auto &link : links) {
+        ASSERT_EQ(inHost(lab, 2, QStringLiteral("ip link set lan0 arp on && ip addr flush dev lan0 && ") +
+                                     QString::fromUtf8(link.setup))
+                      .exitCode,
+                  0)
+            << link.what;
+        ASSERT_EQ(inHost(lab, 2, QStringLiteral("nft delete table inet nvcount 2>/dev/null; nft -f - <<'NFT'\n"
+                                                "table inet nvcount {\n"
+                                                "  chain out { type filter hook output priority 0; oifname \"lan0\" meta l4proto tcp counter; }\n"
+                                                "}\nNFT"))
+                      .exitCode,
+                  0);
+        const LabRun off = runLab(scanArgs, lab.home);
+        EXPECT_EQ(off.exitCode, 1) << link.what << ": " << off.out.toStdString();
+        const json failed = json::parse(off.out.toStdString());
+        EXPECT_EQ(failed["failure"], "noLanAddress") << link.what;
+        EXPECT_EQ(failed["probed"], 0) << link.what;
+        EXPECT_EQ(counter.packets(), 0) << link.what;
+    }
 }

@@ -2,9 +2,12 @@
 // addresses that are not one machine's, ports outside TCP's range, host names that would
 // turn the server's address into another one, and blank names.
 #include "client/norvalin_discovery.h"
+#include "platform/http_client.h"
 #include "support/async.h"
 #include "support/fake_browse.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace norvalin;
@@ -116,4 +119,54 @@ TEST(HostileDiscovery, BlankNamesShowAsTheDefaultName)
     EXPECT_EQ(servers[0].name, QStringLiteral("Desk"));
     EXPECT_EQ(servers[1].name, QStringLiteral("Norvalin Server"));
     EXPECT_EQ(servers[2].name, QStringLiteral("Norvalin Server"));
+}
+
+// Every IPv6 literal goes into the URL in brackets, a link-local one with its zone encoded.
+TEST(DiscoveredServerUrl, Ipv6LiteralsAreBracketed)
+{
+    const struct {
+        const char *host;
+        const char *url;
+    } cases[] = {
+        {"192.168.1.20", "http://192.168.1.20:52520"}, {"desk.local", "http://desk.local:52520"},
+        {"::1", "http://[::1]:52520"},                 {"[::1]", "http://[::1]:52520"},
+        {"fd00::5", "http://[fd00::5]:52520"},         {"fe80::1%eth0", "http://[fe80::1%25eth0]:52520"},
+        {"fe80::1%25eth0", "http://[fe80::1%25eth0]:52520"},
+    };
+    for (const auto &c : cases) {
+        const DiscoveredServer server{QStringLiteral("S"), QString(), QString::fromLatin1(c.host), 52520};
+        EXPECT_EQ(server.baseUrl(), QString::fromLatin1(c.url)) << c.host;
+        const QUrl url(server.baseUrl() + QStringLiteral("/api/info"), QUrl::StrictMode);
+        EXPECT_TRUE(url.isValid()) << c.host;
+        EXPECT_EQ(url.port(), 52520) << c.host;
+    }
+    // A server announced by its IPv6 address is offered, and its URL reaches it.
+    const QList<DiscoveredServer> v6 = offered({announced(QStringLiteral("Peer"), QStringLiteral("fd00::5"), 52520)});
+    ASSERT_EQ(v6.size(), 1);
+    EXPECT_EQ(v6[0].baseUrl(), QStringLiteral("http://[fd00::5]:52520"));
+    for (const char *hostile : {"fd00::5]:80/x", "fd00::5%", "fd00::5%eth0/x", "fd00::zz"}) {
+        EXPECT_TRUE(offered({announced(QStringLiteral("Peer"), QString::fromLatin1(hostile), 52520)}).isEmpty()) << hostile;
+    }
+}
+
+// The client reaches a server by its IPv6 address through the URL the server record builds.
+TEST(DiscoveredServerUrl, ClientReachesAnIpv6Listener)
+{
+    QTcpServer listener;
+    if (!listener.listen(QHostAddress::LocalHostIPv6, 0)) GTEST_SKIP() << "no IPv6 loopback";
+    QObject::connect(&listener, &QTcpServer::newConnection, [&listener] {
+        QTcpSocket *socket = listener.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n")) return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            socket->disconnectFromHost();
+        });
+    });
+    const DiscoveredServer server{QString(), QString(), QStringLiteral("::1"), listener.serverPort()};
+    HttpClient client;
+    const QUrl url(server.baseUrl() + QStringLiteral("/api/info"));
+    const HttpResponse reply =
+        runTask([&]() -> QCoro::Task<HttpResponse> { co_return co_await client.get(url, std::chrono::seconds(5)); }());
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, QByteArray("ok"));
 }

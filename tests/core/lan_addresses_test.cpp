@@ -110,6 +110,36 @@ TEST(LanAddresses, InterfaceCarryingTheBestAddress)
     EXPECT_FALSE(interfaceCarrying(interfaces, q("10.9.9.9")).has_value());
 }
 
+// The kernel's word on a link, not its name: a WireGuard link called "home", a GRE tunnel, a
+// point-to-point link or a modem without ARP, and a /31 or /32 address, are no LAN.
+TEST(LanAddresses, OnlyBroadcastArpLinksWithRoomForNeighbours)
+{
+    auto link = [](const char *name, const char *address, int prefix) {
+        InterfaceAddresses iface{q(name), {q(address)}};
+        iface.prefixLengths.insert(q(address), prefix);
+        return iface;
+    };
+    InterfaceAddresses wireguard = link("home", "10.8.0.2", 24);
+    wireguard.broadcast = false;
+    wireguard.usesArp = false;
+    wireguard.pointToPoint = true;
+    wireguard.ethernetLike = false;
+    InterfaceAddresses gre = link("office", "10.9.0.2", 24);
+    gre.ethernetLike = false;
+    InterfaceAddresses modem = link("usb0", "10.64.1.3", 24);
+    modem.usesArp = false;
+    const QList<InterfaceAddresses> interfaces = {
+        wireguard, gre, modem, link("lan0", "192.168.5.9", 32), link("lan1", "192.168.6.9", 31),
+        link("lan2", "192.168.7.9", 30), link("eth0", "172.16.3.4", 16),
+    };
+    EXPECT_EQ(lanIpv4Candidates(interfaces), (QStringList{q("192.168.7.9"), q("172.16.3.4")}));
+    EXPECT_FALSE(lanInterfaceCarrying(interfaces, q("192.168.5.9")).has_value());
+    ASSERT_TRUE(lanInterfaceCarrying(interfaces, q("172.16.3.4")).has_value());
+    EXPECT_EQ(lanInterfaceCarrying(interfaces, q("172.16.3.4"))->prefixLengthOf(q("172.16.3.4")), 16);
+    EXPECT_TRUE(sameIpv4Network(q("172.16.3.4"), q("172.16.200.1"), 16));
+    EXPECT_FALSE(sameIpv4Network(q("172.16.3.4"), q("172.17.0.1"), 16));
+}
+
 TEST(LanAddresses, LoopbackAndSameHost)
 {
     struct Case {

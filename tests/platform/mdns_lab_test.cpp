@@ -2,13 +2,19 @@
 // scripts/mdns-lab). The orchestrating test re-runs this executable inside the hosts.
 #include "client/norvalin_discovery.h"
 #include "core/errors.h"
+#include "platform/dns_sd.h"
 #include "server/norvalin_advertiser.h"
 #include "support/async.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace norvalin;
@@ -136,5 +142,57 @@ TEST(Mdns, WithoutADaemonDiscoveryFailsClearly)
     NorvalinAdvertiser advertiser;
     EXPECT_THROW(runTask(advertiser.start(QStringLiteral("x"), 1)), Error);
     EXPECT_FALSE(advertiser.isAnnounced());
+    if (saved.isEmpty()) qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); else qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+}
+
+// A bus that takes the connection and then never says a word (a stuck daemon looks the same
+// from here): the browse and the announcement fail within their limit, and the event loop
+// keeps turning all the while.
+TEST(Mdns, AStuckBusNeitherFreezesTheLoopNorOutlastsTheLimit)
+{
+    if (!childRole().isEmpty()) GTEST_SKIP() << "inside a lab host";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray path = dir.filePath(QStringLiteral("bus")).toLocal8Bit();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0); // never accepted: the kernel completes the connection
+
+    const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
+    auto longestGap = std::make_shared<std::chrono::milliseconds>(0);
+    QTimer ticker;
+    auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    QObject::connect(&ticker, &QTimer::timeout, [longestGap, last] {
+        const auto now = std::chrono::steady_clock::now();
+        *longestGap = std::max(*longestGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - *last));
+        *last = now;
+    });
+    ticker.start(20);
+
+    for (const bool browse : {true, false}) {
+        *last = std::chrono::steady_clock::now();
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            if (browse) {
+                runTask(DnsSdBrowser::browse(QStringLiteral("_norvalin._tcp")), std::chrono::seconds(30));
+            } else {
+                runTask(DnsSdRegistration::announce({QStringLiteral("_norvalin._tcp"), QStringLiteral("x"), 1, {}}),
+                        std::chrono::seconds(30));
+            }
+            ADD_FAILURE() << "a bus that never answers cannot start mDNS";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.toString().contains(QStringLiteral("mDNS is not available ("))) << e.toString().toStdString();
+        }
+        const auto spent = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(spent, 5s) << (browse ? "browse" : "announce");
+        EXPECT_LT(*longestGap, 500ms) << (browse ? "browse" : "announce");
+    }
+    ticker.stop();
+    ::close(listener);
     if (saved.isEmpty()) qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); else qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
 }

@@ -44,6 +44,45 @@ TEST(DeviceScannerAddresses, ParsingAndEnumeration)
     EXPECT_EQ(DeviceScanner(std::nullopt, std::nullopt, {}, {}).scannedSubnet(), std::nullopt);
 }
 
+// Only the interface's own subnet inside the /24 is swept: a narrower LAN keeps the sweep off
+// addresses that lie beyond its router, and a /31 or /32 has nobody to find.
+TEST(DeviceScannerAddresses, ScannableHostsFollowTheInterfaceSubnet)
+{
+    const struct {
+        const char *local;
+        int prefix;
+        int count;
+        const char *first;
+        const char *last;
+        std::optional<QString> subnet;
+    } cases[] = {
+        {"192.168.1.37", 24, 253, "192.168.1.1", "192.168.1.254", QStringLiteral("192.168.1.0/24")},
+        {"192.168.1.37", 16, 253, "192.168.1.1", "192.168.1.254", QStringLiteral("192.168.1.0/24")},
+        {"192.168.1.70", 26, 61, "192.168.1.65", "192.168.1.126", QStringLiteral("192.168.1.64/26")},
+        {"192.168.1.70", 25, 125, "192.168.1.1", "192.168.1.126", QStringLiteral("192.168.1.0/25")},
+        {"10.1.2.5", 30, 1, "10.1.2.6", "10.1.2.6", QStringLiteral("10.1.2.4/30")},
+        {"10.1.2.5", 31, 0, "", "", QStringLiteral("10.1.2.4/31")},
+        {"10.1.2.5", 32, 0, "", "", QStringLiteral("10.1.2.5/32")},
+        {"nas.lan", 24, 0, "", "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const QString local = QString::fromUtf8(c.local);
+        const QStringList hosts = scanHosts(local, c.prefix, {});
+        EXPECT_EQ(hosts.size(), c.count) << c.local << "/" << c.prefix;
+        if (!hosts.isEmpty()) {
+            EXPECT_EQ(hosts.first(), QString::fromUtf8(c.first)) << c.local << "/" << c.prefix;
+            EXPECT_EQ(hosts.last(), QString::fromUtf8(c.last)) << c.local << "/" << c.prefix;
+        }
+        EXPECT_EQ(scannedSubnetOf(local, c.prefix), c.subnet) << c.local << "/" << c.prefix;
+    }
+    // This machine's second address on the same LAN is not swept as a stranger.
+    const QStringList own = scanHosts(QStringLiteral("192.168.1.37"), 24, {QStringLiteral("192.168.1.38")});
+    EXPECT_EQ(own.size(), 252);
+    EXPECT_FALSE(own.contains(QStringLiteral("192.168.1.38")));
+    EXPECT_FALSE(isScannableHost(QStringLiteral("192.168.2.1"), QStringLiteral("192.168.1.37"), 16));
+    EXPECT_FALSE(isScannableHost(QStringLiteral("192.168.1.37"), QStringLiteral("192.168.1.37"), 24));
+}
+
 TEST(DeviceScannerAddresses, CompareAndNormalize)
 {
     const struct {
@@ -148,14 +187,15 @@ TEST(DeviceScannerMerge, NamesByPriorityAndRanking)
                             d.server ? QStringLiteral(" server:") + d.server->name : QString(),
                             d.hardwareAddress.isEmpty() ? QString() : QStringLiteral(" ") + d.hardwareAddress);
     }
+    // Servers typed in by hand are listed where their address answered: 10.0.0.50 did not
+    // (it stays for its mDNS name), and a name instead of an address is no device of the subnet.
     const QStringList expected = {
         QStringLiteral("LanDevice(10.0.0.200, My desk, thisDevice) [] self server:Me too"),
         QStringLiteral("LanDevice(10.0.0.3, Printer, mdns) [] server:   "),
-        QStringLiteral("LanDevice(10.0.0.50, Lab box, norvalin) [] server: Lab box "),
         QStringLiteral("LanDevice(10.0.0.9, nine.lan, reverseDns) [] 02:00:00:00:00:09"),
         QStringLiteral("LanDevice(10.0.0.10, Unidentified device, none) [80,443]"),
+        QStringLiteral("LanDevice(10.0.0.50, Speaker, mdns) []"),
         QStringLiteral("LanDevice(10.0.0.77, Unidentified device, none) [22]"),
-        QStringLiteral("LanDevice(host.lan, Odd one, mdns) []"),
     };
     EXPECT_EQ(summary, expected) << summary.join(QLatin1Char('\n')).toStdString();
 
@@ -167,6 +207,45 @@ TEST(DeviceScannerMerge, NamesByPriorityAndRanking)
     EXPECT_EQ(unnamed.first().toString(), QStringLiteral("LanDevice(10.0.0.200, Desk mdns, mdns)"));
     s.mdnsNames.remove(QStringLiteral("10.0.0.200"));
     EXPECT_EQ(mergeDevices(s).first().toString(), QStringLiteral("LanDevice(10.0.0.200, Unidentified device, thisDevice)"));
+}
+
+// Everything outside the scanned subnet stays out, whatever announced it; this machine's own
+// addresses are this device; a server found over mDNS is listed from its announcement alone.
+TEST(DeviceScannerMerge, OnlyTheScannedSubnetAndThisMachineAsItself)
+{
+    auto announced = [](const char *name, const char *host) {
+        DiscoveredServer s = server(QString::fromUtf8(name), QString::fromUtf8(host));
+        s.announced = true;
+        return s;
+    };
+    DeviceSources s;
+    s.localIp = QStringLiteral("192.168.1.70");
+    s.prefixLength = 26;
+    s.selfName = QStringLiteral("Desk");
+    s.ownAddresses = {QStringLiteral("192.168.1.70"), QStringLiteral("192.168.1.71"), QStringLiteral("172.17.0.1")};
+    s.responders = {QStringLiteral("192.168.1.65"), QStringLiteral("192.168.1.71")};
+    s.norvalinServers = {announced("Own container", "172.17.0.1"), announced("Upstairs", "192.168.1.99"),
+                         announced("Beyond the router", "192.168.1.20"),
+                         server(QStringLiteral("Typed, far away"), QStringLiteral("10.8.0.4")),
+                         server(QStringLiteral("Typed, switched off"), QStringLiteral("192.168.1.100")),
+                         server(QStringLiteral("Typed, answered"), QStringLiteral("192.168.1.65"))};
+    s.mdnsNames = {{QStringLiteral("172.17.0.1"), QStringLiteral("Desk (container)")},
+                   {QStringLiteral("192.168.1.127"), QStringLiteral("Broadcast")},
+                   {QStringLiteral("192.168.1.71"), QStringLiteral("Desk on Wi-Fi")}};
+    QStringList got;
+    for (const LanDevice &d : mergeDevices(s)) {
+        got << d.toString() + (d.isSelf ? QStringLiteral(" self") : QString())
+                   + (d.server ? QStringLiteral(" server:") + d.server->name : QString());
+    }
+    EXPECT_EQ(got, (QStringList{
+                       QStringLiteral("LanDevice(192.168.1.70, Desk, thisDevice) self"),
+                       QStringLiteral("LanDevice(192.168.1.71, Desk, thisDevice) self"),
+                       QStringLiteral("LanDevice(192.168.1.65, Typed, answered, norvalin) server:Typed, answered"),
+                       QStringLiteral("LanDevice(192.168.1.99, Upstairs, norvalin) server:Upstairs"),
+                   }))
+        << got.join(QLatin1Char('\n')).toStdString();
+    s.localIp.reset();
+    EXPECT_TRUE(mergeDevices(s).isEmpty());
 }
 
 TEST(DeviceScannerMerge, NeighbourTableFindings)
@@ -188,14 +267,16 @@ TEST(DeviceScannerMerge, NeighbourTableFindings)
         entry("10.215.0.255", NeighbourState::reachable),
         entry("10.215.0.4", NeighbourState::stale, "02:00:00:00:00:04"), // seen twice
     };
+    // Only what the kernel confirmed: stale, delay and probe entries are memories, and the
+    // sweep's own attempt keeps an unplugged device's entry in them for seconds.
     const NeighbourFindings found = neighbourFindings(entries, QStringLiteral("10.215.0.2"));
-    EXPECT_EQ(found.answered, (QStringList{QStringLiteral("10.215.0.4"), QStringLiteral("10.215.0.5"),
-                                           QStringLiteral("10.215.0.6"), QStringLiteral("10.215.0.7"),
-                                           QStringLiteral("10.215.0.30")}));
-    EXPECT_EQ(found.hardwareAddresses.value(QStringLiteral("10.215.0.30")), QStringLiteral("02:00:00:00:00:30"));
+    EXPECT_EQ(found.answered, (QStringList{QStringLiteral("10.215.0.4"), QStringLiteral("10.215.0.7")}));
     EXPECT_EQ(found.hardwareAddresses.value(QStringLiteral("10.215.0.4")), QStringLiteral("02:00:00:00:00:04"));
+    EXPECT_FALSE(found.hardwareAddresses.contains(QStringLiteral("10.215.0.30")));
     EXPECT_FALSE(found.hardwareAddresses.contains(QStringLiteral("10.215.0.9")));
     EXPECT_TRUE(neighbourFindings(entries, QStringLiteral("not-an-ip")).answered.isEmpty());
+    // A /30 around this device: only its one neighbour.
+    EXPECT_EQ(neighbourFindings(entries, QStringLiteral("10.215.0.6"), 30).answered, QStringList{QStringLiteral("10.215.0.7")});
 }
 
 // A network the fake probe answers for, with attempt bookkeeping.
@@ -238,6 +319,7 @@ void useFakes(DeviceScanner &scanner, std::shared_ptr<FakeNetwork> net, QList<Ne
         co_return ip;
     };
     scanner.neighbours = [table](QString) -> QCoro::Task<QList<NeighbourEntry>> { co_return table; };
+    scanner.localNetwork = [](const QString &) { return LocalNetwork{24, {}}; };
 }
 
 TEST(DeviceScannerRun, PhasesDevicesAndLimits)
@@ -296,7 +378,6 @@ TEST(DeviceScannerRun, PhasesDevicesAndLimits)
                        QStringLiteral("LanDevice(10.0.0.1, router.lan, reverseDns) [80,443] 02:00:00:00:00:01"),
                        QStringLiteral("LanDevice(10.0.0.2, Speaker, mdns) [] "),
                        QStringLiteral("LanDevice(10.0.0.3, Unidentified device, none) [] "),
-                       QStringLiteral("LanDevice(10.0.0.70, Unidentified device, none) [] 02:00:00:00:00:70"),
                    }))
         << got.join(QLatin1Char('\n')).toStdString();
 
@@ -326,6 +407,32 @@ TEST(DeviceScannerRun, NoLanAddressIsTheOnlyReport)
         EXPECT_EQ(all.first().scannedSubnet, std::nullopt);
         EXPECT_EQ(net->started, 0);
     }
+}
+
+// A point-to-point link, a tunnel or a /32 address carries no LAN: nothing is attempted.
+// A narrow LAN is swept within its own subnet only.
+TEST(DeviceScannerRun, OnlyALanInterfaceIsSwept)
+{
+    {
+        auto net = std::make_shared<FakeNetwork>();
+        DeviceScanner scanner(QStringLiteral("10.0.0.5"), std::nullopt, {}, {});
+        useFakes(scanner, net);
+        scanner.localNetwork = [](const QString &) { return std::optional<LocalNetwork>(); };
+        const QList<ScanProgress> all = runTask(collectAll(scanner.scan()));
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all.first().failure, ScanFailure::noLanAddress);
+        EXPECT_EQ(net->started, 0);
+    }
+    auto net = std::make_shared<FakeNetwork>();
+    net->delay = std::chrono::milliseconds(0);
+    DeviceScanner scanner(QStringLiteral("10.0.0.70"), std::nullopt, {}, {});
+    useFakes(scanner, net);
+    scanner.localNetwork = [](const QString &) { return LocalNetwork{26, {QStringLiteral("10.0.0.71")}}; };
+    const QList<ScanProgress> all = runTask(collectAll(scanner.scan()));
+    EXPECT_EQ(all.first().total, 60 * 5);
+    EXPECT_EQ(all.last().scannedSubnet, QStringLiteral("10.0.0.64/26"));
+    EXPECT_EQ(scanner.scannedSubnet(), QStringLiteral("10.0.0.64/26"));
+    EXPECT_EQ(net->started, 60 * 5);
 }
 
 TEST(DeviceScannerRun, BlockedEverywhere)

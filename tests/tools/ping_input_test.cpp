@@ -28,8 +28,13 @@ TEST(PingInput, HostShapes)
     EXPECT_TRUE(path->startsWith(QStringLiteral("Enter just a host, with no scheme or path")));
     EXPECT_EQ(pingHostError(QStringLiteral("my host")),
               QStringLiteral("That does not look like a host name or IP address."));
-    for (const char *good : {"192.168.1.20", " nas.lan ", "[fe80::1]", "::1", "my_host-2"}) {
+    for (const char *good : {"192.168.1.20", " nas.lan ", "[fe80::1]", "::1", "my_host-2", "fe80::1%eth0",
+                             "[fe80::1%enp3s0]"}) {
         EXPECT_EQ(pingHostError(QString::fromUtf8(good)), std::nullopt) << good;
+    }
+    for (const char *bad : {"nas%lan", "fe80::1%", "%eth0"}) {
+        EXPECT_EQ(pingHostError(QString::fromUtf8(bad)), QStringLiteral("That does not look like a host name or IP address."))
+            << bad;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "tools/scan_fakes.h"
 
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -247,6 +248,69 @@ TEST(PingMonitorProbe, LoopbackAnswers)
     EXPECT_TRUE(nameless.outcome == PingOutcome::dnsFailure || nameless.outcome == PingOutcome::timeout)
         << pingOutcomeName(nameless.outcome).toStdString();
     EXPECT_FALSE(nameless.rtt);
+}
+
+// The name is looked up once per session and again only after a probe that was not answered;
+// the look-up's time is no part of the round trip, and a look-up that runs out of time is a
+// name failure, not loss.
+TEST(PingMonitorProbe, NameLookedUpOnceAndNeverTimed)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const int port = listener.serverPort();
+    int lookups = 0;
+    bool slowFailure = false;
+    PingResolve resolve = [&](QString host, milliseconds limit) -> QCoro::Task<QList<QHostAddress>> {
+        EXPECT_EQ(host, QStringLiteral("nas.lan"));
+        EXPECT_EQ(limit, milliseconds(2000));
+        ++lookups;
+        co_await QCoro::sleepFor(milliseconds(300)); // a slow resolver
+        if (slowFailure) throw Error::timeout(QStringLiteral("host lookup of 'nas.lan' timed out"));
+        co_return QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
+    };
+    auto cache = std::make_shared<PingAddressCache>();
+    auto probe = [&](int toPort) { return runTask(cachedPingProbe(cache, resolve, QStringLiteral("nas.lan"), toPort, milliseconds(2000))); };
+    for (int i = 0; i < 3; ++i) {
+        const PingProbeResult r = probe(port);
+        EXPECT_EQ(r.outcome, PingOutcome::connected);
+        ASSERT_TRUE(r.rtt);
+        EXPECT_LT(*r.rtt, 250.0); // the handshake alone, not the 300 ms look-up
+    }
+    EXPECT_EQ(lookups, 1);
+
+    // A probe that fails forgets the address; the next looks the name up again.
+    cache->address = QHostAddress(); // no connection can be made there
+    EXPECT_FALSE(isAnswered(probe(port).outcome));
+    EXPECT_EQ(probe(port).outcome, PingOutcome::connected);
+    EXPECT_EQ(lookups, 2);
+
+    cache->address.reset();
+    slowFailure = true;
+    const PingProbeResult late = probe(port);
+    EXPECT_EQ(late.outcome, PingOutcome::dnsFailure);
+    EXPECT_FALSE(late.rtt);
+}
+
+// A link-local address with its zone, as typed ("fe80::…%eth0"), reaches the interface it names.
+TEST(PingMonitorProbe, LinkLocalWithZone)
+{
+    const QList<QHostAddress> zoned = runTask(resolvePingHost(QStringLiteral("[fe80::1%lo]"), milliseconds(2000)));
+    ASSERT_EQ(zoned.size(), 1);
+    EXPECT_EQ(zoned.first().scopeId(), QStringLiteral("lo"));
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            QHostAddress address = entry.ip();
+            if (!address.isLinkLocal() || address.protocol() != QAbstractSocket::IPv6Protocol) continue;
+            address.setScopeId(iface.name());
+            QTcpServer listener;
+            if (!listener.listen(address, 0)) continue;
+            const QString typed = QStringLiteral("%1%%2").arg(QHostAddress(address.toIPv6Address()).toString(), iface.name());
+            const PingProbeResult r = runTask(tcpPingProbe(typed, listener.serverPort(), milliseconds(2000)));
+            EXPECT_EQ(r.outcome, PingOutcome::connected) << typed.toStdString() << " " << pingOutcomeName(r.outcome).toStdString();
+            return;
+        }
+    }
+    GTEST_SKIP() << "no interface with a link-local IPv6 address";
 }
 
 } // namespace

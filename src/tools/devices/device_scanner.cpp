@@ -1,8 +1,10 @@
 #include "tools/devices/device_scanner.h"
 
 #include "core/errors.h"
+#include "core/lan_addresses.h"
 #include "core/logging.h"
 #include "platform/host_lookup.h"
+#include "platform/network_interfaces.h"
 #include "platform/tcp_connect.h"
 #include "platform/wait_point.h"
 
@@ -35,6 +37,7 @@ struct ScanState {
     DeviceScanner::NameMap names;
     DeviceScanner::Probe probe;
     DeviceScanner::NameLookup nameLookup;
+    LocalNetwork network;
 
     bool started = false;
     bool cancelled = false;
@@ -63,9 +66,7 @@ struct ScanState {
     std::optional<QString> subnet() const
     {
         if (!localIp) return std::nullopt;
-        const auto prefix = subnetPrefixOf(*localIp);
-        if (!prefix) return std::nullopt;
-        return *prefix + QStringLiteral("0/24");
+        return scannedSubnetOf(*localIp, network.prefixLength);
     }
 
     bool addResponder(const QString &ip)
@@ -95,6 +96,8 @@ struct ScanState {
             sources.hardwareAddresses = hardwareAddresses;
             sources.localIp = localIp;
             sources.selfName = selfName;
+            sources.prefixLength = network.prefixLength;
+            sources.ownAddresses = network.ownAddresses;
             p.devices = mergeDevices(sources);
         }
         return p;
@@ -186,10 +189,16 @@ struct CloseOnExit {
 };
 
 QCoro::AsyncGenerator<ScanProgress> runScan(std::shared_ptr<ScanState> st, DeviceScanner::Neighbours neighbours,
-                                            milliseconds sweepFloor)
+                                            DeviceScanner::LocalNetworkLookup localNetwork, milliseconds sweepFloor)
 {
     CloseOnExit guard{st};
-    const QStringList hosts = st->localIp ? enumerateSubnetHosts(*st->localIp) : QStringList{};
+    // Only a LAN interface is swept: a tunnel, a point-to-point link or a /31 or /32 address
+    // has no neighbours to find, and every attempt would leave through the gateway.
+    const std::optional<LocalNetwork> network =
+        st->localIp && localNetwork ? localNetwork(*st->localIp) : std::optional<LocalNetwork>{};
+    if (network) st->network = *network;
+    const QStringList hosts =
+        network ? scanHosts(*st->localIp, network->prefixLength, network->ownAddresses) : QStringList{};
     if (hosts.isEmpty()) {
         co_yield st->snapshot(ScanPhase::failed, ScanFailure::noLanAddress);
         co_return;
@@ -229,8 +238,10 @@ QCoro::AsyncGenerator<ScanProgress> runScan(std::shared_ptr<ScanState> st, Devic
     if (neighbours) {
         try {
             const QList<NeighbourEntry> entries = co_await neighbours(*st->localIp);
-            const NeighbourFindings found = neighbourFindings(entries, *st->localIp);
-            for (const QString &ip : found.answered) st->addResponder(ip);
+            const NeighbourFindings found = neighbourFindings(entries, *st->localIp, st->network.prefixLength);
+            for (const QString &ip : found.answered) {
+                if (!st->network.ownAddresses.contains(ip)) st->addResponder(ip);
+            }
             st->hardwareAddresses = found.hardwareAddresses;
         } catch (...) {
             qCWarning(lcTools).noquote() << QStringLiteral("DeviceScanner: neighbour table read failed: %1")
@@ -239,33 +250,17 @@ QCoro::AsyncGenerator<ScanProgress> runScan(std::shared_ptr<ScanState> st, Devic
         if (st->cancelled) co_return;
     }
 
-    co_yield st->snapshot(ScanPhase::resolving);
-    if (st->cancelled) co_return;
-
-    // Reverse names for everything known.
-    {
-        QStringList addresses;
-        QSet<QString> seen;
-        auto add = [&](const QString &ip) {
-            if (!seen.contains(ip)) {
-                seen.insert(ip);
-                addresses.append(ip);
-            }
-        };
-        for (const QString &ip : st->responders) add(ip);
-        QList<DiscoveredServer> servers;
-        if (st->servers) servers = st->servers();
-        for (const DiscoveredServer &server : servers) {
-            if (isIpv4Literal(server.host)) add(server.host);
-        }
-        QMap<QString, QString> names;
-        if (st->names) names = st->names();
-        for (auto it = names.cbegin(); it != names.cend(); ++it) add(it.key());
-        add(*st->localIp);
-        std::stable_sort(addresses.begin(), addresses.end(),
-                         [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
-        st->lookups = addresses;
+    ScanProgress resolving = st->snapshot(ScanPhase::resolving);
+    // Reverse names for every device listed, and nothing beyond the scanned subnet.
+    QStringList addresses;
+    for (const LanDevice &device : resolving.devices) {
+        if (isIpv4Literal(device.ip)) addresses.append(device.ip);
     }
+    std::stable_sort(addresses.begin(), addresses.end(),
+                     [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
+    co_yield resolving;
+    if (st->cancelled) co_return;
+    st->lookups = addresses;
     const int lookupWorkers = int(std::min<qsizetype>(DeviceScanner::kLookupWorkers, st->lookups.size()));
     for (int i = 0; i < lookupWorkers; ++i) {
         ++st->activeWorkers;
@@ -353,6 +348,41 @@ std::optional<QString> subnetPrefixOf(const QString &ip)
     return QStringLiteral("%1.%2.%3.").arg((*octets)[0]).arg((*octets)[1]).arg((*octets)[2]);
 }
 
+bool isScannableHost(const QString &ip, const QString &localIp, int prefixLength)
+{
+    const auto host = parseIpv4(ip);
+    const auto local = parseIpv4(localIp);
+    if (!host || !local || host == local || prefixLength < 0 || prefixLength > kLongestLanPrefix) return false;
+    if ((*host)[3] < 1 || (*host)[3] > 254) return false;
+    if (!sameIpv4Network(ip, localIp, std::max(prefixLength, 24))) return false;
+    if (prefixLength > 24) {
+        // A subnet narrower than the /24 lies in the last octet; its network and broadcast
+        // addresses are nobody's.
+        const int hostMask = (1 << (32 - prefixLength)) - 1;
+        const int hostBits = (*host)[3] & hostMask;
+        if (hostBits == 0 || hostBits == hostMask) return false;
+    }
+    return true;
+}
+
+QStringList scanHosts(const QString &localIp, int prefixLength, const QStringList &ownAddresses)
+{
+    QStringList hosts;
+    for (const QString &host : enumerateSubnetHosts(localIp)) {
+        if (isScannableHost(host, localIp, prefixLength) && !ownAddresses.contains(host)) hosts << host;
+    }
+    return hosts;
+}
+
+std::optional<QString> scannedSubnetOf(const QString &localIp, int prefixLength)
+{
+    const auto local = parseIpv4(localIp);
+    if (!local) return std::nullopt;
+    const int bits = std::clamp(prefixLength, 24, 32);
+    const int network = (*local)[3] & ~((1 << (32 - bits)) - 1) & 0xff;
+    return QStringLiteral("%1.%2.%3.%4/%5").arg((*local)[0]).arg((*local)[1]).arg((*local)[2]).arg(network).arg(bits);
+}
+
 QStringList enumerateSubnetHosts(const QString &ip)
 {
     const auto prefix = subnetPrefixOf(ip);
@@ -392,30 +422,44 @@ std::optional<QString> normalizeHostname(const std::optional<QString> &name, con
 
 QList<LanDevice> mergeDevices(const DeviceSources &sources)
 {
+    if (!sources.localIp) return {};
+    const QString localIp = *sources.localIp;
+    auto isOwn = [&](const QString &ip) { return ip == localIp || sources.ownAddresses.contains(ip); };
+    // This machine's other addresses in the subnet are listed too (as this device); an address
+    // anywhere else (a container bridge, another network) is no device of this scan.
+    auto inScope = [&](const QString &ip) {
+        return ip == localIp || isScannableHost(ip, localIp, sources.prefixLength);
+    };
+    QSet<QString> answered(sources.responders.cbegin(), sources.responders.cend());
+    for (auto it = sources.openPorts.cbegin(); it != sources.openPorts.cend(); ++it) answered.insert(it.key());
+
     QHash<QString, DiscoveredServer> serverAt;
     for (const DiscoveredServer &server : sources.norvalinServers) {
+        // A server typed in by hand proves nothing by itself: it may be on another network or
+        // switched off.
+        if (!server.announced && !answered.contains(server.host) && !isOwn(server.host)) continue;
         if (!serverAt.contains(server.host)) serverAt.insert(server.host, server);
     }
     QStringList addresses;
     QSet<QString> seen;
     auto add = [&](const QString &ip) {
-        if (!seen.contains(ip)) {
+        if (inScope(ip) && !seen.contains(ip)) {
             seen.insert(ip);
             addresses.append(ip);
         }
     };
     for (const QString &ip : sources.responders) add(ip);
     for (auto it = sources.openPorts.cbegin(); it != sources.openPorts.cend(); ++it) add(it.key());
-    for (const DiscoveredServer &server : sources.norvalinServers) add(server.host);
+    for (auto it = serverAt.cbegin(); it != serverAt.cend(); ++it) add(it.key());
     for (auto it = sources.mdnsNames.cbegin(); it != sources.mdnsNames.cend(); ++it) add(it.key());
-    if (sources.localIp) add(*sources.localIp);
+    add(localIp);
 
     const QString selfName = sources.selfName.value_or(QString()).trimmed();
     QList<LanDevice> devices;
     for (const QString &ip : addresses) {
         LanDevice d;
         d.ip = ip;
-        d.isSelf = sources.localIp && ip == *sources.localIp;
+        d.isSelf = isOwn(ip);
         if (serverAt.contains(ip)) d.server = serverAt.value(ip);
         const QString serverName = d.server ? d.server->name.trimmed() : QString();
         const QString mdnsName = sources.mdnsNames.value(ip).trimmed();
@@ -451,31 +495,36 @@ QList<LanDevice> mergeDevices(const DeviceSources &sources)
     return devices;
 }
 
-NeighbourFindings neighbourFindings(const QList<NeighbourEntry> &entries, const QString &localIp)
+NeighbourFindings neighbourFindings(const QList<NeighbourEntry> &entries, const QString &localIp, int prefixLength)
 {
     NeighbourFindings found;
-    const auto prefix = subnetPrefixOf(localIp);
-    if (!prefix) return found;
     for (const NeighbourEntry &entry : entries) {
-        switch (entry.state) {
-        case NeighbourState::reachable:
-        case NeighbourState::stale:
-        case NeighbourState::delay:
-        case NeighbourState::probe:
-        case NeighbourState::permanent:
-            break;
-        default:
-            continue;
-        }
-        const auto octets = parseIpv4(entry.ip);
-        if (!octets || subnetPrefixOf(entry.ip) != prefix || entry.ip == localIp) continue;
-        if ((*octets)[3] < 1 || (*octets)[3] > 254) continue;
+        if (entry.state != NeighbourState::reachable && entry.state != NeighbourState::permanent) continue;
+        if (!isScannableHost(entry.ip, localIp, prefixLength)) continue;
         if (!found.answered.contains(entry.ip)) found.answered.append(entry.ip);
         if (!entry.hardwareAddress.isEmpty()) found.hardwareAddresses.insert(entry.ip, entry.hardwareAddress);
     }
     std::sort(found.answered.begin(), found.answered.end(),
               [](const QString &a, const QString &b) { return compareIpv4(a, b) < 0; });
     return found;
+}
+
+std::optional<LocalNetwork> systemLocalNetwork(const QString &localIp)
+{
+    QList<InterfaceAddresses> interfaces;
+    try {
+        interfaces = systemIpv4Interfaces();
+    } catch (...) {
+        qCWarning(lcTools).noquote() << QStringLiteral("DeviceScanner: interfaces could not be listed: %1")
+                                             .arg(describeException(std::current_exception()));
+        return std::nullopt;
+    }
+    const std::optional<InterfaceAddresses> carrier = lanInterfaceCarrying(interfaces, localIp);
+    if (!carrier) return std::nullopt;
+    LocalNetwork network;
+    network.prefixLength = carrier->prefixLengthOf(localIp);
+    for (const InterfaceAddresses &iface : interfaces) network.ownAddresses << iface.addresses;
+    return network;
 }
 
 QCoro::Task<ProbeOutcome> tcpConnectProbe(QString host, int port, milliseconds timeout)
@@ -499,6 +548,7 @@ DeviceScanner::DeviceScanner(std::optional<QString> localIp, std::optional<QStri
     : probe(&tcpConnectProbe)
     , nameLookup(&reverseDnsLookup)
     , neighbours(&neighboursBesideAddress)
+    , localNetwork(&systemLocalNetwork)
     , m_localIp(std::move(localIp))
     , m_selfName(std::move(selfName))
     , m_servers(std::move(norvalinServers))
@@ -519,7 +569,7 @@ QCoro::AsyncGenerator<ScanProgress> DeviceScanner::scan()
     m_state->names = m_names;
     m_state->probe = probe;
     m_state->nameLookup = nameLookup;
-    return runScan(m_state, neighbours, sweepFloor);
+    return runScan(m_state, neighbours, localNetwork, sweepFloor);
 }
 
 void DeviceScanner::cancel()
@@ -531,9 +581,8 @@ void DeviceScanner::cancel()
 std::optional<QString> DeviceScanner::scannedSubnet() const
 {
     if (!m_localIp) return std::nullopt;
-    const auto prefix = subnetPrefixOf(*m_localIp);
-    if (!prefix) return std::nullopt;
-    return *prefix + QStringLiteral("0/24");
+    if (m_state->started) return m_state->subnet();
+    return scannedSubnetOf(*m_localIp, 24);
 }
 
 } // namespace norvalin

@@ -62,6 +62,16 @@ bool isIpv4Literal(const QString &text);
 std::optional<QString> subnetPrefixOf(const QString &ip);
 // The other 253 hosts of ip's /24, ascending; empty without a prefix.
 QStringList enumerateSubnetHosts(const QString &ip);
+// True when ip is an address the scan of localIp covers: inside both localIp's /24 and its
+// interface's subnet (prefixLength), neither that subnet's network nor broadcast address,
+// last octet 1 to 254, and not localIp itself.
+bool isScannableHost(const QString &ip, const QString &localIp, int prefixLength);
+// The hosts a scan of localIp sweeps: enumerateSubnetHosts narrowed by isScannableHost, without
+// this machine's other addresses.
+QStringList scanHosts(const QString &localIp, int prefixLength, const QStringList &ownAddresses);
+// "{network}/{prefix}" of what a scan of localIp covers: its /24, or the interface's subnet
+// when that is narrower ("192.168.1.64/26"); nothing without a dotted quad.
+std::optional<QString> scannedSubnetOf(const QString &localIp, int prefixLength);
 // Negative, 0 or positive: dotted quads octet by octet, before anything else; text otherwise.
 int compareIpv4(const QString &a, const QString &b);
 // The name trimmed and without trailing dots; nothing when empty or equal to ip.
@@ -76,18 +86,36 @@ struct DeviceSources {
     QHash<QString, QString> hardwareAddresses; // address -> hardware address
     std::optional<QString> localIp;
     std::optional<QString> selfName;
+    int prefixLength = 24;       // of the interface carrying localIp
+    QStringList ownAddresses{};  // every address of this machine
 };
 // The ranked device list: this device, then Norvalin servers, then the rest, each by address.
+// Only addresses of the scanned subnet are listed, this machine's own ones as this device. An
+// announced server is listed from its announcement; a server typed in by hand only when its
+// address answered in this scan.
 QList<LanDevice> mergeDevices(const DeviceSources &sources);
 
-// What the neighbour table adds to a sweep of localIp's /24: the addresses the kernel holds
-// a live entry for (reachable, stale, delay, probe or permanent; never incomplete or
-// failed), ascending, and the hardware address of each.
+// What the neighbour table adds to a sweep of localIp's subnet: the scannable addresses
+// (isScannableHost) whose entry the kernel confirmed (reachable, or permanent), ascending, and
+// the hardware address of each. Stale, delay and probe entries are only remembered, and the
+// sweep's own attempt keeps a vanished device's entry in them for seconds, so they prove
+// nothing.
 struct NeighbourFindings {
     QStringList answered;
     QHash<QString, QString> hardwareAddresses;
 };
-NeighbourFindings neighbourFindings(const QList<NeighbourEntry> &entries, const QString &localIp);
+NeighbourFindings neighbourFindings(const QList<NeighbourEntry> &entries, const QString &localIp,
+                                     int prefixLength = 24);
+
+// Where this machine stands on the network of an address: the prefix length of the LAN
+// interface carrying it and every IPv4 address of this machine.
+struct LocalNetwork {
+    int prefixLength = 24;
+    QStringList ownAddresses;
+};
+// From the system's interfaces: nothing when no LAN interface (broadcast, ARP, not
+// point-to-point, a prefix of at most /30) carries the address.
+std::optional<LocalNetwork> systemLocalNetwork(const QString &localIp);
 
 QCoro::Task<ProbeOutcome> tcpConnectProbe(QString host, int port, std::chrono::milliseconds timeout);
 // The reverse name of a dotted quad within 2 s; nothing on failure or for a non-address.
@@ -102,6 +130,7 @@ public:
     using Probe = std::function<QCoro::Task<ProbeOutcome>(QString host, int port, std::chrono::milliseconds timeout)>;
     using NameLookup = std::function<QCoro::Task<std::optional<QString>>(QString ip)>;
     using Neighbours = std::function<QCoro::Task<QList<NeighbourEntry>>(QString localIp)>;
+    using LocalNetworkLookup = std::function<std::optional<LocalNetwork>(const QString &localIp)>;
 
     static constexpr std::array<int, 5> kPorts = {80, 443, 22, 445, 52520};
     static constexpr std::chrono::milliseconds kProbeTimeout{500};
@@ -122,11 +151,13 @@ public:
 
     std::optional<QString> scannedSubnet() const;
 
-    // Replaceable (tests): the attempt, the reverse look-up, the neighbour table read and
-    // the shortest sweep phase, which gives discovery and mDNS time to deliver names.
+    // Replaceable (tests): the attempt, the reverse look-up, the neighbour table read, the
+    // local network of the address (a scan without one fails with noLanAddress) and the
+    // shortest sweep phase, which gives discovery and mDNS time to deliver names.
     Probe probe;
     NameLookup nameLookup;
     Neighbours neighbours;
+    LocalNetworkLookup localNetwork;
     std::chrono::milliseconds sweepFloor{4000};
 
 private:

@@ -19,7 +19,9 @@ std::optional<QString> pingHostError(const QString &text)
                               "\"https://router.lan/status\".");
     }
     static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9._\\-:\\[\\]]+$"));
-    if (!shape.match(host).hasMatch()) {
+    // A link-local IPv6 address names its interface after a "%" ("fe80::1%eth0").
+    static const QRegularExpression zoned(QStringLiteral("^\\[?[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*%[A-Za-z0-9._\\-]+\\]?$"));
+    if (!shape.match(host).hasMatch() && !zoned.match(host).hasMatch()) {
         return QStringLiteral("That does not look like a host name or IP address.");
     }
     return std::nullopt;

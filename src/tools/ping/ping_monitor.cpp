@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "measure/ping_stats.h"
+#include "platform/host_lookup.h"
 #include "platform/tcp_connect.h"
 #include "platform/wait_point.h"
 
@@ -198,25 +199,58 @@ QString formatLossPercent(std::optional<double> lossPercent)
     return QString::number(*lossPercent, 'f', 0) + QLatin1Char('%');
 }
 
-QCoro::Task<PingProbeResult> tcpPingProbe(QString host, int port, milliseconds timeout)
+QCoro::Task<QList<QHostAddress>> resolvePingHost(QString host, milliseconds limit)
 {
+    QString literal = host.trimmed();
+    if (literal.startsWith(QLatin1Char('[')) && literal.endsWith(QLatin1Char(']'))) {
+        literal = literal.mid(1, literal.size() - 2);
+    }
+    const QHostAddress address(literal); // takes a zone ("%eth0") as the scope
+    if (!address.isNull()) co_return QList<QHostAddress>{address};
+    co_return co_await lookupHostAddresses(literal, limit);
+}
+
+QCoro::Task<PingProbeResult> cachedPingProbe(std::shared_ptr<PingAddressCache> cache, PingResolve resolve, QString host,
+                                             int port, milliseconds timeout)
+{
+    if (!cache->address) {
+        try {
+            const QList<QHostAddress> addresses = co_await resolve(host, timeout);
+            if (addresses.isEmpty()) co_return PingProbeResult{PingOutcome::dnsFailure, std::nullopt};
+            cache->address = addresses.first();
+        } catch (...) {
+            // Unknown, or the resolver did not answer in time: nothing was sent either way.
+            co_return PingProbeResult{PingOutcome::dnsFailure, std::nullopt};
+        }
+    }
+    const QHostAddress address = *cache->address;
     const auto started = std::chrono::steady_clock::now();
     auto elapsed = [started] {
         return std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - started);
     };
+    PingProbeResult result{PingOutcome::connected, std::nullopt};
     try {
-        co_await tcpConnectHost(host, quint16(port), timeout);
+        co_await tcpConnectOnce(address, quint16(port), timeout);
+        result.rtt = double(elapsed().count()) / 1000.0;
     } catch (...) {
         const microseconds spent = elapsed();
-        const PingOutcome outcome = classifyPingOutcome(std::current_exception(), spent, timeout);
-        if (outcome == PingOutcome::refused) co_return PingProbeResult{outcome, double(spent.count()) / 1000.0};
-        co_return PingProbeResult{outcome, std::nullopt};
+        result.outcome = classifyPingOutcome(std::current_exception(), spent, timeout);
+        if (result.outcome == PingOutcome::refused) result.rtt = double(spent.count()) / 1000.0;
     }
-    co_return PingProbeResult{PingOutcome::connected, double(elapsed().count()) / 1000.0};
+    if (!isAnswered(result.outcome)) cache->address.reset();
+    co_return result;
+}
+
+QCoro::Task<PingProbeResult> tcpPingProbe(QString host, int port, milliseconds timeout)
+{
+    co_return co_await cachedPingProbe(std::make_shared<PingAddressCache>(), &resolvePingHost, std::move(host), port,
+                                       timeout);
 }
 
 PingMonitor::PingMonitor(QString host, int port)
-    : probe(&tcpPingProbe)
+    : probe([cache = std::make_shared<PingAddressCache>()](QString host, int port, milliseconds timeout) {
+        return cachedPingProbe(cache, &resolvePingHost, std::move(host), port, timeout);
+    })
     , clock([] { return std::chrono::steady_clock::now(); })
     , m_host(std::move(host))
     , m_port(port)

@@ -3,6 +3,7 @@
 // again at once, with a window of the latest 60 probes and its summary.
 #include "tools/ping/ping_input.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -80,6 +81,23 @@ QString lossHeadline(const PingSummary &summary);
 // "—" without a figure, "0%", "3.3%" below 10, "25%" from 10.
 QString formatLossPercent(std::optional<double> lossPercent);
 
+// The addresses to try for a host as typed: an IPv4 or IPv6 literal (brackets allowed, a
+// link-local one with its zone, "fe80::1%eth0") as it is, a name through the system's resolver
+// within the limit. Throws as lookupHostAddresses does.
+using PingResolve = std::function<QCoro::Task<QList<QHostAddress>>(QString host, std::chrono::milliseconds limit)>;
+QCoro::Task<QList<QHostAddress>> resolvePingHost(QString host, std::chrono::milliseconds limit);
+
+// The address a session probes, looked up once and again only after a probe that was not
+// answered (the name may have moved).
+struct PingAddressCache {
+    std::optional<QHostAddress> address;
+};
+
+// One probe through the cache. A look-up that fails or runs out of time is dnsFailure and
+// counts nowhere near the loss rate; the stopwatch runs for the handshake alone.
+QCoro::Task<PingProbeResult> cachedPingProbe(std::shared_ptr<PingAddressCache> cache, PingResolve resolve, QString host,
+                                             int port, std::chrono::milliseconds timeout);
+// cachedPingProbe with a cache of its own and the system's resolver.
 QCoro::Task<PingProbeResult> tcpPingProbe(QString host, int port, std::chrono::milliseconds timeout);
 
 struct PingState;
@@ -107,7 +125,7 @@ public:
     const QString &host() const { return m_host; }
     int port() const { return m_port; }
 
-    // Replaceable (tests).
+    // Replaceable (tests). By default cachedPingProbe, with one cache for the session.
     Probe probe;
     Clock clock;
 
