@@ -44,7 +44,12 @@ QString prometheusLabelValue(const QString &value)
 
 namespace {
 
-QString number(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+QString number(double value)
+{
+    // Whole values (rates in bits per second) in plain digits rather than 9.4e+08.
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
 
 // Exporters speak in base units: whole bits per second, and seconds to the microsecond
 // (rounded first, so 0.42 ms reads 0.00042 rather than its nearest binary neighbour).

@@ -141,7 +141,7 @@ QCoro::Task<bool> MonitorScheduler::step()
     if (m_paused) {
         std::shared_ptr<Gate> gate = m_gate; // lives on if the scheduler goes
         gate->open = false;
-        co_await gate->point.until([gate] { return gate->open; });
+        co_await gate->point.until([open = &gate->open] { return *open; }); // holds no owner: GCC 12 destroys a co_await temporary twice
         co_return self && !m_disposed && !m_stopped;
     }
 
@@ -214,7 +214,7 @@ QCoro::Task<bool> MonitorScheduler::waitForNextRun()
         } else {
             m_timer.start(wait);
         }
-        co_await gate->point.until([gate] { return gate->open; });
+        co_await gate->point.until([open = &gate->open] { return *open; }); // holds no owner: GCC 12 destroys a co_await temporary twice
         if (!self || m_disposed) co_return false;
         // A delay counts the monotonic clock, which stands still while the computer
         // sleeps: after waking, what is left is measured by the wall clock.

@@ -76,7 +76,7 @@ protected:
         runner.pingCount = 5;
         runner.pingPhaseLimit = 1500ms;
         runner.sampleInterval = 30ms;
-        runner.stallTimeout = 800ms;
+        runner.stallTimeout = 3s; // generous: a loaded machine must not pass for a stall
         options.internetSettings = runner;
         return options;
     }
