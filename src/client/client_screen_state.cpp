@@ -1,5 +1,6 @@
 #include "client/client_screen_state.h"
 
+#include "core/detached.h"
 #include "client/discovery_screen.h"
 #include "client/live_test_screen.h"
 #include "client/result_screen.h"
@@ -187,7 +188,7 @@ int ClientScreenState::addManualAddress(const QString &hostText, const QString &
     const ManualAddressCheck check = checkManualAddress(hostText, portText);
     if (!check.address) return 0;
     const int number = ++m_lastCheck;
-    checkManualServer(number, check.address->host, check.address->port);
+    startDetached(checkManualServer(number, check.address->host, check.address->port), QStringLiteral("ClientScreenState: address check"));
     return number;
 }
 

@@ -1,5 +1,6 @@
 #include "history/history_preview.h"
 
+#include "core/detached.h"
 #include "core/logging.h"
 #include "core/relative_time.h"
 
@@ -32,7 +33,7 @@ void HistoryPreview::setStore(HistoryStore *store)
 
 void HistoryPreview::refresh()
 {
-    reload(); // runs on by itself; the generation check drops answers that come too late
+    startDetached(reload(), QStringLiteral("HistoryPreview: reload")); // runs on by itself; the generation check drops answers that come too late
 }
 
 QCoro::Task<void> HistoryPreview::reload()

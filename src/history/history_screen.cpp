@@ -1,5 +1,6 @@
 #include "history/history_screen.h"
 
+#include "core/detached.h"
 #include "core/formatting.h"
 #include "core/logging.h"
 #include "core/relative_time.h"
@@ -170,7 +171,7 @@ void HistoryScreenState::setStore(HistoryStore *store)
 void HistoryScreenState::onResultStored()
 {
     // A result stored while the page is open: the cards and the details follow it.
-    load(false);
+    startDetached(load(false), QStringLiteral("HistoryScreenState: load"));
     for (PeerEntriesModel *model : std::as_const(m_entries)) {
         if (!model->loading()) loadEntries(model);
     }
@@ -243,7 +244,7 @@ PeerEntriesModel *HistoryScreenState::entriesOf(const QString &peerName)
     if (PeerEntriesModel *model = m_entries.value(peerName)) return model;
     auto *model = new PeerEntriesModel(peerName, this);
     m_entries.insert(peerName, model);
-    loadEntries(model);
+    startDetached(loadEntries(model), QStringLiteral("HistoryScreenState: entries load"));
     return model;
 }
 

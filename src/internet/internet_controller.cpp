@@ -1,5 +1,6 @@
 #include "internet/internet_controller.h"
 
+#include "core/detached.h"
 #include "core/errors.h"
 #include "core/friendly_errors.h"
 #include "core/logging.h"
@@ -172,8 +173,7 @@ QCoro::Task<void> InternetController::run()
                 m_finalizing = true;
                 ++m_pendingFinishes;
                 // Goes on by itself; it checks the generation at each step.
-                auto finishing = finalize(generation, *record.result);
-                Q_UNUSED(finishing);
+                startDetached(finalize(generation, *record.result), QStringLiteral("InternetController: finishing the run"));
             } else if (record.phase == InternetPhase::error) {
                 m_uiPhase = UiPhase::error;
                 m_error = record.error;

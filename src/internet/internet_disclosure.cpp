@@ -1,5 +1,6 @@
 #include "internet/internet_disclosure.h"
 
+#include "core/detached.h"
 #include "core/logging.h"
 #include "core/settings_service.h"
 #include "internet/internet_consent.h"
@@ -105,7 +106,7 @@ QCoro::Task<void> answer(QPointer<QQuickItem> context, QPointer<SettingsService>
 
 void InternetDisclosure::requestConsent(QQuickItem *context, SettingsService *settings, QJSValue callback)
 {
-    answer(context, settings, std::move(callback)); // runs on by itself until the user answers
+    startDetached(answer(context, settings, std::move(callback)), QStringLiteral("InternetDisclosure: notice")); // runs on by itself until the user answers
 }
 
 } // namespace norvalin

@@ -1,5 +1,6 @@
 #include "internet/internet_test_screen.h"
 
+#include "core/detached.h"
 #include "core/friendly_errors.h"
 #include "core/logging.h"
 #include "core/settings_service.h"
@@ -147,7 +148,7 @@ void InternetTestScreenState::retry()
 {
     if (!m_controller) return;
     m_controller->reset();
-    m_controller->run();
+    startDetached(m_controller->run(), QStringLiteral("InternetTestScreenState: run"));
 }
 
 void InternetTestScreenState::accept() { acceptNow(); }

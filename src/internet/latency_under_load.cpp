@@ -1,5 +1,6 @@
 #include "internet/latency_under_load.h"
 
+#include "core/detached.h"
 #include "core/errors.h"
 
 #include <algorithm>
@@ -159,8 +160,7 @@ void LatencySampler::startPhase(LoadPhase phase)
     m_state->phase = phase;
     ++m_state->generation;
     // Runs by itself; it holds the state and ends at its next check once overtaken.
-    auto running = loop(m_state, phase, m_state->generation);
-    Q_UNUSED(running);
+    startDetached(loop(m_state, phase, m_state->generation), QStringLiteral("LatencySampler: sampling"));
 }
 
 void LatencySampler::stopPhase()

@@ -1,5 +1,6 @@
 #include "measure/throughput_phase.h"
 
+#include "core/detached.h"
 #include "measure/metered_upload_request.h"
 #include "measure/processor_load.h"
 #include "measure/throughput_meter.h"
@@ -371,8 +372,8 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
     StopOnExit guard{st};
     for (int i = 0; i < st->settings.streams; ++i) {
         // Each worker runs on by itself; it ends on its own and keeps the state alive.
-        auto worker = isDownload ? downloadWorker(st) : uploadWorker(st);
-        Q_UNUSED(worker);
+        QCoro::Task<void> worker = isDownload ? downloadWorker(st) : uploadWorker(st);
+        startDetached(std::move(worker), QStringLiteral("ThroughputPhase: transfer worker"));
     }
     st->phaseStart = Clock::now();
     st->startTick();

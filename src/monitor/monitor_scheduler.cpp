@@ -1,5 +1,6 @@
 #include "monitor/monitor_scheduler.h"
 
+#include "core/detached.h"
 #include "core/errors.h"
 #include "core/friendly_errors.h"
 #include "core/logging.h"
@@ -62,7 +63,7 @@ void MonitorScheduler::start()
         throw Error::state(QStringLiteral("MonitorScheduler runs one session; construct a new one to start a fresh baseline."));
     }
     m_started = true;
-    loop();
+    startDetached(loop(), QStringLiteral("MonitorScheduler: loop"));
 }
 
 void MonitorScheduler::stop()
@@ -113,11 +114,7 @@ QCoro::Task<void> MonitorScheduler::loop()
     QPointer<MonitorScheduler> self(this);
     std::optional<QString> failure;
     try {
-        // Not `while (co_await step())`: GCC 12 does not resume such a loop after a step
-        // that suspended on a signal.
-        for (;;) {
-            const bool more = co_await step();
-            if (!more) break;
+        while (co_await step()) {
         }
     } catch (...) {
         failure = describeException(std::current_exception());

@@ -1,5 +1,6 @@
 #include "monitor/monitor_screen.h"
 
+#include "core/detached.h"
 #include "core/formatting.h"
 #include "core/relative_time.h"
 #include "core/settings_service.h"
@@ -278,7 +279,7 @@ void MonitorScreenState::toggle(QQuickItem *context)
 void MonitorScreenState::start(QQuickItem *context)
 {
     if (m_starting || running()) return;
-    startSession(context); // runs on by itself while the notice is open
+    startDetached(startSession(context), QStringLiteral("MonitorScreenState: session start")); // runs on by itself while the notice is open
 }
 
 QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)

@@ -1,5 +1,6 @@
 #include "server/norvalin_advertiser.h"
 
+#include "core/detached.h"
 #include "core/serial_queue.h"
 
 namespace norvalin {
@@ -43,7 +44,7 @@ QCoro::Task<void> NorvalinAdvertiser::start(QString name, int port)
     if (!pending) {
         pending = std::make_shared<Pending>();
         m_pendingStart = pending;
-        doStart(std::move(name), port, pending); // runs on; its outcome lands in `pending`
+        startDetached(doStart(std::move(name), port, pending), QStringLiteral("NorvalinAdvertiser: start")); // runs on; its outcome lands in `pending`
     }
     if (!pending->done.isOpen()) {
         co_await qCoro(&pending->done, &SerialGate::opened);

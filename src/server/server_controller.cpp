@@ -1,5 +1,6 @@
 #include "server/server_controller.h"
 
+#include "core/detached.h"
 #include "core/friendly_errors.h"
 #include "core/lan_addresses.h"
 #include "core/logging.h"
@@ -226,7 +227,7 @@ void ServerController::onResult(const TestResultRecord &record)
     LanResultExtras extras;
     extras.sameHost = isSameHost(record.peerAddress);
     extras.link = m_serverLink;
-    writeHistory(m_deps.history, record, m_networkType, m_networkIdentity, extras); // runs on in the background
+    startDetached(writeHistory(m_deps.history, record, m_networkType, m_networkIdentity, extras), QStringLiteral("ServerController: history write")); // runs on in the background
     Q_EMIT resultReceived(record);
     notify();
 }

@@ -1,5 +1,6 @@
 #include "server/server_screen.h"
 
+#include "core/detached.h"
 #include "core/logging.h"
 #include "measure/processor_load.h"
 #include "server/start_serving.h"
@@ -121,7 +122,7 @@ ServerScreenState::ServerScreenState(QObject *parent)
 ServerScreenState::~ServerScreenState()
 {
     disconnect(m_connection);
-    releaseDetached(m_controller, m_keeper);
+    startDetached(releaseDetached(m_controller, m_keeper), QStringLiteral("ServerScreenState: release"));
 }
 
 void ServerScreenState::setController(ServerController *controller)
@@ -198,12 +199,12 @@ QString ServerScreenState::busyOwner() const
 
 void ServerScreenState::start()
 {
-    startAndKeepAwake();
+    startDetached(startAndKeepAwake(), QStringLiteral("ServerScreenState: start"));
 }
 
 void ServerScreenState::stop()
 {
-    stopAndRelease();
+    startDetached(stopAndRelease(), QStringLiteral("ServerScreenState: stop"));
 }
 
 void ServerScreenState::selectAddress(const QString &address)

@@ -1,5 +1,6 @@
 #include "services/app_services.h"
 
+#include "core/detached.h"
 #include "core/errors.h"
 #include "platform/ini_preferences.h"
 
@@ -132,8 +133,7 @@ DevicesScreenSources *AppServices::devicesScreenSources()
             [this](const DiscoveredServer &server) {
                 ClientController *client = clientController();
                 client->select(server);
-                auto running = client->runTest(); // runs on by itself; the live page follows the controller
-                Q_UNUSED(running);
+                startDetached(client->runTest(), QStringLiteral("AppServices: LAN test from a device card")); // runs on by itself; the live page follows the controller
             });
     }
     return m_devicesSources.get();

@@ -49,6 +49,7 @@ TEST_F(HomeScreenTest, EmptyHistoryShowsNothingAndCreationOpensNothing)
 {
     EXPECT_FALSE(m_history.isOpen());
     HistoryPreview preview;
+    preview.setStore(&m_history);
     EXPECT_FALSE(m_history.isOpen());
     runTask(preview.reload());
     EXPECT_TRUE(m_history.isOpen()); // the preview is the first to ask
@@ -58,6 +59,7 @@ TEST_F(HomeScreenTest, EmptyHistoryShowsNothingAndCreationOpensNothing)
 TEST_F(HomeScreenTest, ShowsTheNewestResultOfEitherDirection)
 {
     HistoryPreview preview;
+    preview.setStore(&m_history);
     lan(QStringLiteral("sent"), QStringLiteral("Laptop"), 100, 90);
     runTask(preview.reload());
     EXPECT_TRUE(preview.text().startsWith(QStringLiteral("Last test: 100/90 Mbps with Laptop • "))) << preview.text().toStdString();

@@ -1,5 +1,6 @@
 #include "tools/devices/device_scan.h"
 
+#include "core/detached.h"
 #include "platform/network_facts.h"
 #include "platform/wait_point.h"
 
@@ -67,8 +68,7 @@ QCoro::AsyncGenerator<ScanProgress> DeviceScan::scan()
     }
     if (!m_names) m_names = m_sources.names();
     {
-        auto names = startNames(run); // goes on beside the scan
-        Q_UNUSED(names);
+        startDetached(startNames(run), QStringLiteral("DeviceScan: name browse")); // goes on beside the scan
     }
 
     bool browsing = false;
@@ -127,12 +127,10 @@ void DeviceScan::close()
     m_closed = true;
     cancel();
     if (m_names) {
-        auto retiring = retire(std::move(m_names));
-        Q_UNUSED(retiring);
+        startDetached(retire(std::move(m_names)), QStringLiteral("DeviceScan: retiring the name browser"));
     }
     if (m_browseBegun) {
-        auto stopping = stopBrowse(m_sources.stopBrowsing);
-        Q_UNUSED(stopping);
+        startDetached(stopBrowse(m_sources.stopBrowsing), QStringLiteral("DeviceScan: stopping the server browse"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/devices/device_scanner.h"
 
+#include "core/detached.h"
 #include "core/errors.h"
 #include "core/lan_addresses.h"
 #include "core/logging.h"
@@ -214,8 +215,7 @@ QCoro::AsyncGenerator<ScanProgress> runScan(std::shared_ptr<ScanState> st, Devic
     const int workers = int(std::min<qsizetype>(DeviceScanner::kProbeWorkers, st->attempts.size()));
     for (int i = 0; i < workers; ++i) {
         ++st->activeWorkers;
-        auto worker = attemptWorker(st); // runs on by itself, holding the state
-        Q_UNUSED(worker);
+        startDetached(attemptWorker(st), QStringLiteral("DeviceScanner: connection attempts")); // runs on by itself, holding the state
     }
     for (;;) {
         co_await st->listener.until([&st] { return !st->reports.empty() || st->activeWorkers == 0 || st->cancelled; });
@@ -264,8 +264,7 @@ QCoro::AsyncGenerator<ScanProgress> runScan(std::shared_ptr<ScanState> st, Devic
     const int lookupWorkers = int(std::min<qsizetype>(DeviceScanner::kLookupWorkers, st->lookups.size()));
     for (int i = 0; i < lookupWorkers; ++i) {
         ++st->activeWorkers;
-        auto worker = lookupWorker(st);
-        Q_UNUSED(worker);
+        startDetached(lookupWorker(st), QStringLiteral("DeviceScanner: name look-ups"));
     }
     co_await st->listener.until([&st] { return st->activeWorkers == 0 || st->cancelled; });
     if (st->cancelled) co_return;

@@ -1,5 +1,6 @@
 #include "tools/devices/devices_screen.h"
 
+#include "core/detached.h"
 #include "core/blocked_notice.h"
 #include "core/logging.h"
 
@@ -52,8 +53,7 @@ void DevicesScreenState::beginScan()
     m_progress.reset();
     m_namesLimited = false;
     redraw();
-    auto scan = follow(generation, m_scan->scan());
-    Q_UNUSED(scan);
+    startDetached(follow(generation, m_scan->scan()), QStringLiteral("DevicesScreenState: scan"));
 }
 
 QCoro::Task<void> DevicesScreenState::follow(quint64 generation, QCoro::AsyncGenerator<ScanProgress> sequence)
@@ -77,8 +77,7 @@ void DevicesScreenState::endScan(quint64 generation)
     if (!current(generation)) return;
     m_scanning = false;
     if (m_scan) {
-        auto stopping = m_scan->stop(); // runs on by itself
-        Q_UNUSED(stopping);
+        startDetached(m_scan->stop(), QStringLiteral("DevicesScreenState: stopping the scan")); // runs on by itself
     }
     redraw();
 }

@@ -1,5 +1,6 @@
 #include "tools/devices/mdns_name_browser.h"
 
+#include "core/detached.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "platform/wait_point.h"
@@ -107,8 +108,7 @@ void MdnsNameBrowser::dispose()
 {
     if (m_disposed) return;
     m_disposed = true;
-    auto stopping = stop();
-    Q_UNUSED(stopping); // errors are ignored; it runs on by itself
+    startDetached(stop(), QStringLiteral("MdnsNameBrowser: stop")); // errors are ignored; it runs on by itself
 }
 
 QCoro::Task<void> MdnsNameBrowser::doStart()
@@ -123,8 +123,7 @@ QCoro::Task<void> MdnsNameBrowser::doStart()
     for (const QString &type : types) {
         auto pending = std::make_shared<PendingStart>();
         {
-            auto starting = runStart(startFn, stopFn, type, pending);
-            Q_UNUSED(starting);
+            startDetached(runStart(startFn, stopFn, type, pending), QStringLiteral("MdnsNameBrowser: browse start"));
         }
         co_await pending->done.until([&pending] { return pending->finished; }, limit);
         if (!self) {

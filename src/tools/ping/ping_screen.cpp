@@ -1,5 +1,6 @@
 #include "tools/ping/ping_screen.h"
 
+#include "core/detached.h"
 #include "core/errors.h"
 #include "core/formatting.h"
 #include "core/logging.h"
@@ -214,8 +215,7 @@ void PingScreenState::start()
     m_snapshot.reset();
     Q_EMIT changed();
     try {
-        auto following = follow(generation, m_monitor->start());
-        Q_UNUSED(following); // goes on by itself; it checks the generation after every snapshot
+        startDetached(follow(generation, m_monitor->start()), QStringLiteral("PingScreenState: following the monitor")); // goes on by itself; it checks the generation after every snapshot
     } catch (...) {
         qCWarning(lcTools).noquote()
             << QStringLiteral("PingScreenState: monitor start failed: %1").arg(describeException(std::current_exception()));
