@@ -130,7 +130,7 @@ TEST(MonitorCommand, WithdrawingTheAgreementStopsTheNextInternetRun)
     ASSERT_GE(lines.size(), 2u);
     const nlohmann::json &refused = lines.at(lines.size() - 2);
     EXPECT_EQ(refused["event"], "run");
-    EXPECT_EQ(refused["latest"]["error"], monitorNoConsentText().toStdString());
+    EXPECT_EQ(refused["latest"]["error"], norvalin::monitorNoConsentText().toStdString());
     EXPECT_EQ(lines.back()["event"], "stopped");
     EXPECT_TRUE(QString::fromUtf8(monitor.readAllStandardError()).contains(QStringLiteral("withdrawn")));
 }
