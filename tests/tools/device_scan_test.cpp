@@ -90,6 +90,7 @@ DeviceScanSources sourcesOver(std::shared_ptr<FakeRole> role)
         scanner->nameLookup = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         scanner->neighbours = [](QString) -> QCoro::Task<QList<NeighbourEntry>> { co_return QList<NeighbourEntry>{}; };
         scanner->sweepFloor = std::chrono::milliseconds(0);
+        scanner->localNetwork = [](const QString &) { return LocalNetwork{24, {}}; };
         return scanner;
     };
     return sources;
@@ -99,7 +100,9 @@ TEST(DeviceScan, ScansWithTheBestAddressAndTheServersKnownAndStopsBothBrowses)
 {
     auto role = std::make_shared<FakeRole>();
     role->candidates = {QStringLiteral("127.0.0.5"), QStringLiteral("10.0.0.4")};
-    role->servers = {DiscoveredServer{QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"), 52520}};
+    DiscoveredServer desk{QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"), 52520};
+    desk.announced = true; // found by the browse, so listed whether or not it answers a probe
+    role->servers = {desk};
     DeviceScan scan(sourcesOver(role));
     QSignalSpy failed(&scan, &DeviceScan::browseFailedNow);
 

@@ -275,8 +275,9 @@ TEST(DeviceScannerMerge, NeighbourTableFindings)
     EXPECT_FALSE(found.hardwareAddresses.contains(QStringLiteral("10.215.0.30")));
     EXPECT_FALSE(found.hardwareAddresses.contains(QStringLiteral("10.215.0.9")));
     EXPECT_TRUE(neighbourFindings(entries, QStringLiteral("not-an-ip")).answered.isEmpty());
-    // A /30 around this device: only its one neighbour.
-    EXPECT_EQ(neighbourFindings(entries, QStringLiteral("10.215.0.6"), 30).answered, QStringList{QStringLiteral("10.215.0.7")});
+    // A /30 around this device (10.215.0.4/30): .7 is its broadcast address and .4 its network
+    // address, so no confirmed entry is a device there.
+    EXPECT_TRUE(neighbourFindings(entries, QStringLiteral("10.215.0.6"), 30).answered.isEmpty());
 }
 
 // A network the fake probe answers for, with attempt bookkeeping.

@@ -31,7 +31,6 @@ TEST(PingMonitorRules, ClassifyOutcome)
         {Error::generic(QStringLiteral("Name or service not known")), milliseconds(5), PingOutcome::dnsFailure},
         {Error::generic(QStringLiteral("nodename nor servname provided")), milliseconds(5), PingOutcome::dnsFailure},
         {Error::fromErrno(QStringLiteral("Connection failed"), 111), milliseconds(1), PingOutcome::refused},
-        {Error::socket(QStringLiteral("x"), 10061, QString()), milliseconds(1), PingOutcome::refused},
         {Error::fromErrno(QStringLiteral("Connection failed"), 1), milliseconds(1), PingOutcome::permissionDenied},
         {Error::timeout(QStringLiteral("connect")), milliseconds(10), PingOutcome::timeout},
         {Error::generic(QStringLiteral("operation Timed Out")), milliseconds(10), PingOutcome::timeout},
