@@ -46,7 +46,17 @@ void checkServer(const DiscoveredServer &server)
     FUZZ_CHECK(url.scheme() == QStringLiteral("http"));
     FUZZ_CHECK(url.port() == server.port);
     FUZZ_CHECK(url.path().isEmpty() && !url.hasQuery() && !url.hasFragment() && url.userInfo().isEmpty());
-    FUZZ_CHECK(url.host(QUrl::FullyEncoded).toLatin1().compare(QUrl::toAce(server.host), Qt::CaseInsensitive) == 0);
+    if (server.host.contains(QLatin1Char(':'))) {
+        // An IPv6 literal goes in brackets (its zone percent-encoded) and stays one address:
+        // the URL's host is that address as the URL parser writes it.
+        FUZZ_CHECK(server.baseUrl().startsWith(QStringLiteral("http://[")));
+        const QString address = server.host.section(QLatin1Char('%'), 0, 0);
+        const QUrl plain(QStringLiteral("http://[%1]/").arg(address), QUrl::StrictMode);
+        FUZZ_CHECK(plain.isValid());
+        FUZZ_CHECK(url.host().section(QLatin1Char('%'), 0, 0) == plain.host());
+    } else {
+        FUZZ_CHECK(url.host(QUrl::FullyEncoded).toLatin1().compare(QUrl::toAce(server.host), Qt::CaseInsensitive) == 0);
+    }
     // A dotted address is one a server can listen on.
     const QStringList parts = server.host.split(QLatin1Char('.'));
     bool dotted = parts.size() == 4;
