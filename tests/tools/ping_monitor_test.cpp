@@ -4,6 +4,7 @@
 #include "tools/scan_fakes.h"
 
 #include <QNetworkInterface>
+#include <cerrno>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -33,7 +34,9 @@ TEST(PingMonitorRules, ClassifyOutcome)
         {Error::fromErrno(QStringLiteral("Connection failed"), 111), milliseconds(1), PingOutcome::refused},
         {Error::fromErrno(QStringLiteral("Connection failed"), 1), milliseconds(1), PingOutcome::permissionDenied},
         {Error::timeout(QStringLiteral("connect")), milliseconds(10), PingOutcome::timeout},
-        {Error::generic(QStringLiteral("operation Timed Out")), milliseconds(10), PingOutcome::timeout},
+        {Error::fromErrno(QStringLiteral("Connection failed"), ETIMEDOUT), milliseconds(10), PingOutcome::timeout},
+        // The words of a message count for nothing: they are in the user's language.
+        {Error::generic(QStringLiteral("operation Timed Out")), milliseconds(10), PingOutcome::unreachable},
         {Error::fromErrno(QStringLiteral("Connection failed"), 113), milliseconds(1999), PingOutcome::unreachable},
         {Error::fromErrno(QStringLiteral("Connection failed"), 113), milliseconds(2000), PingOutcome::timeout},
         {Error::generic(QStringLiteral("something else")), milliseconds(2500), PingOutcome::timeout},

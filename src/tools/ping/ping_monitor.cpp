@@ -7,6 +7,7 @@
 #include "platform/wait_point.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace norvalin {
@@ -135,10 +136,7 @@ PingOutcome classifyPingOutcome(const Error &error, microseconds elapsed, micros
     case ProbeOutcome::permissionDenied: return PingOutcome::permissionDenied;
     default: break;
     }
-    if (error.kind() == Error::Kind::Timeout) return PingOutcome::timeout;
-    if (text.contains(QLatin1String("timed out")) || text.contains(QLatin1String("timeout"))) {
-        return PingOutcome::timeout;
-    }
+    if (error.kind() == Error::Kind::Timeout || error.osErrorCode() == ETIMEDOUT) return PingOutcome::timeout;
     return elapsed < timeout ? PingOutcome::unreachable : PingOutcome::timeout;
 }
 
