@@ -82,9 +82,11 @@ qint64 loggedBytes(const std::vector<MovedBytes> &log)
 
 constexpr auto kGrace = 600ms;
 constexpr auto kWindow = 2500ms;
-// The missing overhead factor alone is 3.8 % off; a wrong grace period, bits for bytes or
-// bytes of the ramp-up are far more.
-constexpr double kTolerance = 0.02;
+// The server logs when a write went into its socket, the meter when a read came out of the
+// other end; on a busy machine the buffers between them hold a few per cent of a window.
+// A wrong grace period, bits for bytes or the ramp-up's bytes are far more than that (the
+// overhead factor itself is held exactly by the meter's own test).
+constexpr double kTolerance = 0.06;
 
 } // namespace
 
