@@ -102,10 +102,10 @@ TEST(ServerCard, TheAddressLineSaysWhenTheServerLiesElsewhere)
         {"no LAN at all", {}, QStringLiteral("192.168.1.20"), QStringLiteral("linux • 192.168.1.20:52520 • another network")},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(subtitleFor(c.host, c.own), c.subtitle) << c.what;
+        EXPECT_EQ(subtitleFor(c.host, c.own).toStdString(), c.subtitle.toStdString()) << c.what;
     }
-    EXPECT_EQ(subtitleFor(QStringLiteral("192.168.2.20"), {home}, QString()),
-              QStringLiteral("192.168.2.20:52520 • another network"))
+    EXPECT_EQ(subtitleFor(QStringLiteral("192.168.2.20"), {home}, QString()).toStdString(),
+              "192.168.2.20:52520 • another network")
         << "without a model";
 }
 
