@@ -46,7 +46,7 @@ private:
         bool operator==(const Row &o) const
         {
             return server == o.server && server.name == o.server.name && server.model == o.server.model &&
-                   selected == o.selected;
+                   server.reach == o.server.reach && selected == o.selected;
         }
     };
     QList<Row> m_rows;

@@ -2,6 +2,7 @@
 
 #include "protocol/host_port.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace norvalin {
@@ -28,9 +29,19 @@ QString serverCardTitle(const DiscoveredServer &server)
 
 QString serverCardSubtitle(const DiscoveredServer &server)
 {
-    const QString address = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
-    if (server.model.isEmpty()) return address;
-    return server.model + QStringLiteral(" • ") + address;
+    // An IPv6 literal in brackets, so that its port stands apart; its zone as typed.
+    const QString host = server.host.contains(u':') && !server.host.startsWith(u'[')
+                             ? u'[' + server.host + u']'
+                             : server.host;
+    QStringList parts;
+    if (!server.model.isEmpty()) parts << server.model;
+    parts << QStringLiteral("%1:%2").arg(host).arg(server.port);
+    switch (server.reach) {
+    case DiscoveredServer::Reach::ThisNetwork: break;
+    case DiscoveredServer::Reach::OtherNetwork: parts << QStringLiteral("another network"); break;
+    case DiscoveredServer::Reach::LinkLocal: parts << QStringLiteral("link-local"); break;
+    }
+    return parts.join(QStringLiteral(" • "));
 }
 
 ManualAddressCheck checkManualAddress(const QString &hostText, const QString &portText)

@@ -14,7 +14,8 @@ namespace norvalin {
 QList<DiscoveredServer> knownServers(const QList<DiscoveredServer> &discovered, const QList<DiscoveredServer> &manual);
 // The name, or the host when the name is empty.
 QString serverCardTitle(const DiscoveredServer &server);
-// "{model} • {host}:{port}", without the model when it is empty.
+// "{model} • {host}:{port}", without the model when it is empty, an IPv6 host in brackets,
+// and "• another network" or "• link-local" after it when the server lies there.
 QString serverCardSubtitle(const DiscoveredServer &server);
 
 struct ManualAddress {

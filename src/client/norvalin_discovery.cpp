@@ -1,11 +1,15 @@
 #include "client/norvalin_discovery.h"
 
+#include "core/errors.h"
+#include "core/logging.h"
+#include "platform/network_interfaces.h"
 #include "protocol/measurement.h"
 
 namespace norvalin {
 
 NorvalinDiscovery::NorvalinDiscovery(StartBrowse startBrowse, QObject *parent)
     : QObject(parent)
+    , ownInterfaces(&systemInterfaces)
     , m_startBrowse(startBrowse ? std::move(startBrowse) : StartBrowse(&DnsSdBrowser::browse))
 {
 }
@@ -46,6 +50,12 @@ void NorvalinDiscovery::onDiscoveryChanged()
 {
     if (!m_handle) return;
     m_servers = serversFrom(m_handle->services());
+    try {
+        const QList<InterfaceAddresses> interfaces = ownInterfaces();
+        for (DiscoveredServer &server : m_servers) server.reach = serverReach(server.host, interfaces);
+    } catch (const Error &e) {
+        qCInfo(lcClient) << "NorvalinDiscovery: cannot tell where the servers lie:" << e.toString();
+    }
     Q_EMIT changed();
 }
 

@@ -36,6 +36,10 @@ public:
         return discoveredServers(services);
     }
 
+    // This device's interfaces with their addresses, against which each server's reach is
+    // judged; the system's by default. A listing that fails leaves every server unmarked.
+    std::function<QList<InterfaceAddresses>()> ownInterfaces;
+
 Q_SIGNALS:
     void changed();
 

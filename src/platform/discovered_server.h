@@ -13,6 +13,11 @@ struct DiscoveredServer {
     int port = 0;
     // Announced over DNS-SD (discovery), rather than typed in by hand.
     bool announced = false;
+    // Where the address lies as seen from this device: on one of its LANs (or not known, as
+    // for a host name), on a network it reaches only through something else (another subnet,
+    // a VPN, a bridge of containers), or on the link alone (169.254/16, fe80::/10).
+    enum class Reach { ThisNetwork, OtherNetwork, LinkLocal };
+    Reach reach = Reach::ThisNetwork;
 
     // The host as a URL writes it: an IPv6 literal in brackets, its zone ("fe80::1%eth0")
     // percent-encoded ("[fe80::1%25eth0]"); a name or an IPv4 address as it is.

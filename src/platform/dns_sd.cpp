@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "platform/avahi_poll.h"
-#include "platform/wait_point.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -13,13 +12,14 @@
 #include <avahi-common/malloc.h>
 #include <qcoro/qcorosignal.h>
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <atomic>
-#include <cstdlib>
-#include <dbus/dbus.h>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QLocalSocket>
 #include <memory>
-#include <thread>
+#include <qcoro/qcorodbuspendingcall.h>
+#include <qcoro/qcorolocalsocket.h>
 
 namespace norvalin {
 
@@ -38,75 +38,93 @@ QString avahiText(int error) { return QString::fromUtf8(avahi_strerror(error)); 
 // A daemon that answers does so in milliseconds; one that has not within this is stuck.
 constexpr std::chrono::milliseconds kDaemonAnswerLimit{3000};
 
-// What the thread that asks the daemon leaves for the loop.
-struct DaemonAnswer {
-    std::atomic<bool> done{false};
-    QString failure;             // written before done is set; empty when the daemon answered
-    WaitPoint *point = nullptr;  // touched on the loop's thread only
-};
-
-// Asks the daemon for its state over a private connection to the system bus, with the limit
-// on every step, and blocks while it does: run on a thread of its own.
-void askDaemon(const std::shared_ptr<DaemonAnswer> &answer, int limitMs)
+QString systemBusAddress()
 {
-    DBusError error;
-    dbus_error_init(&error);
-    QString failure;
-    const char *env = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    DBusConnection *bus =
-        dbus_connection_open_private(env && *env ? env : "unix:path=/var/run/dbus/system_bus_socket", &error);
-    auto call = [&](const char *destination, const char *path, const char *interface, const char *method) {
-        DBusMessage *message = dbus_message_new_method_call(destination, path, interface, method);
-        if (message == nullptr) return false;
-        DBusMessage *reply = dbus_connection_send_with_reply_and_block(bus, message, limitMs, &error);
-        dbus_message_unref(message);
-        if (reply == nullptr) return false;
-        dbus_message_unref(reply);
-        return true;
-    };
-    if (bus == nullptr) {
-        failure = QStringLiteral("the system bus cannot be reached");
-    } else if (!call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello")) {
-        failure = QStringLiteral("the system bus does not answer");
-    } else if (!call("org.freedesktop.Avahi", "/", "org.freedesktop.Avahi.Server", "GetState")) {
-        failure = QStringLiteral("the mDNS daemon does not answer");
+    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket") : address;
+}
+
+std::chrono::milliseconds timeLeft(std::chrono::steady_clock::time_point deadline)
+{
+    using namespace std::chrono;
+    return std::max(milliseconds(1), duration_cast<milliseconds>(deadline - steady_clock::now()));
+}
+
+// The socket a D-Bus address names when its first transport is a local one: a path, or an
+// abstract name (set apart by the leading "@"). Nothing for other transports.
+std::optional<QString> localBusSocket(const QString &address)
+{
+    const QString first = address.section(u';', 0, 0);
+    if (!first.startsWith(QLatin1String("unix:"))) return std::nullopt;
+    for (const QString &pair : first.mid(5).split(u',')) {
+        const QString key = pair.section(u'=', 0, 0);
+        const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(pair.section(u'=', 1).toUtf8()));
+        if (key == QLatin1String("path")) return value;
+        if (key == QLatin1String("abstract")) return u'@' + value;
     }
-    if (dbus_error_is_set(&error)) {
-        failure += QStringLiteral(" (%1)").arg(QString::fromUtf8(error.message));
-        dbus_error_free(&error);
+    return std::nullopt;
+}
+
+QString unavailable(const QString &why) { return QStringLiteral("mDNS is not available (%1)").arg(why); }
+
+// QtDBus sets a connection up with blocking calls, and the thread that asks for one waits for
+// them: a bus that takes the connection and then never says a word would hold the loop for
+// as long as libdbus waits. So a local bus is first asked, on the loop, for the opening of a
+// handshake: a bare "AUTH" line, which any bus answers at once with the mechanisms it offers.
+QCoro::Task<void> requireAnsweringBus(QString socketName, std::chrono::steady_clock::time_point deadline)
+{
+    QLocalSocket socket;
+    if (socketName.startsWith(u'@')) {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socketName.remove(0, 1);
     }
-    if (bus != nullptr) {
-        dbus_connection_close(bus);
-        dbus_connection_unref(bus);
+    socket.connectToServer(socketName); // a missing socket or a refusal ends it at once
+    if (socket.state() == QLocalSocket::ConnectingState) co_await qCoro(socket).waitForConnected(timeLeft(deadline));
+    if (socket.state() != QLocalSocket::ConnectedState) {
+        throw Error::generic(unavailable(QStringLiteral("the system bus cannot be reached")));
     }
-    answer->failure = failure;
-    answer->done.store(true, std::memory_order_release);
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [answer] { if (answer->point) answer->point->notify(); }, Qt::QueuedConnection);
+    socket.write(QByteArray("\0AUTH\r\n", 7));
+    QByteArray reply;
+    while (!reply.contains('\n') && socket.state() == QLocalSocket::ConnectedState &&
+           std::chrono::steady_clock::now() < deadline) {
+        reply += co_await qCoro(socket).readAll(timeLeft(deadline));
+    }
+    if (!reply.contains('\n')) {
+        throw Error::timeout(unavailable(QStringLiteral("the system bus did not answer in time")));
     }
 }
 
 // avahi-client sets itself up with blocking calls on the bus, which would hold the event loop
-// for as long as a stuck daemon (or bus) keeps them waiting. The daemon is asked first, off
-// the loop and within the limit; only one that answered is then talked to on the loop.
+// for as long as a stuck daemon (or bus) keeps them waiting. The daemon is asked something
+// cheap first, on the loop and within the limit; only one that answered is then talked to.
 QCoro::Task<void> requireAnsweringDaemon(std::chrono::milliseconds limit)
 {
-    auto answer = std::make_shared<DaemonAnswer>();
-    WaitPoint point;
-    answer->point = &point;
-    struct Detach {
-        std::shared_ptr<DaemonAnswer> answer;
-        ~Detach() { answer->point = nullptr; }
-    } detach{answer};
-    std::thread(askDaemon, answer, int(limit.count())).detach();
-    co_await point.until([&answer] { return answer->done.load(std::memory_order_acquire); }, limit);
-    if (!answer->done.load(std::memory_order_acquire)) {
-        throw Error::timeout(QStringLiteral("mDNS is not available (no answer from the daemon within %1 ms)")
-                                 .arg(limit.count()));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const QString address = systemBusAddress();
+    if (const std::optional<QString> socketName = localBusSocket(address)) {
+        co_await requireAnsweringBus(*socketName, deadline);
     }
-    if (!answer->failure.isEmpty()) {
-        throw Error::generic(QStringLiteral("mDNS is not available (%1)").arg(answer->failure));
+    static int checks = 0;
+    const QString name = QStringLiteral("norvalin-mdns-check-%1").arg(++checks);
+    struct Disconnect {
+        QString name;
+        ~Disconnect() { QDBusConnection::disconnectFromBus(name); }
+    } disconnect{name};
+    QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+    if (!bus.isConnected()) {
+        throw Error::generic(
+            unavailable(QStringLiteral("the system bus cannot be reached (%1)").arg(bus.lastError().message())));
     }
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Avahi"), QStringLiteral("/"),
+                                                             QStringLiteral("org.freedesktop.Avahi.Server"),
+                                                             QStringLiteral("GetState"));
+    const QDBusMessage reply = co_await bus.asyncCall(call, int(timeLeft(deadline).count()));
+    if (reply.type() == QDBusMessage::ReplyMessage) co_return;
+    const QDBusError error(reply);
+    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout) {
+        throw Error::timeout(unavailable(QStringLiteral("no answer from the daemon within %1 ms").arg(limit.count())));
+    }
+    throw Error::generic(unavailable(QStringLiteral("the mDNS daemon does not answer (%1)").arg(error.message())));
 }
 
 AvahiClient *connectClient(AvahiClientCallback callback, void *userdata)

@@ -262,34 +262,46 @@ HttpServer::~HttpServer()
     shutDown();
 }
 
-void HttpServer::listen(quint16 port, const QString &ipv4Address)
+void HttpServer::listen(quint16 port, const QString &address)
 {
     if (m_daemon != nullptr) {
         throw Error::state(QStringLiteral("HttpServer: already listening"));
     }
-    in_addr host{};
-    if (::inet_pton(AF_INET, ipv4Address.toLatin1().constData(), &host) != 1) {
-        throw Error::generic(QStringLiteral("not an IPv4 address: %1").arg(ipv4Address));
+    // An IPv4 address, or an IPv6 one (that address alone: no IPv4 traffic through it).
+    sockaddr_storage addr{};
+    socklen_t addrLength = 0;
+    const QByteArray text = address.toLatin1();
+    auto *v4 = reinterpret_cast<sockaddr_in *>(&addr);
+    auto *v6 = reinterpret_cast<sockaddr_in6 *>(&addr);
+    if (::inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        addrLength = sizeof *v4;
+    } else if (::inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        addrLength = sizeof *v6;
+    } else {
+        throw Error::generic(QStringLiteral("not an IP address: %1").arg(address));
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         throw Error::fromErrno(QStringLiteral("Failed to create server socket"), errno);
     }
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr = host;
-    addr.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+    if (addr.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), addrLength) != 0 || ::listen(fd, 128) != 0) {
         const int err = errno;
         ::close(fd);
-        throw Error::socket(QStringLiteral("Failed to create server socket, address = %1, port = %2").arg(ipv4Address).arg(port),
+        throw Error::socket(QStringLiteral("Failed to create server socket, address = %1, port = %2").arg(address).arg(port),
                             err, QString::fromLocal8Bit(std::strerror(err)));
     }
-    sockaddr_in bound{};
+    sockaddr_storage bound{};
     socklen_t len = sizeof bound;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &len);
+    const quint16 boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port
+                                                                : reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
 
     const unsigned idleSeconds = unsigned(m_limits.idleTimeout.count());
     MHD_Daemon *daemon = MHD_start_daemon(
@@ -313,7 +325,7 @@ void HttpServer::listen(quint16 port, const QString &ipv4Address)
         throw Error::generic(QStringLiteral("HttpServer: the HTTP daemon has no event descriptor"));
     }
     m_daemon = daemon;
-    m_port = ntohs(bound.sin_port);
+    m_port = boundPort;
     m_closePending = false;
     m_notifier = new QSocketNotifier(info->epoll_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &HttpServer::runDaemon);

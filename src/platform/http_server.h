@@ -79,9 +79,10 @@ public:
     explicit HttpServer(Handler handler, HttpServerLimits limits = {}, QObject *parent = nullptr);
     ~HttpServer() override;
 
-    // Binds 0.0.0.0:port, or the given IPv4 address, and starts serving. Throws Error (kind
-    // Socket) when the port cannot be bound, Error (kind Generic) for any other failure.
-    void listen(quint16 port, const QString &ipv4Address = QStringLiteral("0.0.0.0"));
+    // Binds 0.0.0.0:port, or the given IPv4 or IPv6 address ("::1", "::"; an IPv6 socket
+    // takes IPv6 alone), and starts serving. Throws Error (kind Socket) when the port cannot
+    // be bound, Error (kind Generic) for any other failure.
+    void listen(quint16 port, const QString &address = QStringLiteral("0.0.0.0"));
     // Closes the listening socket and every open connection at once.
     void close();
     bool isListening() const { return m_daemon != nullptr; }

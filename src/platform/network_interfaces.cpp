@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <QHash>
 #include <bit>
+#include <optional>
 #include <ifaddrs.h>
 #include <net/if_arp.h>
 #include <netpacket/packet.h>
@@ -26,11 +27,36 @@ bool ethernetLikeType(unsigned short type)
     return type == ARPHRD_ETHER || type == ARPHRD_IEEE802 || type == ARPHRD_INFINIBAND;
 }
 
-int prefixLengthOfMask(const sockaddr *mask)
+int prefixLengthOfMask(const sockaddr *mask, int family)
 {
+    if (family == AF_INET6) {
+        if (!mask) return 128;
+        int bits = 0;
+        for (const uint8_t byte : reinterpret_cast<const sockaddr_in6 *>(mask)->sin6_addr.s6_addr) bits += std::popcount(byte);
+        return bits;
+    }
     if (!mask || mask->sa_family != AF_INET) return 32;
     const uint32_t bits = ntohl(reinterpret_cast<const sockaddr_in *>(mask)->sin_addr.s_addr);
     return std::popcount(bits);
+}
+
+// The address text of an entry of the family asked for, or nothing: other families, and
+// link-local addresses (169.254/16, fe80::/10), which every link has of its own.
+std::optional<QString> entryAddress(const ifaddrs *entry, bool withIpv6)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (entry->ifa_addr->sa_family == AF_INET) {
+        const auto *in = reinterpret_cast<const sockaddr_in *>(entry->ifa_addr);
+        if ((ntohl(in->sin_addr.s_addr) >> 16) == 0xA9FE) return std::nullopt;
+        if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) return std::nullopt;
+    } else if (withIpv6 && entry->ifa_addr->sa_family == AF_INET6) {
+        const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(entry->ifa_addr);
+        if (IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr)) return std::nullopt;
+        if (!inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text)) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(text);
 }
 
 // Bonds of VLANs of bridges stack a few levels at most; the limit also ends a loop.
@@ -61,7 +87,9 @@ bool isVirtualOnlyBridge(const QString &name, const QString &root)
     return std::none_of(ports.begin(), ports.end(), [&](const QString &port) { return leadsToDevice(port, root, 1); });
 }
 
-QList<InterfaceAddresses> systemIpv4Interfaces()
+namespace {
+
+QList<InterfaceAddresses> listInterfaces(bool withIpv6)
 {
     ifaddrs *list = nullptr;
     if (getifaddrs(&list) != 0) {
@@ -76,14 +104,11 @@ QList<InterfaceAddresses> systemIpv4Interfaces()
     }
     QList<InterfaceAddresses> result;
     for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (!entry->ifa_addr) continue;
         const unsigned flags = entry->ifa_flags;
         if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK)) continue;
-        const auto *in = reinterpret_cast<const sockaddr_in *>(entry->ifa_addr);
-        const uint32_t host = ntohl(in->sin_addr.s_addr);
-        if ((host >> 16) == 0xA9FE) continue; // 169.254/16
-        char text[INET_ADDRSTRLEN] = {};
-        if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
+        const std::optional<QString> text = entryAddress(entry, withIpv6);
+        if (!text) continue;
 
         const QString name = QString::fromLocal8Bit(entry->ifa_name);
         auto it = std::find_if(result.begin(), result.end(),
@@ -100,12 +125,17 @@ QList<InterfaceAddresses> systemIpv4Interfaces()
             result.append(iface);
             it = std::prev(result.end());
         }
-        const QString address = QString::fromLatin1(text);
-        it->addresses.append(address);
-        it->prefixLengths.insert(address, prefixLengthOfMask(entry->ifa_netmask));
+        it->addresses.append(*text);
+        it->prefixLengths.insert(*text, prefixLengthOfMask(entry->ifa_netmask, entry->ifa_addr->sa_family));
     }
     freeifaddrs(list);
     return result;
 }
+
+} // namespace
+
+QList<InterfaceAddresses> systemIpv4Interfaces() { return listInterfaces(false); }
+
+QList<InterfaceAddresses> systemInterfaces() { return listInterfaces(true); }
 
 } // namespace norvalin

@@ -1,5 +1,5 @@
 #pragma once
-// The system's network interfaces with their IPv4 addresses.
+// The system's network interfaces with their IPv4 (and, when asked, IPv6) addresses.
 #include "core/lan_addresses.h"
 #include "platform/link_details_linux.h"
 
@@ -14,6 +14,10 @@ namespace norvalin {
 // link-local (169.254/16) addresses are left out. Throws a socket error when the system
 // cannot list its interfaces.
 QList<InterfaceAddresses> systemIpv4Interfaces();
+// The same with the IPv6 addresses too (link-local ones left out, as they are for IPv4), each
+// with its prefix length: for the questions of where an address lies that are not about IPv4
+// alone.
+QList<InterfaceAddresses> systemInterfaces();
 
 // True when the interface is a bridge none of whose ports leads to a physical device: the
 // bridge of containers or virtual machines (veth, tap and vnet ports, or no port at all).

@@ -54,7 +54,7 @@ QCoro::Task<int> NorvalinServer::doStart()
         auto server = std::make_unique<HttpServer>(
             [this](const HttpRequestHead &head) { return withProcessorLoad(head, route(head)); }, limits);
         try {
-            server->listen(quint16(candidate));
+            server->listen(quint16(candidate), bindAddress);
         } catch (const Error &e) {
             if (e.kind() != Error::Kind::Socket) {
                 throw;

@@ -42,6 +42,9 @@ public:
 
     AssetLoader assetLoader;
     ConnectionIp connectionIp;
+    // The address to listen on: every IPv4 address by default, or one address of either family
+    // (a test's "::1").
+    QString bindAddress = QStringLiteral("0.0.0.0");
     int firstPort = kFirstServerPort;
     int lastPort = kLastServerPort;
     HttpServerLimits limits;

@@ -23,9 +23,9 @@ protected:
                                                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
         ASSERT_TRUE(m_daemon.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return m_daemon.canReadLine(); }, 5s));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        m_service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, kServiceName));
-        m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, kClientName));
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, kServiceName));
+        m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, kClientName));
         ASSERT_TRUE(m_service->isConnected());
         ASSERT_TRUE(m_client->isConnected());
     }
@@ -45,6 +45,7 @@ protected:
     inline static const QString kServiceName = QStringLiteral("private-bus-service");
     inline static const QString kClientName = QStringLiteral("private-bus-client");
     QProcess m_daemon;
+    QString m_address;                          // where the bus listens
     std::unique_ptr<QDBusConnection> m_service; // the fake service's side
     std::unique_ptr<QDBusConnection> m_client;  // the side of the code under test
 };

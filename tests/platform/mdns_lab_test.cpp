@@ -4,9 +4,11 @@
 #include "core/errors.h"
 #include "platform/dns_sd.h"
 #include "server/norvalin_advertiser.h"
+#include "monitor/private_bus.h"
 #include "support/async.h"
 
 #include <QCoreApplication>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -145,9 +147,66 @@ TEST(Mdns, WithoutADaemonDiscoveryFailsClearly)
     if (saved.isEmpty()) qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); else qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
 }
 
-// A bus that takes the connection and then never says a word (a stuck daemon looks the same
-// from here): the browse and the announcement fail within their limit, and the event loop
-// keeps turning all the while.
+namespace {
+
+// Starting a browse and an announcement against whatever DBUS_SYSTEM_BUS_ADDRESS names: each
+// must fail with the "not available" error within its limit while the event loop keeps
+// turning (no gap between the ticks of a 20 ms timer reaches half a second).
+void expectPromptFailureOnALiveLoop(const QByteArray &busAddress, Error::Kind kind)
+{
+    const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
+    auto longestGap = std::make_shared<std::chrono::milliseconds>(0);
+    QTimer ticker;
+    auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    QObject::connect(&ticker, &QTimer::timeout, [longestGap, last] {
+        const auto now = std::chrono::steady_clock::now();
+        *longestGap = std::max(*longestGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - *last));
+        *last = now;
+    });
+    ticker.start(20);
+
+    for (const bool browse : {true, false}) {
+        *last = std::chrono::steady_clock::now();
+        *longestGap = 0ms;
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            if (browse) {
+                runTask(DnsSdBrowser::browse(QStringLiteral("_norvalin._tcp")), std::chrono::seconds(30));
+            } else {
+                runTask(DnsSdRegistration::announce({QStringLiteral("_norvalin._tcp"), QStringLiteral("x"), 1, {}}),
+                        std::chrono::seconds(30));
+            }
+            ADD_FAILURE() << "a bus or daemon that never answers cannot start mDNS";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.toString().contains(QStringLiteral("mDNS is not available ("))) << e.toString().toStdString();
+            EXPECT_EQ(e.kind(), kind) << e.toString().toStdString();
+        }
+        const auto spent = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(spent, 5s) << (browse ? "browse" : "announce");
+        EXPECT_LT(*longestGap, 500ms) << (browse ? "browse" : "announce");
+    }
+    ticker.stop();
+    if (saved.isEmpty()) qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); else qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+}
+
+// A daemon that holds its name on a working bus and takes every call without replying.
+class SilentDaemon : public QDBusVirtualObject {
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+
+class StuckDaemon : public PrivateBusTest {};
+
+} // namespace
+
+// A bus that takes the connection and then never says a word.
 TEST(Mdns, AStuckBusNeitherFreezesTheLoopNorOutlastsTheLimit)
 {
     if (!childRole().isEmpty()) GTEST_SKIP() << "inside a lab host";
@@ -161,38 +220,16 @@ TEST(Mdns, AStuckBusNeitherFreezesTheLoopNorOutlastsTheLimit)
     std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 8), 0); // never accepted: the kernel completes the connection
-
-    const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path);
-    auto longestGap = std::make_shared<std::chrono::milliseconds>(0);
-    QTimer ticker;
-    auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    QObject::connect(&ticker, &QTimer::timeout, [longestGap, last] {
-        const auto now = std::chrono::steady_clock::now();
-        *longestGap = std::max(*longestGap, std::chrono::duration_cast<std::chrono::milliseconds>(now - *last));
-        *last = now;
-    });
-    ticker.start(20);
-
-    for (const bool browse : {true, false}) {
-        *last = std::chrono::steady_clock::now();
-        const auto started = std::chrono::steady_clock::now();
-        try {
-            if (browse) {
-                runTask(DnsSdBrowser::browse(QStringLiteral("_norvalin._tcp")), std::chrono::seconds(30));
-            } else {
-                runTask(DnsSdRegistration::announce({QStringLiteral("_norvalin._tcp"), QStringLiteral("x"), 1, {}}),
-                        std::chrono::seconds(30));
-            }
-            ADD_FAILURE() << "a bus that never answers cannot start mDNS";
-        } catch (const Error &e) {
-            EXPECT_TRUE(e.toString().contains(QStringLiteral("mDNS is not available ("))) << e.toString().toStdString();
-        }
-        const auto spent = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(spent, 5s) << (browse ? "browse" : "announce");
-        EXPECT_LT(*longestGap, 500ms) << (browse ? "browse" : "announce");
-    }
-    ticker.stop();
+    expectPromptFailureOnALiveLoop("unix:path=" + path, Error::Kind::Timeout);
     ::close(listener);
-    if (saved.isEmpty()) qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); else qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+}
+
+TEST_F(StuckDaemon, NeitherFreezesTheLoopNorOutlastsTheLimit)
+{
+    if (!childRole().isEmpty()) GTEST_SKIP() << "inside a lab host";
+    SilentDaemon daemon;
+    ASSERT_TRUE(m_service->registerVirtualObject(QStringLiteral("/"), &daemon));
+    ASSERT_TRUE(m_service->registerService(QStringLiteral("org.freedesktop.Avahi")));
+    expectPromptFailureOnALiveLoop(m_address.toUtf8(), Error::Kind::Timeout);
+    EXPECT_EQ(daemon.calls, 2); // asked once per start, and never set up past that
 }

@@ -1,3 +1,4 @@
+#include "client/lan_runner.h"
 #include "core/errors.h"
 #include "server/norvalin_server.h"
 #include "support/async.h"
@@ -394,4 +395,42 @@ TEST_F(ServerTest, ReportsItsProcessorLoadWhileATesterHoldsTheGuard)
     now += 11s;
     ASSERT_TRUE(waitUntil([&] { return !server->processorSampler().isRunning(); }, 5s));
     EXPECT_FALSE(curl({url(port, "api/empty")}).hasHeader(header));
+}
+
+namespace {
+
+bool ipv6LoopbackUsable()
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in6 addr{};
+    addr.sin6_family = AF_INET6;
+    addr.sin6_addr = in6addr_loopback;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+// The whole LAN test over IPv6: the server listening on ::1 alone, the real client at
+// "http://[::1]:{port}", through latency, download and upload to its result.
+TEST_F(ServerTest, ALanTestRunsToItsResultOverIpv6Loopback)
+{
+    if (!ipv6LoopbackUsable()) GTEST_SKIP() << "::1 cannot be bound here";
+    server->bindAddress = QStringLiteral("::1");
+    const int port = start();
+    SpeedTestRunner runner(QStringLiteral("http://[::1]:%1").arg(port), 2, 400ms, 100ms, 3, 2s);
+    auto body = [&]() -> QCoro::Task<std::vector<TestProgress>> {
+        std::vector<TestProgress> seen;
+        auto sequence = runner.run();
+        for (auto it = co_await sequence.begin(); it != sequence.end(); co_await ++it) seen.push_back(*it);
+        co_return seen;
+    };
+    const std::vector<TestProgress> reports = runTask(body(), 60s);
+    ASSERT_FALSE(reports.empty());
+    const TestProgress &last = reports.back();
+    ASSERT_EQ(last.phase, TestPhase::done) << last.error.value_or(QString()).toStdString();
+    EXPECT_GT(last.downloadMbps, 0.0);
+    EXPECT_GT(last.uploadMbps, 0.0);
 }
