@@ -209,14 +209,16 @@ TEST(PingMonitorRun, StopEndsTheWaitAndDropsAProbeInFlight)
     }
 }
 
-TEST(PingMonitorRun, ThrowingProbeBecomesASample)
+// The first snapshot of a session whose probe throws this after 2.1 s (past the probe's
+// limit), as a slow resolver or connection would.
+PingSnapshot firstSnapshotAfterThrowing(const Error &thrown)
 {
-    PingMonitor monitor(QStringLiteral("h"), 1);
+    PingMonitor monitor(QStringLiteral("nonexistent.invalid"), 443);
     std::chrono::steady_clock::time_point now{};
     monitor.clock = [&now] { return now; };
-    monitor.probe = [&now](QString, int, milliseconds) -> QCoro::Task<PingProbeResult> {
+    monitor.probe = [&now, thrown](QString, int, milliseconds) -> QCoro::Task<PingProbeResult> {
         now += milliseconds(2100);
-        throw Error::generic(QStringLiteral("no idea"));
+        throw thrown;
         co_return PingProbeResult{};
     };
     auto collect = [&monitor]() -> QCoro::Task<PingSnapshot> {
@@ -226,7 +228,12 @@ TEST(PingMonitorRun, ThrowingProbeBecomesASample)
         monitor.stop();
         co_return first;
     };
-    const PingSnapshot first = runTask(collect());
+    return runTask(collect());
+}
+
+TEST(PingMonitorRun, ThrowingProbeBecomesASample)
+{
+    const PingSnapshot first = firstSnapshotAfterThrowing(Error::generic(QStringLiteral("no idea")));
     ASSERT_TRUE(first.latest());
     EXPECT_EQ(first.latest()->outcome, PingOutcome::timeout); // failed after 2 s without a telling message
     EXPECT_FALSE(first.latest()->rtt);
@@ -236,34 +243,15 @@ TEST(PingMonitorRun, ThrowingProbeBecomesASample)
 // the words of a failure alone make no name failure.
 TEST(PingMonitorRun, UnknownHostIsANameFailureNotLoss)
 {
-    const auto firstSnapshot = [](Error thrown) {
-        PingMonitor monitor(QStringLiteral("nonexistent.invalid"), 443);
-        std::chrono::steady_clock::time_point now{};
-        monitor.clock = [&now] { return now; };
-        monitor.probe = [&now, thrown](QString, int, milliseconds) -> QCoro::Task<PingProbeResult> {
-            now += milliseconds(2100); // a slow resolver: past the probe's limit
-            throw thrown;
-            co_return PingProbeResult{};
-        };
-        auto collect = [&monitor]() -> QCoro::Task<PingSnapshot> {
-            auto sequence = monitor.start();
-            auto it = co_await sequence.begin();
-            PingSnapshot first = *it;
-            monitor.stop();
-            co_return first;
-        };
-        return runTask(collect());
-    };
-
     const PingSnapshot unknown =
-        firstSnapshot(Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nonexistent.invalid"), EAI_NONAME));
+        firstSnapshotAfterThrowing(Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nonexistent.invalid"), EAI_NONAME));
     ASSERT_TRUE(unknown.latest());
     EXPECT_EQ(unknown.latest()->outcome, PingOutcome::dnsFailure);
     EXPECT_EQ(unknown.failed, 1);
     EXPECT_EQ(unknown.timedOut, 0);
     EXPECT_FALSE(unknown.summary.lossPercent);
 
-    const PingSnapshot words = firstSnapshot(Error::generic(QStringLiteral("Failed host lookup: 'nonexistent.invalid'")));
+    const PingSnapshot words = firstSnapshotAfterThrowing(Error::generic(QStringLiteral("Failed host lookup: 'nonexistent.invalid'")));
     ASSERT_TRUE(words.latest());
     EXPECT_EQ(words.latest()->outcome, PingOutcome::timeout);
     EXPECT_EQ(words.summary.lossPercent, 100);
