@@ -1,6 +1,7 @@
 #include "client/client_screen_state.h"
 
 #include "core/detached.h"
+#include "core/friendly_errors.h"
 #include "client/discovery_screen.h"
 #include "client/live_test_screen.h"
 #include "client/result_screen.h"
@@ -116,6 +117,10 @@ QString ClientScreenState::failedDuring() const
 
 QString ClientScreenState::errorText() const
 {
+    // The engine's failure is worded by its codes (its text may be in the user's language);
+    // the controller's own message, from the info check, already is a sentence.
+    const TestProgress *report = m_controller && m_controller->finalReport() ? &*m_controller->finalReport() : nullptr;
+    if (phase() == Phase::Error && report && report->failure) return friendlyErrorMessage(report->failure);
     return liveErrorText(m_controller ? m_controller->errorMessage() : std::nullopt);
 }
 

@@ -4,6 +4,7 @@
 #include "measure/speed_phase.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 namespace norvalin {
@@ -17,7 +18,8 @@ struct TestProgress {
     double pingMs = 0.0;
     double jitterMs = 0.0;
     double fraction = 0.0; // of the whole test, 0 to 1, for the progress bar (see runFraction)
-    std::optional<QString> error;          // only in an error report
+    std::optional<QString> error;          // only in an error report: the failure's text form
+    std::exception_ptr failure;            // only in an error report: the failure, to word it by its codes
     std::optional<TestPhase> failedPhase;  // only in an error report
     ProcessorLimits processorLimits;       // only in a done report: who limited either phase
 };

@@ -47,7 +47,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     state->ping = PingStats{};
     TestProgress last;          // the last report passed on
     TestPhase current = TestPhase::ping;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     double downloadResult = 0.0;
     double uploadResult = 0.0;
 
@@ -61,7 +61,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
                 const HttpResponse reply = co_await client.get(url, settings.stallTimeout);
                 const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(reply.completedAt - started);
                 if (reply.status != 200) {
-                    throw Error::generic(QStringLiteral("ping returned HTTP %1").arg(reply.status));
+                    throw Error::refusedWithStatus(QStringLiteral("ping returned HTTP %1").arg(reply.status),
+                                                   reply.status);
                 }
                 if (i == 0) {
                     continue;
@@ -104,7 +105,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
             }
         }
     } catch (...) {
-        failure = describeException(std::current_exception());
+        failure = std::current_exception();
     }
 
     if (failure) {
@@ -112,7 +113,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
         error.phase = TestPhase::error;
         error.pingMs = state->ping.pingMs();
         error.jitterMs = state->ping.jitterMs();
-        error.error = failure;
+        error.error = describeException(failure);
+        error.failure = failure;
         error.failedPhase = current;
         co_yield error;
         co_return;

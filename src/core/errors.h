@@ -2,7 +2,8 @@
 // The family of failures that network operations raise. Each kind has a fixed text
 // form (toString) for logs and the engine's error reports. The texts may be in the user's
 // language (the system's error messages are translated), so code that tells failures apart
-// looks at the codes they carry: the errno, the HTTP library's result code, the HTTP status.
+// looks at the codes they carry: the errno, the resolver's code, the HTTP library's result
+// code, the HTTP status.
 #include <QString>
 #include <exception>
 #include <optional>
@@ -34,6 +35,13 @@ public:
     }
     // A socket error for errno, with the system's own message for it.
     static Error fromErrno(const QString &message, int err);
+    // A host name the system's resolver could not look up; eaiCode is getaddrinfo's EAI_* result.
+    static Error lookupFailed(Kind kind, const QString &name, int eaiCode)
+    {
+        Error e(kind, QStringLiteral("Failed host lookup: '%1'").arg(name));
+        e.m_lookupCode = eaiCode;
+        return e;
+    }
     // A reply that came back with a status other than the one asked for.
     static Error refusedWithStatus(const QString &message, int httpStatus)
     {
@@ -51,6 +59,12 @@ public:
     void setCurlCode(int code) { m_curlCode = code; }
     // The status of a reply that made the operation fail.
     std::optional<int> httpStatus() const { return m_httpStatus; }
+    // The resolver's result (getaddrinfo's EAI_* value) of a failed name look-up.
+    std::optional<int> lookupCode() const { return m_lookupCode; }
+    // The failure this one sums up ("download failed: {its text}"), so that it can still be
+    // told apart by its codes; null for a failure of its own. The text form is unchanged.
+    const std::exception_ptr &cause() const { return m_cause; }
+    void setCause(std::exception_ptr cause) { m_cause = std::move(cause); }
 
     // The text form: the kind's prefix and the message, as listed above.
     QString toString() const;
@@ -63,6 +77,8 @@ private:
     QString m_osErrorMessage;
     std::optional<int> m_curlCode;
     std::optional<int> m_httpStatus;
+    std::optional<int> m_lookupCode;
+    std::exception_ptr m_cause;
     std::string m_what;
 };
 

@@ -68,9 +68,6 @@ const QString *sentenceForErrno(int code)
 const QString *sentenceForCurlCode(int code)
 {
     switch (static_cast<CURLcode>(code)) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return &kNameNotFound;
     case CURLE_OPERATION_TIMEDOUT:
         return &kStoppedResponding;
     case CURLE_PARTIAL_FILE:
@@ -105,19 +102,43 @@ QString nonEmpty(const QString &text)
     return text.isEmpty() ? kGeneric : text;
 }
 
+// The sentence the failure's codes choose, looking through to the failure it sums up;
+// nothing when no code says anything to the user.
+const QString *sentenceForCodes(const Error &failure)
+{
+    if (failure.kind() == Error::Kind::Timeout) return &kStoppedResponding;
+    if (failure.httpStatus() == kBusyStatus) return &kBusy;
+    if (isNameLookupFailure(failure)) return &kNameNotFound;
+    if (const auto code = failure.osErrorCode()) {
+        if (const QString *sentence = sentenceForErrno(*code)) return sentence;
+    }
+    if (const auto code = failure.curlCode()) {
+        if (const QString *sentence = sentenceForCurlCode(*code)) return sentence;
+    }
+    if (!failure.cause()) return nullptr;
+    try {
+        std::rethrow_exception(failure.cause());
+    } catch (const Error &cause) {
+        if (const QString *sentence = sentenceForCodes(cause)) return sentence;
+        if (isConnectionFailure(cause.kind())) return cause.kind() == Error::Kind::Tls ? &kSecureFailed : &kGeneric;
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool isNameLookupFailure(const Error &failure)
+{
+    if (failure.lookupCode()) return true;
+    const auto code = failure.curlCode();
+    return code == int(CURLE_COULDNT_RESOLVE_HOST) || code == int(CURLE_COULDNT_RESOLVE_PROXY);
+}
 
 QString friendlyErrorMessage(const Error &failure)
 {
     // Only codes decide: the messages are in the user's language.
-    if (failure.kind() == Error::Kind::Timeout) return kStoppedResponding;
-    if (failure.httpStatus() == kBusyStatus) return kBusy;
-    if (const auto code = failure.osErrorCode()) {
-        if (const QString *sentence = sentenceForErrno(*code)) return *sentence;
-    }
-    if (const auto code = failure.curlCode()) {
-        if (const QString *sentence = sentenceForCurlCode(*code)) return *sentence;
-    }
+    if (const QString *sentence = sentenceForCodes(failure)) return *sentence;
     if (!isConnectionFailure(failure.kind())) return nonEmpty(failure.toString());
     return failure.kind() == Error::Kind::Tls ? kSecureFailed : kGeneric;
 }

@@ -109,6 +109,7 @@ void InternetController::clearObservable()
     m_phase.reset();
     m_result.reset();
     m_error.reset();
+    m_failure = nullptr;
     m_failedPhase.reset();
     m_trace.reset();
     m_assessment.reset();
@@ -128,6 +129,7 @@ QCoro::Task<void> InternetController::run()
         cancelCurrent();
         m_uiPhase = UiPhase::error;
         m_error = kNoConsentText;
+        m_failure = nullptr;
         m_failedPhase.reset();
         m_result.reset();
         notify();
@@ -177,6 +179,7 @@ QCoro::Task<void> InternetController::run()
             } else if (record.phase == InternetPhase::error) {
                 m_uiPhase = UiPhase::error;
                 m_error = record.error;
+                m_failure = record.failure;
                 m_failedPhase = record.failedPhase;
             }
             Q_EMIT progressed(record);
@@ -191,6 +194,7 @@ QCoro::Task<void> InternetController::run()
     if (failure && m_generation == generation) {
         m_uiPhase = UiPhase::error;
         m_error = failure;
+        m_failure = nullptr;
         notify();
     }
     if (m_generation == generation && m_runner == runner) {

@@ -74,7 +74,10 @@ public:
     double fraction() const { return m_fraction; }
     std::optional<InternetPhase> phase() const { return m_phase; }
     const std::optional<InternetTestResult> &result() const { return m_result; }
+    // The text of the failure: the engine's own (as the command line prints it) or a sentence.
     const std::optional<QString> &error() const { return m_error; }
+    // The engine's failure itself, to word it for the page; null when error is already a sentence.
+    const std::exception_ptr &failure() const { return m_failure; }
     std::optional<InternetPhase> failedPhase() const { return m_failedPhase; }
     const std::optional<CloudflareTrace> &trace() const { return m_trace; }
     const std::optional<BottleneckAssessment> &assessment() const { return m_assessment; }
@@ -113,6 +116,7 @@ private:
     std::optional<InternetPhase> m_phase;
     std::optional<InternetTestResult> m_result;
     std::optional<QString> m_error;
+    std::exception_ptr m_failure;
     std::optional<InternetPhase> m_failedPhase;
     std::optional<CloudflareTrace> m_trace;
     std::optional<BottleneckAssessment> m_assessment;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <optional>
 
 namespace norvalin {
@@ -37,7 +38,8 @@ struct InternetTestProgress {
     double pingMs = 0.0;
     std::optional<double> jitterMs; // from the second idle sample on
     double fraction = 0.0;          // of the whole test, 0 to 1, for the progress bar
-    std::optional<QString> error;               // only in an error record
+    std::optional<QString> error;               // only in an error record: the failure's text form
+    std::exception_ptr failure;                 // only in an error record: the failure, to word it by its codes
     std::optional<InternetPhase> failedPhase;   // only in an error record
     std::optional<InternetTestResult> result;   // only in a done record
 };

@@ -29,7 +29,7 @@ QCoro::Task<std::chrono::microseconds> probeOnce(std::shared_ptr<HttpClient> cli
     const auto started = Clock::now();
     const HttpResponse reply = co_await client->fetch(std::move(request), limit);
     if (reply.status != 200) {
-        throw Error::generic(QStringLiteral("latency probe returned HTTP %1").arg(reply.status));
+        throw Error::refusedWithStatus(QStringLiteral("latency probe returned HTTP %1").arg(reply.status), reply.status);
     }
     co_return std::chrono::duration_cast<std::chrono::microseconds>(reply.completedAt - started);
 }
@@ -114,7 +114,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
 
     InternetPhase current = InternetPhase::ping;
     InternetTestProgress last;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     bool processorLimited = false;
     double downloadResult = 0.0;
     double uploadResult = 0.0;
@@ -186,17 +186,18 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
         }
         sampler.stopPhase();
     } catch (...) {
-        failure = describeException(std::current_exception());
+        failure = std::current_exception();
     }
 
     if (failure) {
         sampler.stopPhase();
         InternetTestProgress error = record(InternetPhase::error, *state, last.downloadMbps,
                                             current == InternetPhase::download ? 0.0 : last.uploadMbps, last.fraction);
-        error.error = failure;
+        error.error = describeException(failure);
+        error.failure = failure;
         error.failedPhase = current;
         qCDebug(lcMeasure).noquote() << QStringLiteral("InternetSpeedTestRunner: %1 failed: %2")
-                                           .arg(speedPhaseName(current), *failure);
+                                           .arg(speedPhaseName(current), *error.error);
         co_yield error;
         co_return;
     }

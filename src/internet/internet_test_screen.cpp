@@ -26,6 +26,7 @@ InternetLiveFacts InternetLiveFacts::of(const InternetController *controller, co
     facts.fraction = controller->fraction();
     facts.phase = controller->phase();
     facts.error = controller->error();
+    facts.failure = controller->failure();
     facts.failedPhase = controller->failedPhase();
     return facts;
 }
@@ -124,6 +125,7 @@ QString InternetTestScreenState::failedDuring() const
 
 QString InternetTestScreenState::errorText() const
 {
+    if (m_facts.failure) return friendlyErrorMessage(m_facts.failure);
     return m_facts.error && !m_facts.error->isEmpty() ? *m_facts.error : QStringLiteral("Something went wrong.");
 }
 

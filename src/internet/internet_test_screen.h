@@ -25,6 +25,7 @@ struct InternetLiveFacts {
     double fraction = 0;
     std::optional<InternetPhase> phase;
     std::optional<QString> error;
+    std::exception_ptr failure; // worded by its codes when there is one; otherwise error is shown
     std::optional<InternetPhase> failedPhase;
 
     static InternetLiveFacts of(const InternetController *controller, const SettingsService *settings);

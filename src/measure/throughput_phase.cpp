@@ -57,7 +57,8 @@ struct PhaseState {
     int completed = 0;
     bool sawNon200 = false;
     bool longBody = false;
-    std::optional<QString> lastError;
+    std::optional<QString> lastError;   // the text of lastFailure
+    std::exception_ptr lastFailure;      // the last request's failure
     qint64 movedBytes = 0; // every byte received or handed over, the grace period's too
     std::chrono::microseconds halfPhase;
     std::vector<std::shared_ptr<AbortTrigger>> inFlight; // every request now running
@@ -121,19 +122,34 @@ struct PhaseState {
 
     QString direction() const { return isDownload ? QStringLiteral("download") : QStringLiteral("upload"); }
 
-    // The completion step's verdict once every worker has ended: the failure's text, or
-    // nothing when the phase ends with its rate.
+    void noteFailure(std::exception_ptr failure)
+    {
+        lastError = describeException(failure);
+        lastFailure = std::move(failure);
+    }
+
+    // "{direction} failed: {last error}", which keeps the request's failure as its cause so
+    // that its codes still word it.
+    Error failedByLastError() const
+    {
+        Error failure = Error::generic(QStringLiteral("%1 failed: %2").arg(direction(), lastError.value_or(QString())));
+        failure.setCause(lastFailure);
+        return failure;
+    }
+
+    // The completion step's verdict once every worker has ended: the failure, or nothing
+    // when the phase ends with its rate.
     // Every request failed and the rules make that the phase's failure.
-    std::optional<QString> noneCompletedFailure() const
+    std::optional<Error> noneCompletedFailure() const
     {
         const bool failsWhenNoneCompleted = isDownload ? traffic.downloadFailsWithoutSuccess : (sawNon200 || !longBody);
         if (completed == 0 && lastError && failsWhenNoneCompleted) {
-            return QStringLiteral("%1 failed: %2").arg(direction(), *lastError);
+            return failedByLastError();
         }
         return std::nullopt;
     }
 
-    std::optional<QString> completionFailure() const
+    std::optional<Error> completionFailure() const
     {
         if (stopped || run->cancelled) {
             return std::nullopt;
@@ -143,10 +159,10 @@ struct PhaseState {
         }
         if (traffic.failsWithoutData && movedBytes == 0) {
             if (lastError) {
-                return QStringLiteral("%1 failed: %2").arg(direction(), *lastError);
+                return failedByLastError();
             }
-            return QStringLiteral("%1 failed: the server answered but sent no data (a captive portal or proxy may "
-                                  "be intercepting this connection)").arg(direction());
+            return Error::generic(QStringLiteral("%1 failed: the server answered but sent no data (a captive portal or "
+                                                 "proxy may be intercepting this connection)").arg(direction()));
         }
         return std::nullopt;
     }
@@ -162,7 +178,7 @@ struct PhaseState {
         if (watchStall && now - lastProgress > settings.stallTimeout) {
             stop();
             const auto refused = traffic.refusalOverStall ? noneCompletedFailure() : std::nullopt;
-            failure = refused ? Error::generic(*refused) : Error::timeout(QStringLiteral("stalled"));
+            failure = refused ? *refused : Error::timeout(QStringLiteral("stalled"));
             listener.notify();
             return;
         }
@@ -264,7 +280,8 @@ QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
             HttpResponseStream stream = co_await client.send(std::move(request), limit);
             if (stream.status() != 200) {
                 co_await stream.readAll(limit);
-                throw Error::generic(QStringLiteral("download returned HTTP %1").arg(stream.status()));
+                throw Error::refusedWithStatus(QStringLiteral("download returned HTTP %1").arg(stream.status()),
+                                               stream.status());
             }
             if (st->traffic.onDownloadReply) {
                 st->traffic.onDownloadReply(stream.headers());
@@ -281,7 +298,7 @@ QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
             }
             ++st->completed;
         } catch (...) {
-            st->lastError = describeException(std::current_exception());
+            st->noteFailure(std::current_exception());
             failed = true;
         }
         st->forget(trigger);
@@ -330,10 +347,10 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
                 st->traffic.onUploadReply(UploadReply{status, stream.headers(), *handedOver});
             }
             if (status != 200) {
-                throw Error::generic(QStringLiteral("upload returned HTTP %1").arg(status));
+                throw Error::refusedWithStatus(QStringLiteral("upload returned HTTP %1").arg(status), status);
             }
         } catch (...) {
-            st->lastError = describeException(std::current_exception());
+            st->noteFailure(std::current_exception());
             failed = true;
         }
         safety.stop();
@@ -398,7 +415,7 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
         st->tick->stop();
     }
     if (const auto failure = st->completionFailure()) {
-        throw Error::generic(*failure);
+        throw *failure;
     }
     st->processor.stop();
     PhaseSample last = st->sample(st->meter.mbps(), 1.0);

@@ -33,12 +33,32 @@ struct EngineState {
     bool cancelled = false;
 };
 
-MonitorSample failedSample(QDateTime at, QString error)
+MonitorSample failedSample(QDateTime at, QString error, std::exception_ptr failure = nullptr)
 {
     MonitorSample sample;
     sample.at = std::move(at);
     sample.error = std::move(error);
+    sample.failure = std::move(failure);
     return sample;
+}
+
+// The last error report of a run: its text (or "Test failed") and the failure behind it.
+struct RunFailure {
+    QString text;
+    std::exception_ptr failure;
+
+    template <typename Report>
+    static RunFailure of(const Report &report)
+    {
+        return {report.error.value_or(QStringLiteral("Test failed")), report.failure};
+    }
+};
+
+// The sample of a run that gave no result.
+MonitorSample failedRun(QDateTime at, const std::optional<RunFailure> &error)
+{
+    if (!error) return failedSample(std::move(at), QStringLiteral("Test failed"));
+    return failedSample(std::move(at), error->text, error->failure);
 }
 
 QCoro::Task<RecordedNetwork> lookUpNetwork(std::shared_ptr<EngineState> state)
@@ -109,13 +129,13 @@ QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTar
     std::shared_ptr<SpeedTestRunner> runner = state->options.lanEngine(target.baseUrl());
     state->lanRunner = runner;
     std::optional<TestProgress> done;
-    std::optional<QString> error;
+    std::optional<RunFailure> error;
     try {
         auto reports = runner->run();
         for (auto it = co_await reports.begin(); it != reports.end(); co_await ++it) {
             const TestProgress report = *it;
             if (report.phase == TestPhase::done) done = report;
-            if (report.phase == TestPhase::error) error = report.error.value_or(QStringLiteral("Test failed"));
+            if (report.phase == TestPhase::error) error = RunFailure::of(report);
         }
     } catch (...) {
         if (state->lanRunner == runner) state->lanRunner.reset();
@@ -124,7 +144,7 @@ QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTar
     if (state->lanRunner == runner) state->lanRunner.reset();
     co_await windDown(runner);
     if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
-    if (!done) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
+    if (!done) co_return failedRun(at, error);
     const bool recorded = co_await recordLan(state, target, *done);
     if (!recorded) co_return failedSample(at, kMonitorStoppedText);
     MonitorSample sample;
@@ -150,13 +170,13 @@ QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDate
     auto runner = std::make_shared<InternetSpeedTestRunner>(*state->consent, settings);
     state->internetRunner = runner;
     std::optional<InternetTestResult> result;
-    std::optional<QString> error;
+    std::optional<RunFailure> error;
     try {
         auto records = runner->run();
         for (auto it = co_await records.begin(); it != records.end(); co_await ++it) {
             const InternetTestProgress record = *it;
             if (record.phase == InternetPhase::done && record.result) result = record.result;
-            if (record.phase == InternetPhase::error) error = record.error.value_or(QStringLiteral("Test failed"));
+            if (record.phase == InternetPhase::error) error = RunFailure::of(record);
         }
     } catch (...) {
         if (state->internetRunner == runner) state->internetRunner.reset();
@@ -165,7 +185,7 @@ QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDate
     if (state->internetRunner == runner) state->internetRunner.reset();
     co_await windDown(runner);
     if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
-    if (!result) co_return failedSample(at, error.value_or(QStringLiteral("Test failed")));
+    if (!result) co_return failedRun(at, error);
     const bool recorded = co_await recordInternet(state, *result);
     if (!recorded) co_return failedSample(at, kMonitorStoppedText);
     MonitorSample sample;

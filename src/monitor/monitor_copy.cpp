@@ -1,5 +1,6 @@
 #include "monitor/monitor_copy.h"
 
+#include "core/friendly_errors.h"
 #include "monitor/regression.h"
 
 #include <cmath>
@@ -89,6 +90,12 @@ QString monitorDataUseLine(const MonitorTarget &target, std::chrono::millisecond
     return QStringLiteral("About %1 per run at your measured speed — roughly %2 a day at this interval. "
                           "That is real data on a metered connection.")
         .arg(formatBytes(perRun), formatBytes(perDay));
+}
+
+QString monitorFailureText(const MonitorSample &sample)
+{
+    if (sample.failure) return friendlyErrorMessage(sample.failure);
+    return sample.error.value_or(QStringLiteral("Test failed"));
 }
 
 QString monitorAlertTitle(const MonitorAlert &alert)

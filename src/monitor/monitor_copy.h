@@ -19,6 +19,9 @@ QString monitorRuleSentence();
 // What a run costs in data at this interval, from the newest measured speeds when known.
 QString monitorDataUseLine(const MonitorTarget &target, std::chrono::milliseconds interval,
                            std::optional<double> downloadMbps, std::optional<double> uploadMbps);
+// Why a failed run failed, for the page: the engine's failure worded by its codes, or the
+// run's own text ("Test failed" without one).
+QString monitorFailureText(const MonitorSample &sample);
 // "Norvalin: {what} has slowed".
 QString monitorAlertTitle(const MonitorAlert &alert);
 // The streak, the latest rate, the baseline and the drop.

@@ -31,7 +31,7 @@ QString oneDecimal(std::optional<double> value)
 QString monitorSampleText(const MonitorSample &sample)
 {
     if (!sample.isMeasured()) {
-        return QStringLiteral("Couldn't complete — %1").arg(sample.error.value_or(QStringLiteral("Test failed")));
+        return QStringLiteral("Couldn't complete — %1").arg(monitorFailureText(sample));
     }
     return QStringLiteral("%1 / %2 Mbps · %3")
         .arg(oneDecimal(sample.downloadMbps), oneDecimal(sample.uploadMbps), formatMs(sample.pingMs));

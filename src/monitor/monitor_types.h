@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <optional>
 
 namespace norvalin {
@@ -45,6 +46,7 @@ struct MonitorSample {
     std::optional<double> pingMs;
     std::optional<double> jitterMs;
     std::optional<QString> error; // none when the run produced numbers
+    std::exception_ptr failure;   // the engine's failure behind error, to word it by its codes; null otherwise
 
     // No error and a download: the only samples the regression rule reads.
     bool isMeasured() const { return !error && downloadMbps.has_value(); }

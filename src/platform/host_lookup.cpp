@@ -4,8 +4,13 @@
 
 #include <QHostInfo>
 #include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <csignal>
 #include <memory>
+#include <netdb.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace norvalin {
 
@@ -48,23 +53,91 @@ QCoro::Task<std::optional<QHostInfo>> lookup(QString name, std::chrono::millisec
     co_return r->info();
 }
 
+// One forward look-up handed to the C library's resolver, which answers in a thread of its
+// own (getaddrinfo_a); the loop polls for the answer, so nothing here blocks. The request
+// must outlive the resolver's work on it, so one given up on while still running is kept
+// until the resolver lets go of it.
+struct ForwardLookup {
+    QByteArray name;
+    addrinfo hints{};
+    gaicb request{};
+    sigevent event{};
+    bool started = false;
+
+    ~ForwardLookup()
+    {
+        if (request.ar_result) freeaddrinfo(request.ar_result);
+    }
+};
+
+constexpr std::chrono::milliseconds kAnswerPoll{10};
+constexpr std::chrono::milliseconds kReleasePoll{200};
+
+void releaseWhenDone(std::shared_ptr<ForwardLookup> lookup)
+{
+    if (!lookup->started || gai_error(&lookup->request) != EAI_INPROGRESS) return;
+    if (gai_cancel(&lookup->request) != EAI_NOTCANCELED) return;
+    auto *timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, lookup] {
+        if (gai_error(&lookup->request) == EAI_INPROGRESS) return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(kReleasePoll);
+}
+
+// Gives up on a look-up still running whichever way the waiting coroutine ends.
+struct ReleaseOnExit {
+    std::shared_ptr<ForwardLookup> lookup;
+    ~ReleaseOnExit() { releaseWhenDone(lookup); }
+};
+
+// The resolver's result code: 0 with the answer in request.ar_result, EAI_INPROGRESS when
+// limit passed first.
+QCoro::Task<int> resolve(std::shared_ptr<ForwardLookup> lookup, std::chrono::milliseconds limit)
+{
+    ReleaseOnExit guard{lookup};
+    lookup->hints.ai_family = AF_UNSPEC;
+    lookup->hints.ai_socktype = SOCK_STREAM; // one entry per address
+    lookup->request.ar_name = lookup->name.constData();
+    lookup->request.ar_request = &lookup->hints;
+    lookup->event.sigev_notify = SIGEV_NONE;
+    gaicb *requests[] = {&lookup->request};
+    if (const int rc = getaddrinfo_a(GAI_NOWAIT, requests, 1, &lookup->event); rc != 0) co_return rc;
+    lookup->started = true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int rc = gai_error(&lookup->request);
+    while (rc == EAI_INPROGRESS && std::chrono::steady_clock::now() < deadline) {
+        co_await QCoro::sleepFor(kAnswerPoll);
+        rc = gai_error(&lookup->request);
+    }
+    co_return rc;
+}
+
 } // namespace
 
 QCoro::Task<QList<QHostAddress>> lookupHostAddresses(QString name, std::chrono::milliseconds limit)
 {
-    const std::optional<QHostInfo> info = co_await lookup(name, limit);
-    if (!info) {
+    auto request = std::make_shared<ForwardLookup>();
+    request->name = QUrl::toAce(name);
+    if (request->name.isEmpty()) request->name = name.toUtf8();
+    const int rc = co_await resolve(request, limit);
+    if (rc == EAI_INPROGRESS) {
         throw Error::timeout(QStringLiteral("host lookup of '%1' timed out").arg(name));
+    }
+    if (rc != 0) {
+        throw Error::lookupFailed(Error::Kind::Generic, name, rc);
     }
     QList<QHostAddress> v4;
     QList<QHostAddress> v6;
-    if (info->error() == QHostInfo::NoError) {
-        for (const QHostAddress &address : info->addresses()) {
-            (address.protocol() == QAbstractSocket::IPv4Protocol ? v4 : v6).append(address);
-        }
+    for (const addrinfo *entry = request->request.ar_result; entry; entry = entry->ai_next) {
+        const QHostAddress address(entry->ai_addr);
+        if (address.isNull()) continue;
+        QList<QHostAddress> &list = address.protocol() == QAbstractSocket::IPv4Protocol ? v4 : v6;
+        if (!list.contains(address)) list.append(address);
     }
     if (v4.isEmpty() && v6.isEmpty()) {
-        throw Error::generic(QStringLiteral("Failed host lookup: '%1'").arg(name));
+        throw Error::lookupFailed(Error::Kind::Generic, name, EAI_NONAME);
     }
     co_return v4 + v6;
 }

@@ -50,6 +50,7 @@ Error describeCurlFailure(CURLcode code, QByteArrayView detail, int err, const Q
         }
         return Error(Kind::Socket, QStringLiteral("Connection failed (%1): %2").arg(endpoint(url), detailOr(detail, code)));
     case CURLE_COULDNT_RESOLVE_HOST:
+        // Told apart by its result code (see isNameLookupFailure), not by these words.
         return Error(Kind::Socket, QStringLiteral("Failed host lookup: '%1'").arg(url.host()));
     case CURLE_OPERATION_TIMEDOUT:
         return Error::timeout(detailOr(detail, code));

@@ -1,12 +1,15 @@
 #include "client/client_controller.h"
+#include "client/client_screen_state.h"
 #include "client/lan_runner.h"
 #include "history/history_store.h"
 #include "support/async.h"
 #include "support/fake_browse.h"
 #include "support/fake_http_server.h"
+#include "support/german_messages.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
@@ -57,6 +60,7 @@ protected:
     }};
     HeldLinkProbe probe;
     Gate *identityGate = nullptr; // holds the network identity lookup of the history write while set
+    std::optional<QString> engineBaseUrl; // where the engine measures, when not at the selected server
     std::unique_ptr<ClientController> controller;
 
     void SetUp() override
@@ -66,8 +70,8 @@ protected:
         deps.discovery = &discovery;
         deps.history = &history;
         // Short phases so a whole run takes about a second.
-        deps.runnerFactory = [](QString url) {
-            return std::make_unique<SpeedTestRunner>(std::move(url), 2, 300ms, 100ms, 3, 2s);
+        deps.runnerFactory = [this](QString url) {
+            return std::make_unique<SpeedTestRunner>(engineBaseUrl.value_or(std::move(url)), 2, 300ms, 100ms, 3, 2s);
         };
         deps.networkIdentity = [this]() -> QCoro::Task<std::optional<QString>> {
             if (Gate *gate = identityGate) co_await qCoro(gate, &Gate::opened);
@@ -211,6 +215,59 @@ TEST_F(ClientControllerTest, InfoFailuresBecomeSentences)
         EXPECT_FALSE(outcome.stored);
     }
     EXPECT_EQ(runTask(history.allEntries()).size(), 0);
+}
+
+// The engine's own failures reach the error page as sentences chosen by their codes, under
+// a German locale too, while the controller keeps the engine's text for the command line.
+TEST_F(ClientControllerTest, EngineFailuresAreShownAsSentences)
+{
+    test::GermanMessages german;
+    if (!german.unavailable().empty()) GTEST_SKIP() << german.unavailable();
+    FakeHttpServer info([](const FakeRequest &r) { return protocolWithInfo(r); });
+    FakeReply busyReply = FakeReply::withStatus(409, R"({"error":"busy"})");
+    busyReply.early = true;
+    FakeHttpServer busyAtUpload([busyReply](const FakeRequest &r) {
+        return r.method == "POST" && r.path == "/api/empty" ? busyReply : protocolWithInfo(r);
+    });
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refusing = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close(); // the server went away after its info reply: the engine's connections are refused
+
+    const struct {
+        const char *what;
+        quint16 port;
+        std::optional<QString> engineAt;
+        QString rawPart;
+        TestPhase failedPhase;
+        QString sentence;
+    } cases[] = {
+        // The system's words in the engine's text are German here.
+        {"refused once the test runs", info.port(), refusing,
+         QStringLiteral("(OS Error: %1, errno = 111)").arg(QString::fromLocal8Bit(std::strerror(ECONNREFUSED))),
+         TestPhase::ping,
+         QStringLiteral("Nothing answered at that address. Check the other device is still on its Start Server "
+                        "screen, and that both devices are on the same Wi-Fi.")},
+        {"busy from the upload on", busyAtUpload.port(), std::nullopt,
+         QStringLiteral("Exception: upload failed: Exception: upload returned HTTP 409"), TestPhase::upload,
+         QStringLiteral("The other device is busy running a speed test with someone else. Wait until that test has "
+                        "finished, then try again.")},
+    };
+    ClientScreenState state;
+    state.setController(controller.get());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        engineBaseUrl = c.engineAt;
+        controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), c.port});
+        const ClientController::RunOutcome outcome = runTask(controller->runTest(), 30s);
+        ASSERT_EQ(state.phase(), ClientScreenState::Phase::Error);
+        EXPECT_EQ(state.errorText(), c.sentence);
+        EXPECT_EQ(state.failedDuring(), QStringLiteral("Failed during: %1").arg(speedPhaseName(c.failedPhase)));
+        // The engine's own text stays for the command line.
+        ASSERT_TRUE(outcome.error);
+        EXPECT_TRUE(outcome.error->contains(c.rawPart)) << outcome.error->toStdString();
+        EXPECT_EQ(controller->errorMessage(), outcome.error);
+    }
 }
 
 TEST_F(ClientControllerTest, LateProbeAnswerAfterCancelChangesNothing)

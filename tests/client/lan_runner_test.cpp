@@ -2,6 +2,7 @@
 // fractions of its reports, the error texts, cancellation in each phase, and a listener
 // that stops listening.
 #include "client/lan_runner.h"
+#include "core/friendly_errors.h"
 #include "support/async.h"
 #include "support/fake_http_server.h"
 
@@ -138,6 +139,7 @@ TEST(SpeedTestRunner, FailuresEndTheRunWithOneErrorReport)
         FakeHttpServer::Handler handler;
         QString error;
         TestPhase failedPhase;
+        QString sentence; // the failure worded by its codes, as the screens show it
     };
     FakeReply stalled;
     stalled.stallBody = true;
@@ -146,13 +148,18 @@ TEST(SpeedTestRunner, FailuresEndTheRunWithOneErrorReport)
     const Case cases[] = {
         {"probes answered 503",
          [](const FakeRequest &r) { return protocolExcept(r, "GET", "/api/empty", FakeReply::withStatus(503)); },
-         QStringLiteral("Exception: ping returned HTTP 503"), TestPhase::ping},
+         QStringLiteral("Exception: ping returned HTTP 503"), TestPhase::ping,
+         QStringLiteral("Exception: ping returned HTTP 503")},
         {"download data never comes",
          [stalled](const FakeRequest &r) { return protocolExcept(r, "GET", "/api/garbage", stalled); },
-         QStringLiteral("TimeoutException: stalled"), TestPhase::download},
+         QStringLiteral("TimeoutException: stalled"), TestPhase::download,
+         QStringLiteral("The other device stopped responding. It may have left the network, gone to sleep, or had "
+                        "Norvalin closed. Try again once it is back.")},
         {"every upload answered busy",
          [busy](const FakeRequest &r) { return protocolExcept(r, "POST", "/api/empty", busy); },
-         QStringLiteral("Exception: upload failed: Exception: upload returned HTTP 409"), TestPhase::upload},
+         QStringLiteral("Exception: upload failed: Exception: upload returned HTTP 409"), TestPhase::upload,
+         QStringLiteral("The other device is busy running a speed test with someone else. Wait until that test has "
+                        "finished, then try again.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +178,7 @@ TEST(SpeedTestRunner, FailuresEndTheRunWithOneErrorReport)
         const TestProgress &last = reports.back();
         ASSERT_EQ(last.phase, TestPhase::error);
         EXPECT_EQ(last.error, c.error);
+        EXPECT_EQ(friendlyErrorMessage(last.failure), c.sentence);
         EXPECT_EQ(last.failedPhase, c.failedPhase);
         EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](auto &r) { return r.phase == TestPhase::error; }), 1);
         if (c.failedPhase == TestPhase::ping) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <memory>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,6 +50,14 @@ Error transfer(Error::Kind kind, const char *message, CURLcode code, std::option
     return e;
 }
 
+// A failure that sums another one up, as a test phase reports the last request's failure.
+Error summing(const char *message, const Error &cause)
+{
+    Error e = Error::generic(QString::fromUtf8(message));
+    e.setCause(std::make_exception_ptr(cause));
+    return e;
+}
+
 struct Case {
     const char *what;
     Error failure;
@@ -76,6 +85,8 @@ std::vector<Case> classifiedFailures()
         // 61 is ENODATA here, whatever another system means by it.
         {"another system's refusal code", Error::fromErrno(connect, 61), kH},
         {"name lookup", transfer(Error::Kind::Socket, "Failed host lookup: 'nas'", CURLE_COULDNT_RESOLVE_HOST), kD},
+        {"resolver's code", Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nas"), EAI_NONAME), kD},
+        {"resolver's temporary failure", Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nas"), EAI_AGAIN), kD},
         {"closed mid-body", transfer(Error::Kind::HttpClient, "Connection closed while receiving data", CURLE_PARTIAL_FILE), kE},
         {"nothing came back", transfer(Error::Kind::HttpClient, "x", CURLE_GOT_NOTHING), kE},
         {"receive failed without errno", transfer(Error::Kind::HttpClient, "x", CURLE_RECV_ERROR), kE},
@@ -83,6 +94,15 @@ std::vector<Case> classifiedFailures()
         {"tls, reset during the handshake", transfer(Error::Kind::Tls, "x", CURLE_SSL_CONNECT_ERROR, ECONNRESET), kE},
         {"http protocol", transfer(Error::Kind::HttpProtocol, "Invalid response", CURLE_WEIRD_SERVER_REPLY), kH},
         {"busy server", Error::refusedWithStatus(QStringLiteral("Server responded 409"), 409), kBusy},
+        // A phase's failure is worded by the request failure it sums up.
+        {"phase failed on a refusal", summing("download failed: ...", Error::fromErrno(connect, ECONNREFUSED)), kB},
+        {"phase failed on a busy reply",
+         summing("upload failed: ...", Error::refusedWithStatus(QStringLiteral("upload returned HTTP 409"), 409)), kBusy},
+        {"phase failed on a time-out", summing("download failed: ...", Error::timeout(QStringLiteral("x"))), kA},
+        {"phase failed on a closed connection, two deep",
+         summing("upload failed: ...", summing("x", transfer(Error::Kind::HttpClient, "x", CURLE_GOT_NOTHING))), kE},
+        {"phase failed on a connection failure without a code",
+         summing("download failed: ...", Error(Error::Kind::Socket, QStringLiteral("x"))), kH},
         // Words decide nothing.
         {"client words without a code", client("Connection refused by 192.168.1.4"), kH},
         {"socket words without a code", Error(Error::Kind::Socket, QStringLiteral("Broken pipe")), kH},
@@ -128,6 +148,10 @@ TEST(FriendlyErrors, FailuresWithoutACodeKeepTheirOwnText)
         {std::make_exception_ptr(Error::state(QStringLiteral("PingMonitor runs one session; construct a new one."))),
          "Bad state: PingMonitor runs one session; construct a new one."},
         {std::make_exception_ptr(std::runtime_error("bad reply")), "bad reply"},
+        // A summary of a failure without codes keeps the summary's text.
+        {std::make_exception_ptr(summing("upload failed: Exception: upload returned HTTP 500",
+                                         Error::refusedWithStatus(QStringLiteral("upload returned HTTP 500"), 500))),
+         "Exception: upload failed: Exception: upload returned HTTP 500"},
         // Never empty.
         {std::make_exception_ptr(Error(Error::Kind::HttpClient, QString())), kH},
         {std::make_exception_ptr(std::runtime_error("")), kH},
@@ -213,4 +237,29 @@ TEST(FriendlyErrors, RealLoopbackSocketFailures)
     const int pipe = errno;
     EXPECT_EQ(friendlyErrorMessage(Error::fromErrno(QStringLiteral("Send failed"), pipe)).toStdString(), kE)
         << std::strerror(pipe);
+}
+
+TEST(FriendlyErrors, NameLookupFailuresAreToldByTheirCodes)
+{
+    const auto resolver = [](int code) { return Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nas"), code); };
+    struct Case {
+        const char *what;
+        Error failure;
+        bool lookup;
+    };
+    const Case cases[] = {
+        {"EAI_NONAME", resolver(EAI_NONAME), true},
+        {"EAI_AGAIN", resolver(EAI_AGAIN), true},
+        {"EAI_FAIL", resolver(EAI_FAIL), true},
+        {"curl: host", transfer(Error::Kind::Socket, "Failed host lookup: 'nas'", CURLE_COULDNT_RESOLVE_HOST), true},
+        {"curl: proxy", transfer(Error::Kind::HttpClient, "x", CURLE_COULDNT_RESOLVE_PROXY), true},
+        {"curl: refused", transfer(Error::Kind::Socket, "x", CURLE_COULDNT_CONNECT, ECONNREFUSED), false},
+        {"refused socket", Error::fromErrno(QStringLiteral("Connection failed"), ECONNREFUSED), false},
+        {"the words alone", Error::generic(QStringLiteral("Failed host lookup: 'nas'")), false},
+        {"the resolver's words alone", Error(Error::Kind::Socket, QStringLiteral("Name or service not known")), false},
+        {"a time-out of the look-up", Error::timeout(QStringLiteral("host lookup of 'nas' timed out")), false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(isNameLookupFailure(c.failure), c.lookup) << c.what;
+    // The resolver's failure keeps the text the rest of the application prints.
+    EXPECT_EQ(resolver(EAI_NONAME).toString(), QStringLiteral("Exception: Failed host lookup: 'nas'"));
 }

@@ -1,6 +1,7 @@
 // The internet pages' states: which view the test page shows and what it says while a test
 // runs or after it failed, the one hand-over to the result, and every card of the result
 // page, from facts and over a real controller.
+#include "core/errors.h"
 #include "core/norvalin_theme.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
@@ -13,7 +14,9 @@
 #include "support/memory_preferences.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -98,6 +101,12 @@ TEST(InternetTestScreenState, PingLineAndErrorTexts)
     state.setFacts(facts);
     EXPECT_EQ(state.failedDuring(), QStringLiteral("Failed during: upload"));
     EXPECT_EQ(state.errorText(), QStringLiteral("TimeoutException: stalled"));
+    // The engine's failure is worded by its code, not by its text.
+    facts.error = QStringLiteral("SocketException: Connection failed (OS Error: Verbindungsaufbau abgelehnt, errno = 111)");
+    facts.failure = std::make_exception_ptr(Error::fromErrno(QStringLiteral("Connection failed"), ECONNREFUSED));
+    state.setFacts(facts);
+    EXPECT_EQ(state.errorText(), QStringLiteral("Nothing answered at that address. Check the other device is still on "
+                                                "its Start Server screen, and that both devices are on the same Wi-Fi."));
 }
 
 // Over a real controller against a plain HTTP stand-in of the service.
@@ -121,9 +130,9 @@ protected:
         deps.settings = &settings;
         deps.history = &history;
         const QString base = server.baseUrl();
-        deps.engine = [base](const InternetTestConsent &consent) {
+        deps.engine = [this, base](const InternetTestConsent &consent) {
             InternetRunnerSettings s;
-            s.service.baseUrl = base;
+            s.service.baseUrl = serviceAt.value_or(base);
             s.streams = 2;
             s.downloadWindow = s.uploadWindow = 200ms;
             s.grace = 50ms;
@@ -149,6 +158,7 @@ protected:
     HistoryStore history{dir.filePath(QStringLiteral("h.db"))};
     SettingsService settings{std::make_unique<MemoryPreferences>()};
     FakeHttpServer server{&serviceReply};
+    std::optional<QString> serviceAt; // where the engine measures instead of the stand-in
     UnknownLink link;
     std::unique_ptr<InternetController> controller;
 };
@@ -220,6 +230,28 @@ TEST_F(InternetScreensOverController, ARefusedRunShowsTheErrorWithoutAPhase)
     EXPECT_EQ(server.connections(), 0);
     test.back();
     EXPECT_EQ(test.view(), View::Start);
+}
+
+TEST_F(InternetScreensOverController, AnEngineFailureIsShownAsASentence)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    serviceAt = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close(); // nothing answers there: every connection is refused
+    runTask(settings.acceptInternetTestDisclosure());
+    InternetTestScreenState test;
+    test.setController(controller.get());
+    test.setSettings(&settings);
+    test.start();
+    ASSERT_TRUE(waitUntil([&] { return controller->uiPhase() == UiPhase::error; }, 20s));
+    EXPECT_EQ(test.view(), View::Error);
+    EXPECT_EQ(test.failedDuring(), QStringLiteral("Failed during: ping"));
+    EXPECT_EQ(test.errorText(), QStringLiteral("Nothing answered at that address. Check the other device is still on "
+                                               "its Start Server screen, and that both devices are on the same Wi-Fi."));
+    // The engine's own text stays with the controller, for the command line.
+    ASSERT_TRUE(controller->error());
+    EXPECT_TRUE(controller->error()->startsWith(QStringLiteral("SocketException: Connection failed")))
+        << controller->error()->toStdString();
 }
 
 // The result page from facts.

@@ -5,13 +5,17 @@
 #include "history/history_store.h"
 #include "internet/internet_consent.h"
 #include "monitor/engine_runner.h"
+#include "monitor/monitor_copy.h"
+#include "monitor/monitor_screen.h"
 #include "protocol/server_handlers.h"
 #include "server/norvalin_server.h"
 #include "support/async.h"
 #include "support/fake_speed_service.h"
+#include "support/german_messages.h"
 #include "support/memory_preferences.h"
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -169,15 +173,32 @@ TEST_F(EngineRunnerTest, WithoutAStoreRunsAreMeasuredOnly)
     EXPECT_TRUE(runTask(store->allEntries()).isEmpty());
 }
 
-TEST_F(EngineRunnerTest, AnUnreachablePeerIsAFailedSample)
+// The failed run keeps the engine's text (the command line's JSON carries it) and the page
+// words it by its code, whatever the locale made of the system's words.
+TEST_F(EngineRunnerTest, AnUnreachablePeerIsAFailedSampleWordedByItsCode)
 {
+    test::GermanMessages german;
+    if (!german.unavailable().empty()) GTEST_SKIP() << german.unavailable();
     const MonitorEngine engine = engineRunner(nullptr, store.get(), shortOptions());
     const int closed = port;
     runTask(server->stop());
     const MonitorSample sample = runTask(engine.run(MonitorTarget::lanPeer(QStringLiteral("127.0.0.1"), closed)));
     EXPECT_FALSE(sample.isMeasured());
-    EXPECT_TRUE(sample.error && !sample.error->isEmpty());
+    ASSERT_TRUE(sample.error);
+    EXPECT_TRUE(sample.error->startsWith(QStringLiteral("SocketException: Connection failed"))) << sample.error->toStdString();
+    EXPECT_TRUE(sample.error->endsWith(QStringLiteral("(OS Error: %1, errno = 111)")
+                                           .arg(QString::fromLocal8Bit(std::strerror(ECONNREFUSED)))))
+        << sample.error->toStdString();
+    const QString refused = QStringLiteral("Nothing answered at that address. Check the other device is still on its "
+                                           "Start Server screen, and that both devices are on the same Wi-Fi.");
+    EXPECT_EQ(monitorFailureText(sample), refused);
+    EXPECT_EQ(monitorSampleText(sample), QStringLiteral("Couldn't complete — ") + refused);
     EXPECT_TRUE(runTask(store->allEntries()).isEmpty());
+
+    // A failure without an engine's failure behind it keeps its own text.
+    MonitorSample stopped;
+    stopped.error = kMonitorStoppedText;
+    EXPECT_EQ(monitorFailureText(stopped), kMonitorStoppedText);
 }
 
 TEST_F(EngineRunnerTest, TheInternetIsNotAskedWithoutTheAgreement)

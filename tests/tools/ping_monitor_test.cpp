@@ -5,6 +5,8 @@
 
 #include <QNetworkInterface>
 #include <cerrno>
+#include <curl/curl.h>
+#include <netdb.h>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -28,15 +30,24 @@ TEST(PingMonitorRules, ClassifyOutcome)
         microseconds elapsed;
         PingOutcome outcome;
     } cases[] = {
-        {Error::generic(QStringLiteral("Failed host lookup: 'nas.invalid'")), milliseconds(5), PingOutcome::dnsFailure},
-        {Error::generic(QStringLiteral("Name or service not known")), milliseconds(5), PingOutcome::dnsFailure},
-        {Error::generic(QStringLiteral("nodename nor servname provided")), milliseconds(5), PingOutcome::dnsFailure},
+        {Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nas.invalid"), EAI_NONAME), milliseconds(5),
+         PingOutcome::dnsFailure},
+        {Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nas.invalid"), EAI_AGAIN), milliseconds(2500),
+         PingOutcome::dnsFailure},
+        {[] {
+             Error e(Error::Kind::Socket, QStringLiteral("Failed host lookup: 'nas.invalid'"));
+             e.setCurlCode(CURLE_COULDNT_RESOLVE_HOST);
+             return e;
+         }(),
+         milliseconds(5), PingOutcome::dnsFailure},
         {Error::fromErrno(QStringLiteral("Connection failed"), 111), milliseconds(1), PingOutcome::refused},
         {Error::fromErrno(QStringLiteral("Connection failed"), 1), milliseconds(1), PingOutcome::permissionDenied},
         {Error::timeout(QStringLiteral("connect")), milliseconds(10), PingOutcome::timeout},
         {Error::fromErrno(QStringLiteral("Connection failed"), ETIMEDOUT), milliseconds(10), PingOutcome::timeout},
         // The words of a message count for nothing: they are in the user's language.
         {Error::generic(QStringLiteral("operation Timed Out")), milliseconds(10), PingOutcome::unreachable},
+        {Error::generic(QStringLiteral("Failed host lookup: 'nas.invalid'")), milliseconds(5), PingOutcome::unreachable},
+        {Error::generic(QStringLiteral("Name or service not known")), milliseconds(5), PingOutcome::unreachable},
         {Error::fromErrno(QStringLiteral("Connection failed"), 113), milliseconds(1999), PingOutcome::unreachable},
         {Error::fromErrno(QStringLiteral("Connection failed"), 113), milliseconds(2000), PingOutcome::timeout},
         {Error::generic(QStringLiteral("something else")), milliseconds(2500), PingOutcome::timeout},
@@ -198,14 +209,16 @@ TEST(PingMonitorRun, StopEndsTheWaitAndDropsAProbeInFlight)
     }
 }
 
-TEST(PingMonitorRun, ThrowingProbeBecomesASample)
+// The first snapshot of a session whose probe throws this after 2.1 s (past the probe's
+// limit), as a slow resolver or connection would.
+PingSnapshot firstSnapshotAfterThrowing(const Error &thrown)
 {
-    PingMonitor monitor(QStringLiteral("h"), 1);
+    PingMonitor monitor(QStringLiteral("nonexistent.invalid"), 443);
     std::chrono::steady_clock::time_point now{};
     monitor.clock = [&now] { return now; };
-    monitor.probe = [&now](QString, int, milliseconds) -> QCoro::Task<PingProbeResult> {
+    monitor.probe = [&now, thrown](QString, int, milliseconds) -> QCoro::Task<PingProbeResult> {
         now += milliseconds(2100);
-        throw Error::generic(QStringLiteral("no idea"));
+        throw thrown;
         co_return PingProbeResult{};
     };
     auto collect = [&monitor]() -> QCoro::Task<PingSnapshot> {
@@ -215,10 +228,33 @@ TEST(PingMonitorRun, ThrowingProbeBecomesASample)
         monitor.stop();
         co_return first;
     };
-    const PingSnapshot first = runTask(collect());
+    return runTask(collect());
+}
+
+TEST(PingMonitorRun, ThrowingProbeBecomesASample)
+{
+    const PingSnapshot first = firstSnapshotAfterThrowing(Error::generic(QStringLiteral("no idea")));
     ASSERT_TRUE(first.latest());
     EXPECT_EQ(first.latest()->outcome, PingOutcome::timeout); // failed after 2 s without a telling message
     EXPECT_FALSE(first.latest()->rtt);
+}
+
+// A name that does not resolve is a name failure, which counts nowhere near the loss rate;
+// the words of a failure alone make no name failure.
+TEST(PingMonitorRun, UnknownHostIsANameFailureNotLoss)
+{
+    const PingSnapshot unknown =
+        firstSnapshotAfterThrowing(Error::lookupFailed(Error::Kind::Generic, QStringLiteral("nonexistent.invalid"), EAI_NONAME));
+    ASSERT_TRUE(unknown.latest());
+    EXPECT_EQ(unknown.latest()->outcome, PingOutcome::dnsFailure);
+    EXPECT_EQ(unknown.failed, 1);
+    EXPECT_EQ(unknown.timedOut, 0);
+    EXPECT_FALSE(unknown.summary.lossPercent);
+
+    const PingSnapshot words = firstSnapshotAfterThrowing(Error::generic(QStringLiteral("Failed host lookup: 'nonexistent.invalid'")));
+    ASSERT_TRUE(words.latest());
+    EXPECT_EQ(words.latest()->outcome, PingOutcome::timeout);
+    EXPECT_EQ(words.summary.lossPercent, 100);
 }
 
 // Real probes, only to loopback.

@@ -1,6 +1,7 @@
 #include "tools/ping/ping_monitor.h"
 
 #include "core/errors.h"
+#include "core/friendly_errors.h"
 #include "measure/ping_stats.h"
 #include "platform/host_lookup.h"
 #include "platform/tcp_connect.h"
@@ -127,10 +128,7 @@ QString pingOutcomeName(PingOutcome outcome)
 
 PingOutcome classifyPingOutcome(const Error &error, microseconds elapsed, microseconds timeout)
 {
-    const QString text = error.toString().toLower();
-    for (const char *word : {"failed host lookup", "nodename nor servname", "name or service not known"}) {
-        if (text.contains(QLatin1String(word))) return PingOutcome::dnsFailure;
-    }
+    if (isNameLookupFailure(error)) return PingOutcome::dnsFailure;
     switch (classifyProbeError(error)) {
     case ProbeOutcome::refused: return PingOutcome::refused;
     case ProbeOutcome::permissionDenied: return PingOutcome::permissionDenied;
