@@ -176,11 +176,15 @@ ApplicationWindow {
     }
     // qmllint enable unqualified
 
-    // Whenever a page above the home page closes, the home page is shown again.
+    // Whenever a page above the home page closes, the home page is shown again, with the
+    // keyboard focus back on the control that opened the page (the gate around the home
+    // page is no focus scope, so the stack cannot hand it on by itself).
     Connections {
         target: stack
         function onDepthChanged() {
-            if (stack.depth === 1) home.refreshPreview()
+            if (stack.depth !== 1) return
+            home.refreshPreview()
+            home.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Norvalin
 
 // Tells a screen reader what just happened without moving the keyboard focus: an item
 // that draws nothing, whose accessible name is the message. Each message hides and shows

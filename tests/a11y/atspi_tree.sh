@@ -9,7 +9,12 @@ for tool in xvfb-run dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (packages xvfb, dbus)"; exit 77; }
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi-bus-launcher is missing (package at-spi2-core)"; exit 77; }
-python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: pyatspi is missing (package python3-pyatspi)"; exit 77; }
+# pyatspi comes with the system's Python, which another python3 on PATH may not be.
+py=""
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import pyatspi' 2>/dev/null; then py="$candidate"; break; fi
+done
+[ -n "$py" ] || { echo "SKIP: pyatspi is missing (package python3-pyatspi)"; exit 77; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -22,4 +27,4 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QUICK_CONTROLS_S
 export NO_AT_BRIDGE=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 exec xvfb-run -a -s '-screen 0 1280x1024x24' \
-  dbus-run-session -- python3 "$here/atspi_tree.py" "$binary"
+  dbus-run-session -- "$py" "$here/atspi_tree.py" "$binary"
