@@ -182,9 +182,11 @@ ApplicationWindow {
     Connections {
         target: stack
         function onDepthChanged() {
-            if (stack.depth !== 1) return
-            home.refreshPreview()
-            home.forceActiveFocus(Qt.TabFocusReason)
+            if (stack.depth === 1) home.refreshPreview()
+        }
+        // After the transition, when the stack has placed the focus itself.
+        function onBusyChanged() {
+            if (!stack.busy && stack.depth === 1) home.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 }

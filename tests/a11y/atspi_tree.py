@@ -111,7 +111,8 @@ def main():
     proc = subprocess.Popen([binary], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     failures = []
     try:
-        app = wait_for(lambda: application(proc.pid), what="the application on the accessibility bus")
+        # A sanitizer build on a busy machine takes a while to show its window.
+        app = wait_for(lambda: application(proc.pid), limit=120, what="the application on the accessibility bus")
         frame = wait_for(lambda: find(app, pyatspi.ROLE_FRAME, "Norvalin"), what="the Norvalin window")
         # The home page: its cards and tiles are there once the frame has children.
         wait_for(lambda: find(frame, pyatspi.ROLE_PUSH_BUTTON, "Test Speed"), what="the home page")

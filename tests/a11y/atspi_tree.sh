@@ -23,7 +23,8 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # Nothing here reaches the machine's own buses or network announcements.
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/norvalin-atspi"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QUICK_CONTROLS_STYLE=Material
+# The bridge to AT-SPI lives in the X11 platform plugin, not in offscreen.
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QUICK_CONTROLS_STYLE=Material
 export NO_AT_BRIDGE=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 exec xvfb-run -a -s '-screen 0 1280x1024x24' \
