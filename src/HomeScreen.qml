@@ -47,6 +47,8 @@ ScreenPage {
                 objectName: "primaryAction"
                 Layout.fillWidth: true
                 padding: 20
+                text: "Test Speed"
+                Accessible.description: "The real speed between two devices on your own network — no internet involved."
                 onClicked: home.openDiscovery()
                 contentItem: ColumnLayout {
                     spacing: 16
@@ -57,14 +59,14 @@ ScreenPage {
                             spacing: 4
                             Label {
                                 text: "DEVICE TO DEVICE"
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 font.letterSpacing: 1.5
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.primary
                             }
                             Label {
                                 text: "Test Speed"
-                                font.pixelSize: 26
+                                font.pixelSize: NorvalinTheme.fontPx(26)
                                 font.weight: Font.Bold
                                 color: NorvalinTheme.onSurface
                             }
@@ -72,7 +74,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: "The real speed between two devices on your own network — no internet involved."
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 14
+                                font.pixelSize: NorvalinTheme.fontPx(14)
                                 color: NorvalinTheme.muted
                             }
                         }
@@ -97,6 +99,8 @@ ScreenPage {
             NvCard {
                 objectName: "serverAction"
                 Layout.fillWidth: true
+                text: "Start Server"
+                Accessible.description: "Make this device the one another device tests against."
                 onClicked: home.openServer()
                 contentItem: RowLayout {
                     spacing: 16
@@ -111,7 +115,7 @@ ScreenPage {
                         spacing: 2
                         Label {
                             text: "Start Server"
-                            font.pixelSize: 17
+                            font.pixelSize: NorvalinTheme.fontPx(17)
                             font.weight: Font.DemiBold
                             color: NorvalinTheme.onSurface
                         }
@@ -119,7 +123,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: "Make this device the one another device tests against."
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 13
+                            font.pixelSize: NorvalinTheme.fontPx(13)
                             color: NorvalinTheme.muted
                         }
                     }
@@ -138,7 +142,7 @@ ScreenPage {
                 visible: text.length > 0
                 text: preview.text
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 color: NorvalinTheme.muted
                 leftPadding: 4
             }
@@ -149,7 +153,7 @@ ScreenPage {
                 spacing: 12
                 Label {
                     text: "MORE TOOLS"
-                    font.pixelSize: 12
+                    font.pixelSize: NorvalinTheme.fontPx(12)
                     font.letterSpacing: 1.5
                     font.weight: Font.DemiBold
                     color: NorvalinTheme.muted
@@ -168,6 +172,11 @@ ScreenPage {
                 readonly property int columns: Math.max(1, Math.ceil((width + 10) / 210))
                 readonly property real cellWidth: (width - 10 * (columns - 1)) / columns
                 readonly property int rows: Math.ceil(tiles.count / columns)
+                // The arrow keys move between tiles as they stand in the grid.
+                function focusTile(i: int) {
+                    const tile = tiles.itemAt(i)
+                    if (tile) tile.forceActiveFocus(Qt.TabFocusReason)
+                }
                 Layout.fillWidth: true
                 Layout.preferredHeight: rows * 118 + (rows - 1) * 10
                 Repeater {
@@ -195,6 +204,10 @@ ScreenPage {
                         subtitle: modelData.name === "internet" && internetPreview.text.length > 0
                                   ? internetPreview.text : modelData.subtitle
                         onClicked: home.openTool(modelData.name)
+                        Keys.onLeftPressed: grid.focusTile(index - 1)
+                        Keys.onRightPressed: grid.focusTile(index + 1)
+                        Keys.onUpPressed: grid.focusTile(index - grid.columns)
+                        Keys.onDownPressed: grid.focusTile(index + grid.columns)
                     }
                     // qmllint enable unqualified
                 }

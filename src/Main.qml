@@ -176,11 +176,17 @@ ApplicationWindow {
     }
     // qmllint enable unqualified
 
-    // Whenever a page above the home page closes, the home page is shown again.
+    // Whenever a page above the home page closes, the home page is shown again, with the
+    // keyboard focus back on the control that opened the page (the gate around the home
+    // page is no focus scope, so the stack cannot hand it on by itself).
     Connections {
         target: stack
         function onDepthChanged() {
             if (stack.depth === 1) home.refreshPreview()
+        }
+        // After the transition, when the stack has placed the focus itself.
+        function onBusyChanged() {
+            if (!stack.busy && stack.depth === 1) home.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 }

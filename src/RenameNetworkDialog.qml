@@ -6,7 +6,7 @@ import Norvalin
 
 // A new name for a stored network: asks for the trimmed name to be stored and closes once it
 // is; stays open with the error when the name does not qualify or could not be saved.
-Dialog {
+NvDialog {
     id: dialog
     objectName: "renameDialog"
     title: "Rename network"
@@ -37,7 +37,7 @@ Dialog {
         text: dialog.title
         padding: 22
         bottomPadding: 4
-        font.pixelSize: 19
+        font.pixelSize: NorvalinTheme.fontPx(19)
         font.weight: Font.DemiBold
         color: NorvalinTheme.onSurface
     }
@@ -84,7 +84,7 @@ Dialog {
             wrapMode: Text.WordWrap
             visible: dialog.errorText.length > 0
             text: dialog.errorText
-            font.pixelSize: 12
+            font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.error
         }
     }

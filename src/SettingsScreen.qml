@@ -26,14 +26,14 @@ ScreenPage {
     component Heading: Label {
         Layout.fillWidth: true
         Layout.topMargin: 4
-        font.pixelSize: 17
+        font.pixelSize: NorvalinTheme.fontPx(17)
         font.weight: Font.DemiBold
         color: NorvalinTheme.onSurface
     }
     component Body: Label {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
-        font.pixelSize: 13
+        font.pixelSize: NorvalinTheme.fontPx(13)
         lineHeight: 1.2
         color: NorvalinTheme.muted
     }
@@ -60,11 +60,13 @@ ScreenPage {
             spacing: 10
 
             // Device name.
-            Label { text: "Device name"; font.pixelSize: 13; color: NorvalinTheme.muted }
+            Label { text: "Device name"; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
             TextField {
                 id: nameField
                 objectName: "nameField"
                 Layout.fillWidth: true
+                Accessible.name: "Device name"
+                Accessible.description: page.settings.nameError
                 onTextEdited: page.settings.nameEdited()
                 onAccepted: page.settings.saveName(text)
             }
@@ -74,7 +76,7 @@ ScreenPage {
                 wrapMode: Text.WordWrap
                 visible: page.settings.nameError.length > 0
                 text: page.settings.nameError
-                font.pixelSize: 12
+                font.pixelSize: NorvalinTheme.fontPx(12)
                 color: NorvalinTheme.error
             }
             Body {
@@ -84,13 +86,14 @@ ScreenPage {
                 objectName: "saveNameButton"
                 Layout.fillWidth: true
                 text: "Save"
+                Accessible.name: "Save device name"
                 onClicked: page.settings.saveName(nameField.text)
             }
             Label {
                 objectName: "nameSaved"
                 visible: page.settings.nameSaved
                 text: "Saved."
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 color: NorvalinTheme.success
             }
 
@@ -104,7 +107,12 @@ ScreenPage {
             RowLayout {
                 visible: page.settings.networksLoading
                 spacing: 10
-                BusyIndicator { Layout.preferredWidth: 24; Layout.preferredHeight: 24; running: parent.visible }
+                BusyIndicator {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    running: parent.visible
+                    Accessible.name: "Checking your current network"
+                }
                 Body { text: "Checking your current network…" }
             }
             Body {
@@ -120,13 +128,15 @@ ScreenPage {
                     objectName: "currentNetwork"
                     text: "Current network: " + page.settings.currentNetwork
                     font.family: "monospace"
-                    font.pixelSize: 12
+                    font.pixelSize: NorvalinTheme.fontPx(12)
                     color: NorvalinTheme.onSurface
                 }
                 TextField {
                     id: labelField
                     objectName: "labelField"
                     Layout.fillWidth: true
+                    Accessible.name: "Name of the current network"
+                    Accessible.description: page.settings.labelError
                     placeholderText: "e.g. Home - Living Room"
                     onTextEdited: page.settings.labelEdited()
                     onAccepted: page.settings.saveLabel(text)
@@ -137,7 +147,7 @@ ScreenPage {
                     wrapMode: Text.WordWrap
                     visible: page.settings.labelError.length > 0
                     text: page.settings.labelError
-                    font.pixelSize: 12
+                    font.pixelSize: NorvalinTheme.fontPx(12)
                     color: NorvalinTheme.error
                 }
                 NvButton {
@@ -145,13 +155,14 @@ ScreenPage {
                     Layout.fillWidth: true
                     quiet: true
                     text: "Save"
+                    Accessible.name: "Save network name"
                     onClicked: page.settings.saveLabel(labelField.text)
                 }
                 Label {
                     objectName: "labelSaved"
                     visible: page.settings.labelSaved
                     text: "Saved."
-                    font.pixelSize: 13
+                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.success
                 }
             }
@@ -159,7 +170,7 @@ ScreenPage {
                 visible: page.settings.labels.count > 0
                 Layout.topMargin: 6
                 text: "Saved networks"
-                font.pixelSize: 14
+                font.pixelSize: NorvalinTheme.fontPx(14)
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
             }
@@ -189,7 +200,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: row.label
                             elide: Text.ElideRight
-                            font.pixelSize: 14
+                            font.pixelSize: NorvalinTheme.fontPx(14)
                             color: NorvalinTheme.onSurface
                         }
                         Label {
@@ -197,7 +208,7 @@ ScreenPage {
                             text: row.networkId
                             elide: Text.ElideRight
                             font.family: "monospace"
-                            font.pixelSize: 11
+                            font.pixelSize: NorvalinTheme.fontPx(11)
                             color: NorvalinTheme.muted
                         }
                     }
@@ -232,7 +243,7 @@ ScreenPage {
                 visible: page.settings.labelsError.length > 0
                 text: page.settings.labelsError
                 wrapMode: Text.WordWrap
-                font.pixelSize: 12
+                font.pixelSize: NorvalinTheme.fontPx(12)
                 color: NorvalinTheme.error
             }
 
@@ -267,7 +278,7 @@ ScreenPage {
                 visible: page.settings.withdrawError.length > 0
                 text: page.settings.withdrawError
                 wrapMode: Text.WordWrap
-                font.pixelSize: 12
+                font.pixelSize: NorvalinTheme.fontPx(12)
                 color: NorvalinTheme.error
             }
             Body {
@@ -283,16 +294,17 @@ ScreenPage {
             Heading { text: "About" }
             RowLayout {
                 Layout.fillWidth: true
-                Label { text: "Version"; font.pixelSize: 14; color: NorvalinTheme.onSurface; Layout.fillWidth: true }
-                Label { objectName: "versionLine"; text: page.settings.versionLine; font.pixelSize: 13; color: NorvalinTheme.muted }
+                Label { text: "Version"; font.pixelSize: NorvalinTheme.fontPx(14); color: NorvalinTheme.onSurface; Layout.fillWidth: true }
+                Label { objectName: "versionLine"; text: page.settings.versionLine; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
             }
             NvCard {
                 objectName: "licensesRow"
                 Layout.fillWidth: true
                 padding: 14
+                text: "Licenses"
                 onClicked: page.openAbout()
                 contentItem: RowLayout {
-                    Label { text: "Licenses"; font.pixelSize: 14; color: NorvalinTheme.onSurface; Layout.fillWidth: true }
+                    Label { text: "Licenses"; font.pixelSize: NorvalinTheme.fontPx(14); color: NorvalinTheme.onSurface; Layout.fillWidth: true }
                     Image {
                         cache: false
                         source: "qrc:/assets/icons/chevron.svg"
@@ -312,7 +324,7 @@ ScreenPage {
         onRenamed: (id, label) => page.settings.renameLabel(id, label)
     }
 
-    Dialog {
+    NvDialog {
         id: notice
         objectName: "noticeDialog"
         parent: Overlay.overlay
@@ -343,7 +355,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         text: modelData
-                        font.pixelSize: 14
+                        font.pixelSize: NorvalinTheme.fontPx(14)
                         color: NorvalinTheme.onSurface
                     }
                 }

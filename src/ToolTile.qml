@@ -12,6 +12,8 @@ NvCard {
     property string subtitle
     padding: 14
     radius: 14
+    text: title
+    Accessible.description: subtitle
     contentItem: ColumnLayout {
         spacing: 6
         Image {
@@ -28,8 +30,8 @@ NvCard {
             elide: Text.ElideRight
             maximumLineCount: 1
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 12
-            font.pixelSize: 15
+            minimumPixelSize: NorvalinTheme.fontPx(12)
+            font.pixelSize: NorvalinTheme.fontPx(15)
             font.weight: Font.DemiBold
             color: tile.enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
         }
@@ -39,7 +41,7 @@ NvCard {
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            font.pixelSize: 12
+            font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.muted
         }
     }

@@ -37,6 +37,7 @@ ScreenPage {
             spacing: 12
 
             Repeater {
+                id: serverCards
                 model: page.client.servers
                 delegate: NvCard {
                     id: card
@@ -47,8 +48,13 @@ ScreenPage {
                     objectName: "serverCard"
                     Layout.fillWidth: true
                     padding: 16
-                    Accessible.name: title + ", " + subtitle
+                    text: title
+                    Accessible.description: subtitle
+                    Accessible.role: Accessible.ListItem
                     onClicked: page.client.select(index) // qmllint disable unqualified
+                    // Up and down move along the list.
+                    Keys.onUpPressed: serverCards.itemAt(index - 1)?.forceActiveFocus(Qt.TabFocusReason) // qmllint disable unqualified
+                    Keys.onDownPressed: serverCards.itemAt(index + 1)?.forceActiveFocus(Qt.TabFocusReason) // qmllint disable unqualified
                     contentItem: RowLayout {
                         spacing: 14
                         Image {
@@ -67,7 +73,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: card.title
                                 elide: Text.ElideRight
-                                font.pixelSize: 16
+                                font.pixelSize: NorvalinTheme.fontPx(16)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
@@ -76,7 +82,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: card.subtitle
                                 elide: Text.ElideRight
-                                font.pixelSize: 13
+                                font.pixelSize: NorvalinTheme.fontPx(13)
                                 color: NorvalinTheme.muted
                             }
                         }
@@ -103,7 +109,7 @@ ScreenPage {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: "No Norvalin server found yet"
-                        font.pixelSize: 18
+                        font.pixelSize: NorvalinTheme.fontPx(18)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
                     }
@@ -112,7 +118,7 @@ ScreenPage {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: "Open Norvalin on a second device on the same Wi-Fi and tap Start Server. It shows up here within a few seconds — or scan its QR code below."
-                        font.pixelSize: 14
+                        font.pixelSize: NorvalinTheme.fontPx(14)
                         lineHeight: 1.3
                         color: NorvalinTheme.muted
                     }
@@ -128,7 +134,7 @@ ScreenPage {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: "Only have this device? Go back and tap Start Server here, then open the address it shows in this device’s own web browser. The test runs between the browser and the app, on the same device."
-                        font.pixelSize: 13
+                        font.pixelSize: NorvalinTheme.fontPx(13)
                         lineHeight: 1.3
                         color: NorvalinTheme.muted
                     }

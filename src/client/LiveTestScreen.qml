@@ -17,6 +17,8 @@ ScreenPage {
     signal closeRequested()
 
     readonly property bool failed: client.phase === ClientScreenState.Error
+    // A failure is read out where the focus is.
+    onFailedChanged: if (failed) announce("Test failed. " + client.errorText, true)
 
     // The result page takes over once, when the test has finished.
     function moveOnWhenDone() {
@@ -54,7 +56,7 @@ ScreenPage {
             objectName: "phaseLabel"
             Layout.alignment: Qt.AlignHCenter
             text: page.client.phaseLabel
-            font.pixelSize: 14
+            font.pixelSize: NorvalinTheme.fontPx(14)
             font.letterSpacing: 2
             font.capitalization: Font.AllUppercase
             font.weight: Font.DemiBold
@@ -73,6 +75,9 @@ ScreenPage {
                 height: parent.height + 2 * bleed
                 max: 1000
                 value: page.client.figure
+                label: page.client.phaseLabel
+                Accessible.role: Accessible.Graphic
+                Accessible.name: accessibleText
             }
         }
         Label {
@@ -80,7 +85,7 @@ ScreenPage {
             Layout.alignment: Qt.AlignHCenter
             text: page.client.figureText
             font.family: "DejaVu Sans Mono"
-            font.pixelSize: 40
+            font.pixelSize: NorvalinTheme.fontPx(40)
             font.weight: Font.Bold
             color: NorvalinTheme.primary
         }
@@ -90,6 +95,8 @@ ScreenPage {
             height: 8
             radius: 4
             color: NorvalinTheme.outline
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: "Progress " + Math.round(page.client.progress * 100) + " percent"
             Rectangle {
                 objectName: "progressFill"
                 width: parent.width * page.client.progress
@@ -124,7 +131,7 @@ ScreenPage {
                 spacing: 8
                 Label {
                     text: "Test failed"
-                    font.pixelSize: 18
+                    font.pixelSize: NorvalinTheme.fontPx(18)
                     font.weight: Font.Bold
                     color: NorvalinTheme.error
                 }
@@ -132,7 +139,7 @@ ScreenPage {
                     objectName: "failedDuring"
                     visible: text.length > 0
                     text: page.client.failedDuring
-                    font.pixelSize: 13
+                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
                 Label {
@@ -140,7 +147,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     text: page.client.errorText
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 15
+                    font.pixelSize: NorvalinTheme.fontPx(15)
                     lineHeight: 1.2
                     color: NorvalinTheme.onSurface
                 }

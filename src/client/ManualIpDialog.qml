@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Norvalin
 
 // A server typed in by address: checked against its info reply before it is listed.
-Dialog {
+NvDialog {
     id: dialog
     title: "Enter IP manually"
     modal: true
@@ -39,7 +39,7 @@ Dialog {
         text: dialog.title
         padding: 22
         bottomPadding: 4
-        font.pixelSize: 19
+        font.pixelSize: NorvalinTheme.fontPx(19)
         font.weight: Font.DemiBold
         color: NorvalinTheme.onSurface
     }
@@ -82,7 +82,7 @@ Dialog {
         spacing: 12
         Label {
             text: "Host or IP"
-            font.pixelSize: 12
+            font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.muted
         }
         TextField {
@@ -98,7 +98,7 @@ Dialog {
         Label {
             Layout.topMargin: 4
             text: "Port"
-            font.pixelSize: 12
+            font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.muted
         }
         TextField {
@@ -116,7 +116,7 @@ Dialog {
             Layout.fillWidth: true
             text: dialog.errorText
             wrapMode: Text.WordWrap
-            font.pixelSize: 13
+            font.pixelSize: NorvalinTheme.fontPx(13)
             color: NorvalinTheme.error
         }
     }

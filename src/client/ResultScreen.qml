@@ -17,6 +17,10 @@ ScreenPage {
     signal closeRequested()
 
     readonly property bool hasReport: client.hasReport
+    // The finished test is read out once the page is shown.
+    Component.onCompleted: if (hasReport)
+                               announce("Test finished. " + client.verdict + ". Download " + client.tileText(client.resultDownload, "Mbps")
+                                        + ", upload " + client.tileText(client.resultUpload, "Mbps"), false)
 
     // Back (the arrow, Escape) closes only this page, down to the server list.
     onBackRequested: {
@@ -32,7 +36,7 @@ ScreenPage {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: "This result is no longer available. Go back and run the test again."
-        font.pixelSize: 15
+        font.pixelSize: NorvalinTheme.fontPx(15)
         color: NorvalinTheme.muted
     }
 
@@ -57,7 +61,7 @@ ScreenPage {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: page.client.verdict
-                font.pixelSize: 24
+                font.pixelSize: NorvalinTheme.fontPx(24)
                 font.weight: Font.Bold
                 color: NorvalinTheme.onSurface
             }
@@ -68,7 +72,7 @@ ScreenPage {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: page.client.sameHostNote
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 lineHeight: 1.3
                 color: NorvalinTheme.warning
             }
@@ -78,7 +82,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: page.client.peerLine
-                font.pixelSize: 14
+                font.pixelSize: NorvalinTheme.fontPx(14)
                 color: NorvalinTheme.muted
             }
             RowLayout {
@@ -115,7 +119,7 @@ ScreenPage {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: page.client.processorNote
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 color: NorvalinTheme.muted
             }
             RowLayout {

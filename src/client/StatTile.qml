@@ -3,11 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Norvalin
 
-// One figure of a result: the label, then the figure as written (value and unit).
+// One figure of a result: the label, then the figure as written (value and unit); read out
+// as one element, "Download 412.3 Mbps".
 SurfaceCard {
     id: tile
     property string label
     property string text
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label + " " + text
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     padding: 16
@@ -15,18 +18,20 @@ SurfaceCard {
         spacing: 6
         Label {
             text: tile.label
-            font.pixelSize: 13
+            Accessible.ignored: true
+            font.pixelSize: NorvalinTheme.fontPx(13)
             color: NorvalinTheme.muted
         }
         Label {
             Layout.fillWidth: true
             text: tile.text
+            Accessible.ignored: true
             elide: Text.ElideRight
             // Narrow tiles shrink the figure before cutting it.
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 16
+            minimumPixelSize: NorvalinTheme.fontPx(16)
             font.family: "DejaVu Sans Mono"
-            font.pixelSize: 26
+            font.pixelSize: NorvalinTheme.fontPx(26)
             font.weight: Font.Bold
             color: NorvalinTheme.primary
         }

@@ -1,5 +1,7 @@
 #include "client/radial_gauge.h"
 
+#include "core/spoken_figures.h"
+
 #include "core/norvalin_theme.h"
 
 #include <QImage>
@@ -95,6 +97,7 @@ void RadialGauge::setValue(double value)
     if (m_hasValue && value == m_value) return;
     m_value = value;
     Q_EMIT valueChanged();
+    Q_EMIT accessibleTextChanged();
     if (!m_hasValue) {
         m_hasValue = true;
         show(value);
@@ -104,6 +107,20 @@ void RadialGauge::setValue(double value)
     m_animation.setStartValue(m_shown);
     m_animation.setEndValue(value);
     m_animation.start();
+}
+
+void RadialGauge::setLabel(const QString &label)
+{
+    if (label == m_label) return;
+    m_label = label;
+    Q_EMIT labelChanged();
+    Q_EMIT accessibleTextChanged();
+}
+
+QString RadialGauge::accessibleText() const
+{
+    const QString amount = spokenQuantity(m_value, QStringLiteral("Mbps"));
+    return m_label.isEmpty() ? amount : m_label + QLatin1Char(' ') + amount;
 }
 
 void RadialGauge::setMax(double max)

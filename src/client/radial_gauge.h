@@ -4,6 +4,7 @@
 // approached over 400 ms with an ease-out curve.
 #include <QPointF>
 #include <QQuickPaintedItem>
+#include <QString>
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,10 @@ class RadialGauge : public QQuickPaintedItem {
     // Room on every side of the dial's box for the glow, which the item's edge would cut
     // off otherwise: the item is that much larger than the dial it draws.
     Q_PROPERTY(double bleed READ bleed WRITE setBleed NOTIFY bleedChanged)
+    // What the dial measures ("Download"), the start of what a screen reader says of it.
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
+    // "Download 412 megabits per second": the value it is heading for, in words.
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY accessibleTextChanged)
 
 public:
     explicit RadialGauge(QQuickItem *parent = nullptr);
@@ -46,6 +51,9 @@ public:
     double shownValue() const { return m_shown; }
     double bleed() const { return m_bleed; }
     void setBleed(double bleed);
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+    QString accessibleText() const;
 
     void paint(QPainter *painter) override;
 
@@ -54,6 +62,8 @@ Q_SIGNALS:
     void maxChanged();
     void shownValueChanged();
     void bleedChanged();
+    void labelChanged();
+    void accessibleTextChanged();
 
 private:
     void show(double value);
@@ -62,6 +72,7 @@ private:
     double m_max = 1000;
     double m_shown = 0;
     double m_bleed = 0;
+    QString m_label;
     bool m_hasValue = false;
     QVariantAnimation m_animation;
 };

@@ -36,7 +36,7 @@ ScreenPage {
                 Label {
                     objectName: "aboutVersion"
                     text: licences.versionLine
-                    font.pixelSize: 20
+                    font.pixelSize: NorvalinTheme.fontPx(20)
                     font.weight: Font.DemiBold
                     color: NorvalinTheme.onSurface
                 }
@@ -44,7 +44,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: "Norvalin measures the speed between your own devices, and your internet connection once you agree."
-                    font.pixelSize: 13
+                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
                 SurfaceCard {
@@ -53,14 +53,14 @@ ScreenPage {
                         objectName: "ownLicence"
                         wrapMode: Text.WordWrap
                         text: licences.ownLicence
-                        font.pixelSize: 12
+                        font.pixelSize: NorvalinTheme.fontPx(12)
                         color: NorvalinTheme.onSurface
                     }
                 }
                 Label {
                     Layout.topMargin: 8
                     text: "BUILT WITH"
-                    font.pixelSize: 12
+                    font.pixelSize: NorvalinTheme.fontPx(12)
                     font.letterSpacing: 1.5
                     font.weight: Font.DemiBold
                     color: NorvalinTheme.muted
@@ -79,6 +79,10 @@ ScreenPage {
             x: (list.width - width) / 2
             width: list.columnWidth
             padding: 14
+            text: name
+            Accessible.description: licence
+            Accessible.checkable: true
+            Accessible.checked: open
             onClicked: open = !open
             contentItem: ColumnLayout {
                 spacing: 6
@@ -87,12 +91,12 @@ ScreenPage {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 1
-                        Label { text: entry.name; font.pixelSize: 15; font.weight: Font.DemiBold; color: NorvalinTheme.onSurface }
+                        Label { text: entry.name; font.pixelSize: NorvalinTheme.fontPx(15); font.weight: Font.DemiBold; color: NorvalinTheme.onSurface }
                         Label {
                             Layout.fillWidth: true
                             text: entry.source
                             elide: Text.ElideMiddle
-                            font.pixelSize: 11
+                            font.pixelSize: NorvalinTheme.fontPx(11)
                             color: NorvalinTheme.muted
                         }
                     }
@@ -111,7 +115,7 @@ ScreenPage {
                     text: entry.licence
                     textFormat: Text.PlainText
                     font.family: "monospace"
-                    font.pixelSize: 11
+                    font.pixelSize: NorvalinTheme.fontPx(11)
                     color: NorvalinTheme.onSurface
                 }
             }

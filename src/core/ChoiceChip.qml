@@ -12,6 +12,8 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Accessible.role: Accessible.RadioButton
+    Accessible.name: text
+    Accessible.checkable: true
     Accessible.checked: selected
 
     contentItem: Item { // qmllint disable deferred-property-id
@@ -30,7 +32,7 @@ AbstractButton {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 font.weight: chip.selected ? Font.DemiBold : Font.Normal
                 color: chip.selected ? NorvalinTheme.background : NorvalinTheme.onSurface
             }
@@ -39,7 +41,8 @@ AbstractButton {
     background: Rectangle {
         radius: 10
         color: chip.selected ? NorvalinTheme.primary : chip.hovered ? NorvalinTheme.outline : "transparent"
-        border.width: chip.visualFocus ? 2 : 1
-        border.color: chip.visualFocus ? NorvalinTheme.onSurface : chip.selected ? NorvalinTheme.primary : NorvalinTheme.muted
+        border.width: 1
+        border.color: chip.selected ? NorvalinTheme.primary : NorvalinTheme.muted
+        FocusRing { shown: chip.visualFocus; cornerRadius: 10 }
     }
 }

@@ -31,7 +31,7 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
         text: bar.text
-        font.pixelSize: 14
+        font.pixelSize: NorvalinTheme.fontPx(14)
         color: NorvalinTheme.onSurface
     }
     Timer {

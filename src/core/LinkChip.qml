@@ -39,7 +39,7 @@ Item {
                 Layout.fillWidth: true
                 text: chip.label
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: NorvalinTheme.fontPx(11)
                 color: NorvalinTheme.muted
                 Accessible.ignored: true
             }
@@ -47,7 +47,7 @@ Item {
                 Layout.fillWidth: true
                 text: chip.link.summary
                 elide: Text.ElideRight
-                font.pixelSize: chip.compact ? 12 : 14
+                font.pixelSize: NorvalinTheme.fontPx(chip.compact ? 12 : 14)
                 color: NorvalinTheme.onSurface
                 Accessible.ignored: true
             }
@@ -56,7 +56,7 @@ Item {
                 Layout.fillWidth: true
                 text: chip.link.remark
                 wrapMode: Text.WordWrap
-                font.pixelSize: 11
+                font.pixelSize: NorvalinTheme.fontPx(11)
                 font.italic: true
                 color: NorvalinTheme.muted
                 Accessible.ignored: true

@@ -35,7 +35,7 @@ Pane {
                 Layout.fillWidth: true
                 text: card.title
                 wrapMode: Text.WordWrap
-                font.pixelSize: 15
+                font.pixelSize: NorvalinTheme.fontPx(15)
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
             }
@@ -43,7 +43,7 @@ Pane {
                 Layout.fillWidth: true
                 text: card.body
                 wrapMode: Text.WordWrap
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 lineHeight: 1.4
                 color: NorvalinTheme.muted
             }

@@ -8,7 +8,7 @@ import Norvalin
 Button {
     id: button
     property bool quiet: false
-    font.pixelSize: 15
+    font.pixelSize: NorvalinTheme.fontPx(15)
     font.weight: Font.DemiBold
     implicitHeight: 52
     focusPolicy: Qt.StrongFocus
@@ -19,6 +19,8 @@ Button {
                                           : quiet ? NorvalinTheme.primary : NorvalinTheme.background
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: text
 
     contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
@@ -49,8 +51,8 @@ Button {
              : !button.enabled ? NorvalinTheme.outline
              : button.down ? Qt.darker(NorvalinTheme.primary, 1.2)
              : button.hovered ? Qt.lighter(NorvalinTheme.primary, 1.1) : NorvalinTheme.primary
-        border.width: button.quiet || button.visualFocus ? 2 : 0
-        border.color: button.visualFocus ? NorvalinTheme.onSurface
-                    : button.enabled ? NorvalinTheme.primary : NorvalinTheme.outline
+        border.width: button.quiet ? 2 : 0
+        border.color: button.enabled ? NorvalinTheme.primary : NorvalinTheme.outline
+        FocusRing { shown: button.visualFocus; cornerRadius: 12 }
     }
 }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Norvalin
 
-// A tappable card on the surface colour; Enter or Space activates it when focused.
+// A tappable card on the surface colour; Enter or Space activates it when focused. Its
+// `text` is not drawn (the content is): it is the name a screen reader gives the card.
 ItemDelegate {
     id: card
     property int radius: 16
@@ -13,14 +14,19 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.selectable: selected
+    Accessible.selected: selected
     background: Rectangle {
         radius: card.radius
         color: card.down ? Qt.lighter(NorvalinTheme.surface, 1.25)
                          : card.hovered ? Qt.lighter(NorvalinTheme.surface, 1.12)
                          : card.selected ? Qt.tint(NorvalinTheme.surface, Qt.rgba(0.13, 0.83, 0.93, 0.08))
                          : NorvalinTheme.surface
-        border.width: card.visualFocus || card.selected ? 2 : 1
-        border.color: card.visualFocus || card.selected ? NorvalinTheme.primary : NorvalinTheme.outline
+        border.width: card.selected ? 2 : 1
+        border.color: card.selected ? NorvalinTheme.primary : NorvalinTheme.outline
         opacity: card.enabled ? 1 : 0.45
+        FocusRing { shown: card.visualFocus; cornerRadius: card.radius }
     }
 }

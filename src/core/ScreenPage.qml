@@ -14,6 +14,11 @@ Page {
     // Buttons at the right end of the bar.
     property alias barActions: actionRow.data
     signal backRequested()
+    // Says text to a screen reader without moving the focus (StatusAnnouncer); `urgent` for
+    // an error or an alert.
+    function announce(text: string, urgent: bool) {
+        announcer.say(text, urgent)
+    }
 
     function goBack() {
         if (handlesBack) backRequested()
@@ -21,6 +26,12 @@ Page {
     }
 
     background: Rectangle { color: NorvalinTheme.background }
+
+    StatusAnnouncer {
+        id: announcer
+        objectName: "announcer"
+        z: -1
+    }
 
     header: ToolBar {
         Material.background: NorvalinTheme.background
@@ -42,7 +53,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: page.title
-                font.pixelSize: 20
+                font.pixelSize: NorvalinTheme.fontPx(20)
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
                 elide: Text.ElideRight

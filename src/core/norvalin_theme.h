@@ -18,9 +18,18 @@ struct ThemeColors {
     QColor success{0xFF34D399};
     QColor warning{0xFFFBBF24};
     QColor unrated{0xFF8A97AC};    // what has no grade or no verdict
+    QColor focusRing{0xFFA5F3FC};  // the ring around the control that has the keyboard focus
+    QColor alertSurface{0xFF3B1219}; // the card of a raised alert
+    QColor onAlert{0xFFFECACA};    // its paragraph
 };
 
 const ThemeColors &norvalinTheme();
+
+// The application font's point size the pages' pixel sizes were chosen at.
+inline constexpr qreal kDesignPointSize = 9;
+// pointSize / kDesignPointSize, kept within 0.75..3; 1 when the size is unknown (a font
+// given in pixels).
+qreal fontScaleFor(qreal pointSize);
 // The outline of a grade letter: the accent for "A" and "B", violet for "C", "D" and "F",
 // `unrated` for anything else.
 QColor gradeColor(const QString &letter);
@@ -40,6 +49,13 @@ class NorvalinTheme : public QObject {
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
     Q_PROPERTY(QColor unrated READ unrated CONSTANT)
+    Q_PROPERTY(QColor focusRing READ focusRing CONSTANT)
+    Q_PROPERTY(QColor alertSurface READ alertSurface CONSTANT)
+    Q_PROPERTY(QColor onAlert READ onAlert CONSTANT)
+    // The desktop's text size against the size the pages were drawn for (fontScale 1 at
+    // kDesignPointSize), read when the pages are made; fontPx(15) is 15 pixels at that size
+    // and grows with the desktop's.
+    Q_PROPERTY(qreal fontScale READ fontScale CONSTANT)
 
 public:
     using QObject::QObject;
@@ -54,6 +70,11 @@ public:
     QColor success() const { return norvalinTheme().success; }
     QColor warning() const { return norvalinTheme().warning; }
     QColor unrated() const { return norvalinTheme().unrated; }
+    QColor focusRing() const { return norvalinTheme().focusRing; }
+    QColor alertSurface() const { return norvalinTheme().alertSurface; }
+    QColor onAlert() const { return norvalinTheme().onAlert; }
+    qreal fontScale() const;
+    Q_INVOKABLE int fontPx(int designPixels) const;
     Q_INVOKABLE QColor gradeColor(const QString &letter) const { return norvalin::gradeColor(letter); }
 };
 

@@ -1,5 +1,7 @@
 #include "core/sparkline.h"
 
+#include "core/spoken_figures.h"
+
 #include "core/norvalin_theme.h"
 
 #include <QPainter>
@@ -44,6 +46,26 @@ void Sparkline::setValues(const QList<double> &values)
     m_values = values;
     update();
     Q_EMIT valuesChanged();
+    Q_EMIT accessibleTextChanged();
+}
+
+void Sparkline::setLabel(const QString &label)
+{
+    if (label == m_label) return;
+    m_label = label;
+    Q_EMIT accessibleTextChanged();
+}
+
+void Sparkline::setUnit(const QString &unit)
+{
+    if (unit == m_unit) return;
+    m_unit = unit;
+    Q_EMIT accessibleTextChanged();
+}
+
+QString Sparkline::accessibleText() const
+{
+    return spokenTrend(m_label, m_values, m_unit);
 }
 
 void Sparkline::setColor(const QColor &color)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QQuickPaintedItem>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace norvalin {
@@ -17,6 +18,11 @@ class Sparkline : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QList<double> values READ values WRITE setValues NOTIFY valuesChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // What the line follows ("Latency") and its unit as shown ("ms", "Mbps"): with them a
+    // screen reader hears "Latency rose from 12 to 180 milliseconds".
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY accessibleTextChanged)
+    Q_PROPERTY(QString unit READ unit WRITE setUnit NOTIFY accessibleTextChanged)
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY accessibleTextChanged)
 
 public:
     explicit Sparkline(QQuickItem *parent = nullptr);
@@ -25,16 +31,24 @@ public:
     void setValues(const QList<double> &values);
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+    QString unit() const { return m_unit; }
+    void setUnit(const QString &unit);
+    QString accessibleText() const;
 
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void valuesChanged();
     void colorChanged();
+    void accessibleTextChanged();
 
 private:
     QList<double> m_values;
     QColor m_color;
+    QString m_label;
+    QString m_unit;
 };
 
 } // namespace norvalin

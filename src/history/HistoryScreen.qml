@@ -89,7 +89,7 @@ ScreenPage {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: "No tests yet. Run one from the home screen."
-                    font.pixelSize: 15
+                    font.pixelSize: NorvalinTheme.fontPx(15)
                     color: NorvalinTheme.muted
                 }
                 SurfaceCard {
@@ -103,7 +103,7 @@ ScreenPage {
                             Label {
                                 Layout.fillWidth: true
                                 text: "Internet"
-                                font.pixelSize: 17
+                                font.pixelSize: NorvalinTheme.fontPx(17)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
@@ -111,7 +111,7 @@ ScreenPage {
                                 objectName: "internetGrade"
                                 visible: text.length > 0
                                 text: page.history.internetGrade.length > 0 ? "Grade " + page.history.internetGrade : ""
-                                font.pixelSize: 13
+                                font.pixelSize: NorvalinTheme.fontPx(13)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.primary
                             }
@@ -119,7 +119,7 @@ ScreenPage {
                         Label {
                             objectName: "internetHeadline"
                             text: page.history.internetHeadline
-                            font.pixelSize: 24
+                            font.pixelSize: NorvalinTheme.fontPx(24)
                             font.weight: Font.Bold
                             color: NorvalinTheme.primary
                         }
@@ -128,7 +128,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
                             text: page.history.internetDetails
-                            font.pixelSize: 13
+                            font.pixelSize: NorvalinTheme.fontPx(13)
                             color: NorvalinTheme.muted
                         }
                         Flow {
@@ -153,7 +153,7 @@ ScreenPage {
                                     }
                                     Label {
                                         text: parent.modelData.name
-                                        font.pixelSize: 12
+                                        font.pixelSize: NorvalinTheme.fontPx(12)
                                         color: NorvalinTheme.muted
                                     }
                                 }
@@ -165,6 +165,8 @@ ScreenPage {
                             Layout.fillWidth: true
                             Layout.preferredHeight: 240
                             trend: page.history.internetTrend
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: accessibleText
                         }
                     }
                 }
@@ -172,7 +174,7 @@ ScreenPage {
                     visible: page.history.peers.count > 0 && page.history.hasInternet
                     Layout.topMargin: 6
                     text: "DEVICES"
-                    font.pixelSize: 12
+                    font.pixelSize: NorvalinTheme.fontPx(12)
                     font.letterSpacing: 1.5
                     font.weight: Font.DemiBold
                     color: NorvalinTheme.muted

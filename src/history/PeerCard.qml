@@ -45,7 +45,7 @@ SurfaceCard {
                     Layout.fillWidth: true
                     text: card.peerName
                     elide: Text.ElideRight
-                    font.pixelSize: 18
+                    font.pixelSize: NorvalinTheme.fontPx(18)
                     font.weight: Font.DemiBold
                     color: NorvalinTheme.onSurface
                 }
@@ -54,7 +54,7 @@ SurfaceCard {
                     Layout.fillWidth: true
                     text: card.countLine
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
             }
@@ -81,21 +81,21 @@ SurfaceCard {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 2
-                    Label { text: parent.modelData.caption; font.pixelSize: 12; color: NorvalinTheme.muted }
+                    Label { text: parent.modelData.caption; font.pixelSize: NorvalinTheme.fontPx(12); color: NorvalinTheme.muted }
                     Label {
                         text: parent.modelData.value
-                        font.pixelSize: 22
+                        font.pixelSize: NorvalinTheme.fontPx(22)
                         font.weight: Font.Bold
                         color: NorvalinTheme.primary
                     }
-                    Label { text: parent.modelData.best; font.pixelSize: 12; color: NorvalinTheme.muted }
+                    Label { text: parent.modelData.best; font.pixelSize: NorvalinTheme.fontPx(12); color: NorvalinTheme.muted }
                 }
             }
         }
         Label {
             objectName: "pingLine"
             text: card.ping
-            font.pixelSize: 14
+            font.pixelSize: NorvalinTheme.fontPx(14)
             color: NorvalinTheme.onSurface
         }
         LinkChip {
@@ -119,7 +119,7 @@ SurfaceCard {
                 Layout.fillWidth: true
                 text: "Network: " + card.networkLabel
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 font.italic: true
                 color: NorvalinTheme.muted
             }
@@ -129,13 +129,17 @@ SurfaceCard {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             text: "This measured the software path inside this device, not your network. Run Norvalin on a second device and test against that for a real LAN figure."
-            font.pixelSize: 12
+            font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.warning
         }
         Sparkline {
             Layout.fillWidth: true
             Layout.preferredHeight: 32
             values: card.trend
+            label: "Download"
+            unit: "Mbps"
+            Accessible.role: Accessible.Graphic
+            Accessible.name: accessibleText
         }
         Flow {
             objectName: "chips"
@@ -155,7 +159,7 @@ SurfaceCard {
                         id: chipText
                         anchors.centerIn: parent
                         text: parent.modelData
-                        font.pixelSize: 12
+                        font.pixelSize: NorvalinTheme.fontPx(12)
                         color: NorvalinTheme.muted
                     }
                 }
@@ -193,12 +197,12 @@ SurfaceCard {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 1
-                        Label { text: entryRow.title; font.pixelSize: 14; color: NorvalinTheme.onSurface }
+                        Label { text: entryRow.title; font.pixelSize: NorvalinTheme.fontPx(14); color: NorvalinTheme.onSurface }
                         Label {
                             Layout.fillWidth: true
                             text: entryRow.subtitle
                             elide: Text.ElideRight
-                            font.pixelSize: 12
+                            font.pixelSize: NorvalinTheme.fontPx(12)
                             color: NorvalinTheme.muted
                         }
                         Label {
@@ -206,12 +210,12 @@ SurfaceCard {
                             Layout.fillWidth: true
                             text: entryRow.note
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 11
+                            font.pixelSize: NorvalinTheme.fontPx(11)
                             font.italic: true
                             color: NorvalinTheme.muted
                         }
                     }
-                    Label { text: entryRow.latency; font.pixelSize: 13; color: NorvalinTheme.muted }
+                    Label { text: entryRow.latency; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "history/internet_chart.h"
 
 #include "core/norvalin_theme.h"
+#include "core/spoken_figures.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -49,6 +50,28 @@ QList<DateTick> dateAxisTicks(qint64 fromMsecs, qint64 toMsecs, int maxTicks)
 }
 
 InternetChart::InternetChart(QQuickItem *parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+QString internetChartDescription(const InternetTrend &trend)
+{
+    const QList<InternetHistoryEntry> &entries = trend.entries();
+    if (entries.isEmpty()) return QStringLiteral("No internet results yet");
+    QList<double> down, up, loaded;
+    for (const InternetHistoryEntry &e : entries) {
+        down << e.dlMbps;
+        up << e.ulMbps;
+        loaded << loadedLatencyMs(e).value_or(std::nan(""));
+    }
+    const auto day = [](const QDateTime &at) { return QLocale::c().toString(at.date(), QStringLiteral("d MMMM")); };
+    const QString first = day(entries.first().createdAt);
+    const QString last = day(entries.last().createdAt);
+    QString text = entries.size() == 1 ? QStringLiteral("1 internet result, %1").arg(first)
+                   : first == last   ? QStringLiteral("%1 internet results, %2").arg(entries.size()).arg(first)
+                                     : QStringLiteral("%1 internet results from %2 to %3").arg(entries.size()).arg(first, last);
+    text += QStringLiteral(". ") + spokenTrend(QStringLiteral("Download"), down, QStringLiteral("Mbps"));
+    text += QStringLiteral(". ") + spokenTrend(QStringLiteral("Upload"), up, QStringLiteral("Mbps"));
+    text += QStringLiteral(". ") + spokenTrend(QStringLiteral("Latency under load"), loaded, QStringLiteral("ms"));
+    return text;
+}
 
 void InternetChart::setTrend(const InternetTrend &trend)
 {

@@ -23,16 +23,22 @@ struct DateTick {
 // days so that at most maxTicks are given.
 QList<DateTick> dateAxisTicks(qint64 fromMsecs, qint64 toMsecs, int maxTicks);
 
+// The chart in words: how many results over which days, then download, upload and latency
+// under load from the oldest to the newest result. "No internet results yet" when empty.
+QString internetChartDescription(const InternetTrend &trend);
+
 class InternetChart : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(norvalin::InternetTrend trend READ trend WRITE setTrend NOTIFY trendChanged)
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY trendChanged)
 
 public:
     explicit InternetChart(QQuickItem *parent = nullptr);
 
     InternetTrend trend() const { return m_trend; }
     void setTrend(const InternetTrend &trend);
+    QString accessibleText() const { return internetChartDescription(m_trend); }
 
     void paint(QPainter *painter) override;
 

@@ -6,7 +6,7 @@ import Norvalin
 
 // The internet test's notice as a dialog: asking ("Not now", "I understand"), which a
 // click outside does not close, or for reading only ("Close").
-Dialog {
+NvDialog {
     id: dialog
     objectName: asking ? "internetConsentDialog" : "internetInfoDialog"
     property bool asking: false
@@ -53,7 +53,7 @@ Dialog {
             Layout.rightMargin: 22
             text: dialog.heading
             wrapMode: Text.WordWrap
-            font.pixelSize: 19
+            font.pixelSize: NorvalinTheme.fontPx(19)
             font.weight: Font.Bold
             color: NorvalinTheme.onSurface
         }
@@ -77,7 +77,7 @@ Dialog {
                     Layout.fillWidth: true
                     text: modelData
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 14
+                    font.pixelSize: NorvalinTheme.fontPx(14)
                     lineHeight: 1.35
                     color: NorvalinTheme.muted
                 }
@@ -85,10 +85,14 @@ Dialog {
         }
     }
 
+    // The answer that goes on is the one the keyboard starts on.
+    onOpened: (asking ? understandButton : closeButton).forceActiveFocus(Qt.TabFocusReason)
+
     footer: RowLayout {
         spacing: 12
         Item { implicitWidth: 10 }
         NvButton {
+            id: closeButton
             objectName: dialog.asking ? "notNowButton" : "closeButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
@@ -98,6 +102,7 @@ Dialog {
             onClicked: dialog.close()
         }
         NvButton {
+            id: understandButton
             objectName: "understandButton"
             visible: dialog.asking
             Layout.fillWidth: true

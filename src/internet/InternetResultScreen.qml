@@ -31,6 +31,11 @@ ScreenPage {
         }
     ]
 
+    // The finished test is read out once the page is shown.
+    Component.onCompleted: if (result.hasResult)
+                               announce("Internet test finished. Download " + result.downloadText + ", upload " + result.uploadText
+                                        + ", ping " + result.pingText + ", jitter " + result.jitterText, false)
+
     Flickable {
         id: flick
         visible: page.result.hasResult
@@ -98,7 +103,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: page.result.pendingText
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 14
+                            font.pixelSize: NorvalinTheme.fontPx(14)
                             color: NorvalinTheme.muted
                         }
                     }
@@ -115,7 +120,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: "Where is the bottleneck?"
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 15
+                            font.pixelSize: NorvalinTheme.fontPx(15)
                             font.weight: Font.DemiBold
                             color: NorvalinTheme.onSurface
                         }
@@ -126,7 +131,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: page.result.sentence
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 18
+                        font.pixelSize: NorvalinTheme.fontPx(18)
                         font.weight: Font.Bold
                         lineHeight: 1.2
                         color: NorvalinTheme.onSurface
@@ -186,11 +191,13 @@ ScreenPage {
                             color: Qt.rgba(page.result.gradeColor.r, page.result.gradeColor.g, page.result.gradeColor.b, 0.12)
                             border.width: 2
                             border.color: page.result.gradeColor
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "Grade " + page.result.gradeLetter
                             Label {
                                 objectName: "gradeLetter"
                                 anchors.centerIn: parent
                                 text: page.result.gradeLetter
-                                font.pixelSize: 30
+                                font.pixelSize: NorvalinTheme.fontPx(30)
                                 font.weight: Font.Bold
                                 color: page.result.gradeColor
                             }
@@ -200,7 +207,7 @@ ScreenPage {
                             spacing: 4
                             Label {
                                 text: "Latency under load"
-                                font.pixelSize: 15
+                                font.pixelSize: NorvalinTheme.fontPx(15)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
@@ -209,7 +216,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.result.headline
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 14
+                                font.pixelSize: NorvalinTheme.fontPx(14)
                                 lineHeight: 1.2
                                 color: NorvalinTheme.onSurface
                             }
@@ -227,7 +234,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: page.result.responsiveness
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 13
+                        font.pixelSize: NorvalinTheme.fontPx(13)
                         color: NorvalinTheme.primary
                     }
                     NoteText {
@@ -236,7 +243,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: page.result.breakdown
                         font.family: "DejaVu Sans Mono"
-                        font.pixelSize: 12
+                        font.pixelSize: NorvalinTheme.fontPx(12)
                     }
                 }
             }
@@ -252,7 +259,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: page.result.contextLine
                         wrapMode: Text.WrapAnywhere
-                        font.pixelSize: 14
+                        font.pixelSize: NorvalinTheme.fontPx(14)
                         color: NorvalinTheme.onSurface
                     }
                     NoteText {
@@ -277,12 +284,17 @@ ScreenPage {
                         Layout.fillWidth: true
                         checkable: true
                         padding: 18
+                        text: "Measurement details"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.checkable: true
+                        Accessible.checked: checked
                         contentItem: RowLayout {
                             spacing: 8
                             Label {
                                 Layout.fillWidth: true
                                 text: "Measurement details"
-                                font.pixelSize: 15
+                                font.pixelSize: NorvalinTheme.fontPx(15)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
@@ -310,7 +322,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: modelData
                                 wrapMode: Text.WrapAnywhere
-                                font.pixelSize: 13
+                                font.pixelSize: NorvalinTheme.fontPx(13)
                                 color: NorvalinTheme.onSurface
                             }
                         }

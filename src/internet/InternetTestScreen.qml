@@ -44,6 +44,9 @@ ScreenPage {
         function onHandOverRequested() { handOverSoon.start() }
     }
     Component.onCompleted: if (internet.handedOver) handOverSoon.start()
+    // A failure is read out where the focus is.
+    onViewChanged: if (view === InternetTestScreenState.Error)
+                       announce("Test failed. " + internet.errorText, true)
     Timer {
         id: handOverSoon
         interval: 0
@@ -69,7 +72,7 @@ ScreenPage {
                     visible: page.internet.acceptError.length > 0
                     text: page.internet.acceptError
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 12
+                    font.pixelSize: NorvalinTheme.fontPx(12)
                     color: NorvalinTheme.error
                 }
                 RowLayout {
@@ -136,7 +139,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: page.internet.noticeTitle
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 22
+                        font.pixelSize: NorvalinTheme.fontPx(22)
                         font.weight: Font.Bold
                         color: NorvalinTheme.onSurface
                     }
@@ -152,7 +155,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: modelData
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 14
+                                font.pixelSize: NorvalinTheme.fontPx(14)
                                 lineHeight: 1.35
                                 color: NorvalinTheme.muted
                             }
@@ -178,6 +181,8 @@ ScreenPage {
                         height: parent.height + 2 * bleed
                         max: 1000
                         value: 0
+                        // The empty dial before the start only decorates the page.
+                        Accessible.ignored: true
                     }
                 }
                 NvButton {
@@ -199,7 +204,7 @@ ScreenPage {
                     objectName: "phaseLabel"
                     Layout.alignment: Qt.AlignHCenter
                     text: page.internet.phaseLabel
-                    font.pixelSize: 14
+                    font.pixelSize: NorvalinTheme.fontPx(14)
                     font.letterSpacing: 2
                     font.capitalization: Font.AllUppercase
                     font.weight: Font.DemiBold
@@ -218,6 +223,9 @@ ScreenPage {
                         height: parent.height + 2 * bleed
                         max: 1000
                         value: page.internet.gaugeValue
+                        label: page.internet.phaseLabel
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: accessibleText
                     }
                 }
                 Label {
@@ -225,7 +233,7 @@ ScreenPage {
                     Layout.alignment: Qt.AlignHCenter
                     text: page.internet.rateText
                     font.family: "DejaVu Sans Mono"
-                    font.pixelSize: 40
+                    font.pixelSize: NorvalinTheme.fontPx(40)
                     font.weight: Font.Bold
                     color: NorvalinTheme.primary
                 }
@@ -234,7 +242,7 @@ ScreenPage {
                     visible: text.length > 0
                     Layout.alignment: Qt.AlignHCenter
                     text: page.internet.pingLine
-                    font.pixelSize: 14
+                    font.pixelSize: NorvalinTheme.fontPx(14)
                     color: NorvalinTheme.onSurface
                 }
                 Rectangle {
@@ -243,6 +251,8 @@ ScreenPage {
                     height: 8
                     radius: 4
                     color: NorvalinTheme.outline
+                    Accessible.role: Accessible.ProgressBar
+                    Accessible.name: "Progress " + Math.round(page.internet.progress * 100) + " percent"
                     Rectangle {
                         objectName: "progressFill"
                         width: parent.width * page.internet.progress
@@ -256,7 +266,7 @@ ScreenPage {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: page.internet.testingLine
-                    font.pixelSize: 13
+                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
                 NvButton {
@@ -281,7 +291,7 @@ ScreenPage {
                         spacing: 8
                         Label {
                             text: "Test failed"
-                            font.pixelSize: 18
+                            font.pixelSize: NorvalinTheme.fontPx(18)
                             font.weight: Font.Bold
                             color: NorvalinTheme.error
                         }
@@ -289,7 +299,7 @@ ScreenPage {
                             objectName: "failedDuring"
                             visible: text.length > 0
                             text: page.internet.failedDuring
-                            font.pixelSize: 13
+                            font.pixelSize: NorvalinTheme.fontPx(13)
                             color: NorvalinTheme.muted
                         }
                         Label {
@@ -297,7 +307,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: page.internet.errorText
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 15
+                            font.pixelSize: NorvalinTheme.fontPx(15)
                             lineHeight: 1.2
                             color: NorvalinTheme.onSurface
                         }

@@ -18,6 +18,10 @@ ScreenPage {
     readonly property bool locked: running || monitor.starting
     readonly property bool lanChosen: monitor.kind === MonitorScreenState.LanPeer
 
+    // A newly raised alert is read out where the focus is.
+    readonly property string alertLine: monitor.hasAlert ? monitor.alertTitle + ". " + monitor.alertBody : ""
+    onAlertLineChanged: if (alertLine.length > 0) announce(alertLine, true)
+
     // One of the two targets, drawn as a radio choice with a line below its label.
     component TargetChoice: RadioButton {
         id: choice
@@ -26,6 +30,10 @@ ScreenPage {
         focusPolicy: Qt.StrongFocus
         // The state decides which one is checked; a click only asks for it.
         checkable: false
+        Accessible.name: text
+        Accessible.description: line
+        Accessible.checkable: true
+        Accessible.checked: checked
         contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 2
             Label {
@@ -33,7 +41,7 @@ ScreenPage {
                 leftPadding: choice.indicator.width + choice.spacing
                 text: choice.text
                 wrapMode: Text.WordWrap
-                font.pixelSize: 15
+                font.pixelSize: NorvalinTheme.fontPx(15)
                 font.weight: Font.DemiBold
                 color: choice.enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
             }
@@ -42,7 +50,7 @@ ScreenPage {
                 leftPadding: choice.indicator.width + choice.spacing
                 text: choice.line
                 wrapMode: Text.WordWrap
-                font.pixelSize: 13
+                font.pixelSize: NorvalinTheme.fontPx(13)
                 color: NorvalinTheme.muted
             }
         }
@@ -78,7 +86,7 @@ ScreenPage {
                     spacing: 8
                     Label {
                         text: "What to watch"
-                        font.pixelSize: 16
+                        font.pixelSize: NorvalinTheme.fontPx(16)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
                     }
@@ -109,7 +117,7 @@ ScreenPage {
                             spacing: 4
                             Label {
                                 text: "Address"
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
                             TextField {
@@ -117,6 +125,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 placeholderText: "192.168.1.20"
                                 Accessible.name: "Address"
+                                Accessible.description: page.monitor.addressError
                                 enabled: !page.locked
                                 text: page.monitor.address
                                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
@@ -128,7 +137,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.monitor.addressError
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.error
                             }
                         }
@@ -139,13 +148,14 @@ ScreenPage {
                             spacing: 4
                             Label {
                                 text: "Port"
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
                             TextField {
                                 objectName: "portField"
                                 Layout.fillWidth: true
                                 Accessible.name: "Port"
+                                Accessible.description: page.monitor.portError
                                 enabled: !page.locked
                                 text: page.monitor.port
                                 inputMethodHints: Qt.ImhDigitsOnly
@@ -158,7 +168,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.monitor.portError
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.error
                             }
                         }
@@ -174,7 +184,7 @@ ScreenPage {
                     Label {
                         Layout.fillWidth: true
                         text: "Run every"
-                        font.pixelSize: 16
+                        font.pixelSize: NorvalinTheme.fontPx(16)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
                     }
@@ -251,7 +261,7 @@ ScreenPage {
                     Accessible.name: page.monitor.alertTitle + ". " + page.monitor.alertBody
                     background: Rectangle {
                         radius: 16
-                        color: "#3B1219"
+                        color: NorvalinTheme.alertSurface
                         border.width: 1
                         border.color: Qt.darker(NorvalinTheme.error, 1.6)
                     }
@@ -272,7 +282,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.monitor.alertTitle
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 15
+                                font.pixelSize: NorvalinTheme.fontPx(15)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
@@ -281,15 +291,15 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.monitor.alertBody
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 13
+                                font.pixelSize: NorvalinTheme.fontPx(13)
                                 lineHeight: 1.4
-                                color: "#FECACA"
+                                color: NorvalinTheme.onAlert
                             }
                             Label {
                                 objectName: "alertRaised"
                                 Layout.fillWidth: true
                                 text: page.monitor.alertRaised
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.error
                             }
                         }
@@ -325,7 +335,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: page.monitor.progressLine
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 15
+                            font.pixelSize: NorvalinTheme.fontPx(15)
                             font.weight: Font.DemiBold
                             color: NorvalinTheme.onSurface
                         }
@@ -341,6 +351,10 @@ ScreenPage {
                             Layout.fillWidth: true
                             Layout.preferredHeight: 32
                             values: page.monitor.chartValues
+                            label: "Download"
+                            unit: "Mbps"
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: accessibleText
                         }
                         NoteText {
                             objectName: "countLine"
@@ -377,7 +391,7 @@ ScreenPage {
                                     Layout.fillWidth: true
                                     text: runRow.text
                                     wrapMode: Text.WordWrap
-                                    font.pixelSize: 13
+                                    font.pixelSize: NorvalinTheme.fontPx(13)
                                     color: runRow.failed ? NorvalinTheme.muted : NorvalinTheme.onSurface
                                     opacity: runRow.failed ? 0.85 : 1
                                 }
@@ -385,7 +399,7 @@ ScreenPage {
                                     objectName: "runTime"
                                     Layout.alignment: Qt.AlignTop
                                     text: runRow.time
-                                    font.pixelSize: 12
+                                    font.pixelSize: NorvalinTheme.fontPx(12)
                                     color: NorvalinTheme.muted
                                 }
                             }

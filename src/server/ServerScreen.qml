@@ -39,7 +39,7 @@ ScreenPage {
                           ? page.server.errorText
                           : "Turn this device into a test server. Other devices on the same Wi-Fi can scan the QR code or open the URL to run a speed test against it."
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 15
+                    font.pixelSize: NorvalinTheme.fontPx(15)
                     lineHeight: 1.2
                     color: page.server.state === ServerScreenState.Error ? NorvalinTheme.error : NorvalinTheme.onSurface
                 }
@@ -66,7 +66,7 @@ ScreenPage {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Starting server…"
                     color: NorvalinTheme.muted
-                    font.pixelSize: 15
+                    font.pixelSize: NorvalinTheme.fontPx(15)
                 }
             }
 
@@ -83,6 +83,8 @@ ScreenPage {
                         Layout.preferredWidth: 220
                         Layout.preferredHeight: 220
                         text: page.server.serverUrl
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: accessibleText
                     }
                     TextEdit {
                         objectName: "serverUrl"
@@ -93,7 +95,7 @@ ScreenPage {
                         selectByMouse: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WrapAnywhere
-                        font.pixelSize: 22
+                        font.pixelSize: NorvalinTheme.fontPx(22)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.primary
                         selectionColor: NorvalinTheme.secondary
@@ -126,7 +128,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: page.server.noAddressText
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 14
+                            font.pixelSize: NorvalinTheme.fontPx(14)
                             color: NorvalinTheme.onSurface
                         }
                     }
@@ -166,7 +168,7 @@ ScreenPage {
                             id: busyLabel
                             anchors.centerIn: parent
                             text: "Testing now: " + page.server.busyOwner
-                            font.pixelSize: 13
+                            font.pixelSize: NorvalinTheme.fontPx(13)
                             font.weight: Font.DemiBold
                             color: NorvalinTheme.onSurface
                         }
@@ -183,7 +185,7 @@ ScreenPage {
                 visible: page.running && page.server.results.count > 0
                 Layout.topMargin: 6
                 text: "Recent results"
-                font.pixelSize: 17
+                font.pixelSize: NorvalinTheme.fontPx(17)
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
             }
@@ -211,14 +213,14 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: resultCard.device
                                 elide: Text.ElideRight
-                                font.pixelSize: 15
+                                font.pixelSize: NorvalinTheme.fontPx(15)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
                             Label {
                                 objectName: "resultRates"
                                 text: resultCard.rates
-                                font.pixelSize: 15
+                                font.pixelSize: NorvalinTheme.fontPx(15)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.primary
                             }

@@ -23,6 +23,8 @@ class QrCodeItem : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int modules READ modules NOTIFY textChanged)
+    // "QR code of http://192.168.1.20:8080": what a screen reader says of it.
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY textChanged)
 
 public:
     explicit QrCodeItem(QQuickItem *parent = nullptr);
@@ -30,6 +32,7 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     int modules() const { return m_matrix ? m_matrix->size : 0; }
+    QString accessibleText() const { return m_matrix ? QStringLiteral("QR code of ") + m_text : QString(); }
 
     void paint(QPainter *painter) override;
 

@@ -159,3 +159,31 @@ TEST_F(Screenshots, AllPages)
     shoot("client/ResultScreen.qml", QStringLiteral("result_gone"));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
+
+// The focus ring as the keyboard leaves it on a list card, a button and a field.
+TEST_F(Screenshots, FocusRings)
+{
+    publish({foundService(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), m_desk.port()),
+             foundService(QStringLiteral("Attic"), QStringLiteral("127.0.0.44"), 8080)});
+    const auto focusing = [](const char *name) {
+        return [name](QQuickItem *page) {
+            ASSERT_NE(page, nullptr);
+            QQuickItem *item = findItem(page, QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            item->forceActiveFocus(Qt::TabFocusReason);
+        };
+    };
+    shoot("client/DiscoveryScreen.qml", QStringLiteral("focus_list_card"), nullptr, focusing("serverCard"));
+    shoot("client/DiscoveryScreen.qml", QStringLiteral("focus_button"), nullptr, focusing("manualButton"));
+    shoot("client/DiscoveryScreen.qml", QStringLiteral("focus_field"), nullptr, [](QQuickItem *page) {
+        ASSERT_NE(page, nullptr);
+        QMetaObject::invokeMethod(page, "openManualDialog");
+        auto *dialog = page->findChild<QObject *>(QStringLiteral("manualDialog"));
+        ASSERT_NE(dialog, nullptr);
+        waitUntil([&] { return dialog->property("opened").toBool(); });
+        auto *host = dialog->findChild<QQuickItem *>(QStringLiteral("hostField"));
+        ASSERT_NE(host, nullptr);
+        host->forceActiveFocus(Qt::TabFocusReason);
+        host->setProperty("text", QStringLiteral("192.168.1."));
+    });
+}

@@ -63,7 +63,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     text: page.devices.progressText
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 14
+                    font.pixelSize: NorvalinTheme.fontPx(14)
                     color: NorvalinTheme.onSurface
                 }
                 Rectangle {
@@ -151,7 +151,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: card.title
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 16
+                                font.pixelSize: NorvalinTheme.fontPx(16)
                                 font.weight: Font.DemiBold
                                 font.italic: !card.named
                                 color: card.named ? NorvalinTheme.onSurface : NorvalinTheme.muted
@@ -161,7 +161,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: card.addressLine
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 13
+                                font.pixelSize: NorvalinTheme.fontPx(13)
                                 color: NorvalinTheme.muted
                             }
                             Label {
@@ -169,7 +169,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: card.answerLine
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 13
+                                font.pixelSize: NorvalinTheme.fontPx(13)
                                 color: NorvalinTheme.onSurface
                             }
                             Label {
@@ -178,7 +178,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: card.hardwareLine
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
                         }
@@ -190,6 +190,7 @@ ScreenPage {
                             leftPadding: 18
                             rightPadding: 20
                             text: "Test"
+                            Accessible.name: "Test " + card.title
                             icon.source: "qrc:/assets/icons/play.svg"
                             icon.width: 16
                             icon.height: 16
@@ -205,7 +206,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: page.devices.methodNote
-                font.pixelSize: 12
+                font.pixelSize: NorvalinTheme.fontPx(12)
                 lineHeight: 1.3
             }
         }

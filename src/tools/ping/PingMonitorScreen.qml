@@ -49,7 +49,7 @@ ScreenPage {
                             spacing: 6
                             Label {
                                 text: "Host"
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
                             TextField {
@@ -58,6 +58,7 @@ ScreenPage {
                                 text: page.ping.host
                                 enabled: !page.running
                                 Accessible.name: "Host"
+                                Accessible.description: page.ping.hostError
                                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhUrlCharactersOnly
                                 onTextEdited: page.ping.host = text
                                 onAccepted: page.ping.start()
@@ -68,7 +69,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.ping.hostError
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.error
                             }
                         }
@@ -79,7 +80,7 @@ ScreenPage {
                             spacing: 6
                             Label {
                                 text: "Port"
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
                             TextField {
@@ -88,6 +89,7 @@ ScreenPage {
                                 text: page.ping.port
                                 enabled: !page.running
                                 Accessible.name: "Port"
+                                Accessible.description: page.ping.portError
                                 inputMethodHints: Qt.ImhDigitsOnly
                                 validator: RegularExpressionValidator { regularExpression: /[0-9]{0,5}/ }
                                 onTextEdited: page.ping.port = text
@@ -99,7 +101,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.ping.portError
                                 wrapMode: Text.WordWrap
-                                font.pixelSize: 12
+                                font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.error
                             }
                         }
@@ -149,7 +151,7 @@ ScreenPage {
                             objectName: "lossFigure"
                             text: page.ping.lossText
                             font.family: "DejaVu Sans Mono"
-                            font.pixelSize: 44
+                            font.pixelSize: NorvalinTheme.fontPx(44)
                             font.weight: Font.Bold
                             color: page.ping.lossColor
                         }
@@ -157,7 +159,7 @@ ScreenPage {
                             Layout.alignment: Qt.AlignBottom
                             Layout.bottomMargin: 8
                             text: "packet loss"
-                            font.pixelSize: 15
+                            font.pixelSize: NorvalinTheme.fontPx(15)
                             color: NorvalinTheme.muted
                         }
                         Item { Layout.fillWidth: true }
@@ -175,7 +177,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: page.ping.headline
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 16
+                        font.pixelSize: NorvalinTheme.fontPx(16)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
                     }
@@ -197,7 +199,7 @@ ScreenPage {
                     spacing: 10
                     Label {
                         text: "Round trip"
-                        font.pixelSize: 15
+                        font.pixelSize: NorvalinTheme.fontPx(15)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
                     }
@@ -209,6 +211,10 @@ ScreenPage {
                             visible: page.ping.hasTrend
                             anchors.fill: parent
                             values: page.ping.trendValues
+                            label: "Latency"
+                            unit: "ms"
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: accessibleText
                             color: NorvalinTheme.primary
                         }
                         Label {
@@ -219,7 +225,7 @@ ScreenPage {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                             text: page.ping.trendPlaceholder
-                            font.pixelSize: 13
+                            font.pixelSize: NorvalinTheme.fontPx(13)
                             color: NorvalinTheme.muted
                         }
                     }
@@ -228,6 +234,8 @@ ScreenPage {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 14
                         samples: page.ping.stripSamples
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: accessibleText
                     }
                     Flow {
                         Layout.fillWidth: true
@@ -251,7 +259,7 @@ ScreenPage {
                                 }
                                 Label {
                                     text: legendEntry.modelData.label
-                                    font.pixelSize: 12
+                                    font.pixelSize: NorvalinTheme.fontPx(12)
                                     color: NorvalinTheme.muted
                                 }
                             }
@@ -294,9 +302,9 @@ ScreenPage {
                                     horizontalAlignment: Text.AlignHCenter
                                     text: figure.modelData.value
                                     fontSizeMode: Text.HorizontalFit
-                                    minimumPixelSize: 12
+                                    minimumPixelSize: NorvalinTheme.fontPx(12)
                                     font.family: "DejaVu Sans Mono"
-                                    font.pixelSize: 20
+                                    font.pixelSize: NorvalinTheme.fontPx(20)
                                     font.weight: Font.Bold
                                     color: NorvalinTheme.onSurface
                                 }
@@ -304,7 +312,7 @@ ScreenPage {
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignHCenter
                                     text: figure.modelData.label
-                                    font.pixelSize: 12
+                                    font.pixelSize: NorvalinTheme.fontPx(12)
                                     color: NorvalinTheme.muted
                                 }
                             }
@@ -315,7 +323,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: page.ping.latestLine
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 13
+                        font.pixelSize: NorvalinTheme.fontPx(13)
                         color: NorvalinTheme.onSurface
                     }
                 }
@@ -333,7 +341,7 @@ ScreenPage {
                         required property string modelData
                         Layout.fillWidth: true
                         text: modelData
-                        font.pixelSize: 12
+                        font.pixelSize: NorvalinTheme.fontPx(12)
                     }
                 }
             }

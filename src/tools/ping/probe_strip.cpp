@@ -1,9 +1,11 @@
 #include "tools/ping/probe_strip.h"
 
 #include "core/norvalin_theme.h"
+#include "core/spoken_figures.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <algorithm>
 
 namespace norvalin {
@@ -13,6 +15,21 @@ QColor probeMarkColor(PingOutcome outcome)
     const ThemeColors &theme = norvalinTheme();
     if (isAnswered(outcome)) return theme.primary;
     return outcome == PingOutcome::timeout ? theme.error : theme.warning;
+}
+
+QString probeStripDescription(const QList<PingSample> &samples, int newest)
+{
+    if (samples.isEmpty()) return QStringLiteral("No probes yet");
+    const auto answered = std::count_if(samples.begin(), samples.end(),
+                                        [](const PingSample &s) { return isAnswered(s.outcome); });
+    QString text = samples.size() == 1 ? QStringLiteral("Last probe")
+                                       : QStringLiteral("Last %1 probes").arg(samples.size());
+    text += QStringLiteral(", %1 answered. Newest: ").arg(answered);
+    QStringList recent;
+    for (auto it = samples.rbegin(); it != samples.rend() && recent.size() < newest; ++it) {
+        recent << (it->rtt ? spokenQuantity(*it->rtt, QStringLiteral("ms")) : pingOutcomeWords(it->outcome));
+    }
+    return text + recent.join(QStringLiteral(", "));
 }
 
 QColor probeStripBackground() { return norvalinTheme().background; }
@@ -56,6 +73,12 @@ void ProbeStripPainter::setSamples(const QList<PingSample> &samples)
 void ProbeStripPainter::setSamplesVariant(const QVariant &samples)
 {
     setSamples(samples.value<QList<PingSample>>());
+}
+
+QString ProbeStripPainter::accessibleText() const
+{
+    // As many as the strip shows: the newest kSlots.
+    return probeStripDescription(m_samples.mid(std::max<qsizetype>(0, m_samples.size() - kSlots)));
 }
 
 void ProbeStripPainter::paint(QPainter *painter)

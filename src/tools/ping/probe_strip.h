@@ -25,11 +25,17 @@ void paintProbeStrip(QPainter &painter, QSizeF size, const QList<PingSample> &sa
 // number of samples differs, or the newest probe is another one.
 bool probeStripNeedsRepaint(const QList<PingSample> &painted, const QList<PingSample> &next);
 
+// The strip in words: how many of the probes shown were answered, then the newest few
+// (at most `newest`), newest first: "Last 30 probes, 28 answered. Newest: 12 milliseconds,
+// no answer, 13 milliseconds". "No probes yet" when empty.
+QString probeStripDescription(const QList<PingSample> &samples, int newest = 5);
+
 class ProbeStripPainter : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ProbeStrip)
     // A QList<PingSample>, as PingScreenState.stripSamples gives it.
     Q_PROPERTY(QVariant samples READ samplesVariant WRITE setSamplesVariant NOTIFY samplesChanged)
+    Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY samplesChanged)
 
 public:
     static constexpr int kSlots = PingMonitor::kWindow;
@@ -40,6 +46,7 @@ public:
     void setSamples(const QList<PingSample> &samples);
     QVariant samplesVariant() const { return QVariant::fromValue(m_samples); }
     void setSamplesVariant(const QVariant &samples);
+    QString accessibleText() const;
 
     void paint(QPainter *painter) override;
 
