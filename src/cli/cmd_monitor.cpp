@@ -135,7 +135,7 @@ QString runLine(const MonitorSnapshot &snap)
                       .arg(s.uploadMbps.value_or(0), 0, 'f', 1)
                       .arg(formatMs(s.pingMs));
     } else {
-        figures = QStringLiteral("Couldn't complete — %1").arg(s.error.value_or(QStringLiteral("Test failed")));
+        figures = QStringLiteral("Couldn't complete — %1").arg(monitorFailureText(s));
     }
     return QStringLiteral("%1  %2  %3").arg(time, figures, monitorProgressLine(snap.assessment));
 }
