@@ -1,6 +1,5 @@
 #include "client/discovered_server.h"
 
-#include <QHostAddress>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
@@ -134,24 +133,6 @@ QList<DiscoveredServer> discoveredServers(const QList<DnsSdFoundService> &servic
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
     return kept;
-}
-
-DiscoveredServer::Reach serverReach(const QString &host, const QList<InterfaceAddresses> &interfaces)
-{
-    using Reach = DiscoveredServer::Reach;
-    const QHostAddress address(canonicalHost(host));
-    if (address.isNull() || address.isLoopback()) return Reach::ThisNetwork;
-    if (address.isLinkLocal()) return Reach::LinkLocal;
-    for (const InterfaceAddresses &iface : interfaces) {
-        for (const QString &own : iface.addresses) {
-            const QHostAddress ownAddress(own);
-            if (ownAddress.isEqual(address, QHostAddress::TolerantConversion)) return Reach::ThisNetwork;
-            if (!isExcludedInterface(iface) && address.isInSubnet(ownAddress, iface.prefixLengthOf(own))) {
-                return Reach::ThisNetwork;
-            }
-        }
-    }
-    return Reach::OtherNetwork;
 }
 
 } // namespace norvalin

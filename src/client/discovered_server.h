@@ -1,7 +1,6 @@
 #pragma once
 // How one browsed DNS-SD service becomes a LAN test server: plain functions over what the
 // browse reported, free of the daemon.
-#include "core/lan_addresses.h"
 #include "platform/discovered_server.h"
 #include "platform/dns_sd.h"
 
@@ -18,10 +17,5 @@ namespace norvalin {
 std::optional<DiscoveredServer> discoveredServer(const DnsSdFoundService &service);
 // Deduplicated by host and port (first one wins), sorted by name by character code.
 QList<DiscoveredServer> discoveredServers(const QList<DnsSdFoundService> &services);
-// Where a server's host lies for a device with these interfaces: a link-local address is
-// LinkLocal; an address this device has, or one inside the prefix of an address of one of
-// its LAN interfaces (the ones isExcludedInterface keeps), is ThisNetwork, and any other
-// address OtherNetwork. A name, or a loopback address, is ThisNetwork: nothing to tell.
-DiscoveredServer::Reach serverReach(const QString &host, const QList<InterfaceAddresses> &interfaces);
 
 } // namespace norvalin

@@ -1,5 +1,6 @@
 #include "client/norvalin_discovery.h"
 
+#include "client/server_reach.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "platform/network_interfaces.h"

@@ -2,6 +2,7 @@
 // Finds LAN test servers by browsing DNS-SD for "_norvalin._tcp" and keeps them as an
 // ordered list without duplicates.
 #include "client/discovered_server.h"
+#include "core/lan_addresses.h"
 #include "core/serial_queue.h"
 #include "platform/dns_sd.h"
 

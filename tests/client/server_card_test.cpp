@@ -2,6 +2,7 @@
 // device's own addresses and prefixes.
 #include "client/discovery_screen.h"
 #include "client/norvalin_discovery.h"
+#include "client/server_reach.h"
 #include "core/errors.h"
 #include "support/async.h"
 #include "support/fake_browse.h"
