@@ -30,6 +30,14 @@ struct Engine {
     MonitorEngineOptions options; // of the latest session
     bool delayReleased = false; // lets the scheduler's wait end once
     std::shared_ptr<bool> cancelled; // the latest session's engine was cancelled
+    int inFlight = 0; // runs and waits of any session that have not ended yet
+};
+
+// Counts a run or a wait of the fake while it lasts.
+struct InFlight {
+    explicit InFlight(Engine &e) : engine(e) { ++engine.inFlight; }
+    ~InFlight() { --engine.inFlight; }
+    Engine &engine;
 };
 
 MonitorSample measured(double down, double up, double ping)
@@ -50,6 +58,7 @@ MonitorSample failedWith(QString error)
 
 QCoro::Task<MonitorSample> answer(std::shared_ptr<Engine> e, MonitorTarget target)
 {
+    InFlight counted(*e);
     e->runs << target;
     co_await QCoro::sleepFor(1ms);
     MonitorSample s = e->answers.empty() ? measured(100, 20, 5) : e->answers.front();
@@ -60,6 +69,7 @@ QCoro::Task<MonitorSample> answer(std::shared_ptr<Engine> e, MonitorTarget targe
 // The wait between runs: until the test releases it or the session's engine is cancelled.
 QCoro::Task<void> held(std::shared_ptr<Engine> e, std::shared_ptr<bool> cancelled)
 {
+    InFlight counted(*e);
     while (!e->delayReleased && !*cancelled) co_await QCoro::sleepFor(1ms);
     e->delayReleased = false;
 }
@@ -89,7 +99,10 @@ protected:
     ~MonitorScreenTest() override
     {
         state.stop();
-        QTest::qWait(20); // a wait the session left ends, and its loop with it
+        // A run or wait the session left ends on a later turn, and the session's loop with it;
+        // on a loaded machine that can take longer than any fixed pause.
+        EXPECT_TRUE(waitUntil([&] { return engine->inFlight == 0; })) << "a session's run or wait never ended";
+        QTest::qWait(1);
     }
 
     void chooseLan(const QString &address, const QString &port)
