@@ -71,7 +71,7 @@ NvDialog {
 
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 6
-        TextField {
+        NvTextField {
             id: field
             objectName: "renameField"
             Layout.fillWidth: true
@@ -95,12 +95,14 @@ NvDialog {
             objectName: "renameCancel"
             text: "Cancel"
             flat: true
+            Accessible.onPressAction: clicked()
             onClicked: dialog.close()
         }
         Button {
             objectName: "renameSave"
             text: "Save"
             flat: true
+            Accessible.onPressAction: clicked()
             onClicked: dialog.save()
         }
     }

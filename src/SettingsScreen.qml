@@ -61,7 +61,7 @@ ScreenPage {
 
             // Device name.
             Label { text: "Device name"; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
-            TextField {
+            NvTextField {
                 id: nameField
                 objectName: "nameField"
                 Layout.fillWidth: true
@@ -131,7 +131,7 @@ ScreenPage {
                     font.pixelSize: NorvalinTheme.fontPx(12)
                     color: NorvalinTheme.onSurface
                 }
-                TextField {
+                NvTextField {
                     id: labelField
                     objectName: "labelField"
                     Layout.fillWidth: true
@@ -212,7 +212,7 @@ ScreenPage {
                             color: NorvalinTheme.muted
                         }
                     }
-                    ToolButton {
+                    BarButton {
                         objectName: "renameButton"
                         Layout.minimumWidth: 44
                         Layout.minimumHeight: 44
@@ -223,7 +223,7 @@ ScreenPage {
                         Accessible.name: "Rename " + row.label
                         onClicked: renameDialog.openFor(row.networkId, row.label)
                     }
-                    ToolButton {
+                    BarButton {
                         objectName: "deleteButton"
                         Layout.minimumWidth: 44
                         Layout.minimumHeight: 44

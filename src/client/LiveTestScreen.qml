@@ -76,6 +76,7 @@ ScreenPage {
                 max: 1000
                 value: page.client.figure
                 label: page.client.phaseLabel
+                measuring: page.client.measuringRate
                 Accessible.role: Accessible.Graphic
                 Accessible.name: accessibleText
             }

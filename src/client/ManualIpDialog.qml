@@ -85,7 +85,7 @@ NvDialog {
             font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.muted
         }
-        TextField {
+        NvTextField {
             id: hostField
             objectName: "hostField"
             Layout.fillWidth: true
@@ -101,7 +101,7 @@ NvDialog {
             font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.muted
         }
-        TextField {
+        NvTextField {
             id: portField
             objectName: "portField"
             Layout.fillWidth: true

@@ -3,6 +3,7 @@
 // controller's state in QML's terms, the pages' wording, and its operations as calls that
 // return at once.
 #include "client/client_controller.h"
+#include "measure/speed_phase.h"
 #include "core/link_chip.h"
 #include "core/synced_list_model.h"
 
@@ -61,6 +62,7 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
     Q_PROPERTY(double figure READ figure NOTIFY changed)
+    Q_PROPERTY(bool measuringRate READ measuringRate NOTIFY changed)
     Q_PROPERTY(QString figureText READ figureText NOTIFY changed)
     Q_PROPERTY(QString failedDuring READ failedDuring NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -101,6 +103,7 @@ public:
     QString phaseLabel() const;
     // The figure of the running phase, in Mbps, and as the page writes it.
     double figure() const;
+    bool measuringRate() const { return measuresRate(livePhase()); }
     QString figureText() const;
     // "Failed during: {phase}", or nothing when the test failed before measuring.
     QString failedDuring() const;

@@ -117,8 +117,16 @@ void RadialGauge::setLabel(const QString &label)
     Q_EMIT accessibleTextChanged();
 }
 
+void RadialGauge::setMeasuring(bool measuring)
+{
+    if (measuring == m_measuring) return;
+    m_measuring = measuring;
+    Q_EMIT accessibleTextChanged();
+}
+
 QString RadialGauge::accessibleText() const
 {
+    if (!m_measuring) return m_label.isEmpty() ? QStringLiteral("Measuring") : m_label + QStringLiteral(": measuring");
     const QString amount = spokenQuantity(m_value, QStringLiteral("Mbps"));
     return m_label.isEmpty() ? amount : m_label + QLatin1Char(' ') + amount;
 }

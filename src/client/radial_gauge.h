@@ -40,6 +40,9 @@ class RadialGauge : public QQuickPaintedItem {
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
     // "Download 412 megabits per second": the value it is heading for, in words.
     Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY accessibleTextChanged)
+    // False while the test measures no rate yet (its ping): the dial then says "Ping:
+    // measuring" rather than a rate of 0.
+    Q_PROPERTY(bool measuring READ measuring WRITE setMeasuring NOTIFY accessibleTextChanged)
 
 public:
     explicit RadialGauge(QQuickItem *parent = nullptr);
@@ -54,6 +57,8 @@ public:
     QString label() const { return m_label; }
     void setLabel(const QString &label);
     QString accessibleText() const;
+    bool measuring() const { return m_measuring; }
+    void setMeasuring(bool measuring);
 
     void paint(QPainter *painter) override;
 
@@ -74,6 +79,7 @@ private:
     double m_bleed = 0;
     QString m_label;
     bool m_hasValue = false;
+    bool m_measuring = true;
     QVariantAnimation m_animation;
 };
 

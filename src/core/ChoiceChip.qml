@@ -15,6 +15,7 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
+    Accessible.onPressAction: clicked()
 
     contentItem: Item { // qmllint disable deferred-property-id
         Row {

@@ -21,6 +21,7 @@ Button {
     Keys.onEnterPressed: if (enabled) clicked()
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth

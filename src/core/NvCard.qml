@@ -5,8 +5,15 @@ import Norvalin
 
 // A tappable card on the surface colour; Enter or Space activates it when focused. Its
 // `text` is not drawn (the content is): it is the name a screen reader gives the card.
-ItemDelegate {
+// A button underneath, so a screen reader offers to press it (a delegate would be read as
+// a list item that can only take the focus).
+AbstractButton {
     id: card
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    hoverEnabled: true
     property int radius: 16
     // Drawn with an accent border and tint, as the chosen one of a list.
     property bool selected: false
@@ -16,6 +23,7 @@ ItemDelegate {
     Keys.onEnterPressed: if (enabled) clicked()
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
     Accessible.selectable: selected
     Accessible.selected: selected
     background: Rectangle {

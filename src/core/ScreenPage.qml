@@ -43,7 +43,7 @@ Page {
             anchors.leftMargin: page.showBack ? 4 : 20
             anchors.rightMargin: 12
             spacing: 4
-            ToolButton {
+            BarButton {
                 visible: page.showBack
                 icon.source: "qrc:/assets/icons/back.svg"
                 icon.color: NorvalinTheme.onSurface

@@ -20,7 +20,7 @@ ScreenPage {
     }
 
     barActions: [
-        ToolButton {
+        BarButton {
             objectName: "monitorButton"
             icon.source: "qrc:/assets/icons/clock.svg"
             icon.color: NorvalinTheme.onSurface
@@ -29,7 +29,7 @@ ScreenPage {
             Accessible.name: "Scheduled monitoring"
             onClicked: page.openMonitor()
         },
-        ToolButton {
+        BarButton {
             objectName: "exportButton"
             enabled: !page.history.exporting
             icon.source: page.history.exporting ? "" : "qrc:/assets/icons/download.svg"

@@ -58,7 +58,7 @@ SurfaceCard {
                     color: NorvalinTheme.muted
                 }
             }
-            ToolButton {
+            BarButton {
                 objectName: "expandButton"
                 Layout.alignment: Qt.AlignTop
                 icon.source: "qrc:/assets/icons/expand.svg"

@@ -19,7 +19,7 @@ ScreenPage {
     signal openLanTest()
 
     barActions: [
-        ToolButton {
+        BarButton {
             objectName: "aboutButton"
             visible: page.result.hasResult
             icon.source: "qrc:/assets/icons/info.svg"
@@ -289,6 +289,7 @@ ScreenPage {
                         Accessible.name: text
                         Accessible.checkable: true
                         Accessible.checked: checked
+                        Accessible.onPressAction: toggle()
                         contentItem: RowLayout {
                             spacing: 8
                             Label {

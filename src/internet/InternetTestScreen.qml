@@ -19,7 +19,7 @@ ScreenPage {
     readonly property int view: internet.view
 
     barActions: [
-        ToolButton {
+        BarButton {
             objectName: "aboutButton"
             icon.source: "qrc:/assets/icons/info.svg"
             icon.color: NorvalinTheme.onSurface
@@ -224,6 +224,7 @@ ScreenPage {
                         max: 1000
                         value: page.internet.gaugeValue
                         label: page.internet.phaseLabel
+                        measuring: page.internet.measuringRate
                         Accessible.role: Accessible.Graphic
                         Accessible.name: accessibleText
                     }

@@ -3,6 +3,7 @@
 // start, running or error view of the shared controller, and the one hand-over to the
 // result page per visit. Each page has its own state object.
 #include "internet/internet_controller.h"
+#include "measure/speed_phase.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,7 @@ class InternetTestScreenState : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
     Q_PROPERTY(double gaugeValue READ gaugeValue NOTIFY changed)
+    Q_PROPERTY(bool measuringRate READ measuringRate NOTIFY changed)
     Q_PROPERTY(QString rateText READ rateText NOTIFY changed)
     Q_PROPERTY(QString pingLine READ pingLine NOTIFY changed)
     Q_PROPERTY(QString testingLine READ testingLine CONSTANT)
@@ -72,6 +74,7 @@ public:
     QString noticeTitle() const;
     QStringList noticeParagraphs() const;
     double progress() const;
+    bool measuringRate() const { return measuresRate(m_facts.phase.value_or(InternetPhase::ping)); }
     QString phaseLabel() const;
     // The upload rate while the upload phase runs, the download rate otherwise.
     double gaugeValue() const;

@@ -41,6 +41,11 @@ QString livePhaseLabel(SpeedPhase phase)
     return QString();
 }
 
+bool measuresRate(SpeedPhase phase)
+{
+    return phase == SpeedPhase::download || phase == SpeedPhase::upload || phase == SpeedPhase::done;
+}
+
 double barFraction(double fraction)
 {
     return std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);

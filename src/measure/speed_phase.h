@@ -22,6 +22,9 @@ double runFraction(SpeedPhase phase, double phaseFraction);
 // run keeps "Upload", an error record has none (the pages show the error instead).
 QString livePhaseLabel(SpeedPhase phase);
 
+// Whether the phase has a rate to show: download, upload and the finished test.
+bool measuresRate(SpeedPhase phase);
+
 // The fraction as a progress bar draws it: limited to 0..1, 0 when not a number.
 double barFraction(double fraction);
 

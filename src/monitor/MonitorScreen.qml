@@ -120,7 +120,7 @@ ScreenPage {
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
-                            TextField {
+                            NvTextField {
                                 objectName: "addressField"
                                 Layout.fillWidth: true
                                 placeholderText: "192.168.1.20"
@@ -151,7 +151,7 @@ ScreenPage {
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
-                            TextField {
+                            NvTextField {
                                 objectName: "portField"
                                 Layout.fillWidth: true
                                 Accessible.name: "Port"
@@ -179,7 +179,7 @@ ScreenPage {
             SurfaceCard {
                 objectName: "intervalCard"
                 Layout.fillWidth: true
-                contentItem: RowLayout {
+                contentItem: RowLayout { // qmllint disable deferred-property-id
                     spacing: 12
                     Label {
                         Layout.fillWidth: true
@@ -189,6 +189,7 @@ ScreenPage {
                         color: NorvalinTheme.onSurface
                     }
                     ComboBox {
+                        id: intervalBox
                         objectName: "intervalBox"
                         Layout.preferredWidth: 170
                         enabled: !page.locked
@@ -196,6 +197,17 @@ ScreenPage {
                         currentIndex: page.monitor.intervalIndex
                         Accessible.name: "Run every"
                         onActivated: (index) => page.monitor.intervalIndex = index
+                        // The choice as plain text: the style's own is a read-only field
+                        // that a screen reader would offer as a second, nameless stop.
+                        contentItem: Label { // qmllint disable deferred-property-id
+                            leftPadding: 12
+                            text: intervalBox.displayText
+                            font: intervalBox.font
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                            color: intervalBox.enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
+                            Accessible.ignored: true
+                        }
                     }
                 }
             }

@@ -11,6 +11,13 @@ import time
 import pyatspi
 
 # The home tiles whose pages are walked (by the tile's accessible name), and the page's title.
+# The pages that browse, scan or serve are walked only inside a network namespace of the
+# walk's own (NORVALIN_ATSPI_PRIVATE_NET=1), where nothing leaves the machine.
+NETWORK_PAGES = [
+    ("Test Speed", "Find a Server"),
+    ("Start Server", "Server"),
+    ("Devices", "Devices"),
+]
 PAGES = [
     ("Internet Speed", "Internet Speed"),
     ("Ping Monitor", "Ping Monitor"),
@@ -117,12 +124,17 @@ def main():
         # The home page: its cards and tiles are there once the frame has children.
         wait_for(lambda: find(frame, pyatspi.ROLE_PUSH_BUTTON, "Test Speed"), what="the home page")
         failures += [f"home: {p}" for p in problems(frame)]
-        # The other pages are reached through the cards, which Qt reports as list items
-        # offering only "SetFocus": they are walked where the cards can be pressed.
-        for tile, title in PAGES:
+        # The other pages are reached by pressing their tiles, as a screen reader user would.
+        pages = PAGES
+        if os.environ.get("NORVALIN_ATSPI_PRIVATE_NET") == "1":
+            pages = NETWORK_PAGES + PAGES
+        else:
+            print("not walked (no private network): " + ", ".join(t for _, t in NETWORK_PAGES))
+        for tile, title in pages:
             button = find(frame, pyatspi.ROLE_PUSH_BUTTON, tile)
             if button is None or not any(a.lower() in ("press", "click", "activate") for a in actions(button)):
-                print(f"not walked: {title} (its tile cannot be pressed over AT-SPI)")
+                failures.append(f"home: the {tile} tile cannot be pressed over AT-SPI (actions "
+                                f"{actions(button) if button else 'none: not found'})")
                 continue
             press(button)
             wait_for(lambda: find(frame, pyatspi.ROLE_PUSH_BUTTON, "Back"), what=f"the {title} page")

@@ -16,6 +16,12 @@ for candidate in /usr/bin/python3 python3; do
 done
 [ -n "$py" ] || { echo "SKIP: pyatspi is missing (package python3-pyatspi)"; exit 77; }
 
+# Inside a network namespace of its own (root can make one) the pages that browse, scan or
+# serve are walked too: their traffic stays on that namespace's loopback.
+if [ "${NORVALIN_ATSPI_PRIVATE_NET:-}" != 1 ] && unshare --net true 2>/dev/null; then
+  export NORVALIN_ATSPI_PRIVATE_NET=1
+  exec unshare --net -- bash -c 'ip link set lo up && exec "$0" "$@"' "${BASH_SOURCE[0]}" "$@"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
@@ -27,5 +33,5 @@ export DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/norvalin-atspi"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QUICK_CONTROLS_STYLE=Material
 export NO_AT_BRIDGE=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-exec xvfb-run -a -s '-screen 0 1280x1024x24' \
-  dbus-run-session -- "$py" "$here/atspi_tree.py" "$binary"
+xvfb-run -a -s '-screen 0 1280x1024x24' \
+  dbus-run-session -- "$py" "${ATSPI_SCRIPT:-$here/atspi_tree.py}" "$@"

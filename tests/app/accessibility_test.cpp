@@ -169,6 +169,10 @@ TEST_F(AccessibilityTest, FiguresCarryTheirTextAsTheirName)
     gauge->setProperty("value", 9.46);
     gauge->setProperty("label", QStringLiteral("Upload"));
     EXPECT_EQ(accessibleName(gauge), QStringLiteral("Upload 9.5 megabits per second"));
+    // Before the test has a rate (its ping) the dial says so instead of a rate of 0.
+    gauge->setProperty("label", QStringLiteral("Ping"));
+    gauge->setProperty("measuring", false);
+    EXPECT_EQ(accessibleName(gauge), QStringLiteral("Ping: measuring"));
     // A text the code cannot hold draws nothing and says nothing.
     qr->setProperty("text", QString());
     EXPECT_EQ(accessibleName(qr), QString());

@@ -160,3 +160,79 @@ TEST_F(WindowFlow, KeyboardEnterOpensAndEscapeGoesBack)
     ASSERT_TRUE(waitUntil([&] { return m_stack->property("depth").toInt() == 1; }));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
+
+// With keys alone: from home to a finished LAN test against `norvalin serve` (the address
+// typed into the manual dialog) and home again, then through the internet notice and back.
+TEST_F(WindowFlow, KeysAloneRunALanTestAndPassTheInternetNotice)
+{
+    QTemporaryDir serveHome;
+    ServeProcess serve{isolatedEnvironment(serveHome)};
+    ASSERT_GT(serve.port, 0) << serve.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(load());
+    m_window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    const auto settled = [&](const char *page) {
+        return waitUntil([&] { return onPage(page) && !m_stack->property("busy").toBool(); });
+    };
+    // Tab until the named control has the focus, as a user would, within a page's worth of stops.
+    const auto tabTo = [&](const char *name) {
+        for (int presses = 0; presses < 40; ++presses) {
+            QQuickItem *item = m_window->activeFocusItem();
+            if (item && item->objectName() == QLatin1String(name)) return true;
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        }
+        return false;
+    };
+    const auto type = [&](const QString &text) {
+        for (QChar c : text) QTest::keyClick(m_window, c.toLatin1());
+    };
+    const auto focusedName = [&] {
+        QQuickItem *item = m_window->activeFocusItem();
+        return item ? item->objectName().toStdString() : std::string("(nothing)");
+    };
+
+    ASSERT_TRUE(tabTo("startTestButton")) << focusedName();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(settled("discoveryScreen"));
+
+    // The manual dialog takes the focus in its first field; Tab goes to the port, Enter adds.
+    ASSERT_TRUE(tabTo("manualButton")) << focusedName();
+    QTest::keyClick(m_window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "hostField"; })) << focusedName();
+    type(QStringLiteral("127.0.0.1"));
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "portField");
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    type(QString::number(serve.port));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_state->hasSelection() && onCurrent("startTestButton")->isEnabled(); }))
+        << textOf("manualError").toStdString();
+    // The dialog gave the focus back to the page.
+    ASSERT_TRUE(waitUntil([&] { return m_window->activeFocusItem() && focusedName() != "hostField" && focusedName() != "portField"; }));
+    ASSERT_TRUE(tabTo("startTestButton")) << focusedName();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return onPage("resultScreen"); }, 30s))
+        << "on " << pageName().toStdString() << ": " << textOf("errorMessage").toStdString();
+    ASSERT_TRUE(settled("resultScreen"));
+    ASSERT_TRUE(waitUntil([&] { return m_app.clientController()->pendingHistoryWrites() == 0; }));
+
+    ASSERT_TRUE(tabTo("doneButton")) << focusedName();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_stack->property("depth").toInt() == 1 && !m_stack->property("busy").toBool(); }));
+
+    // The internet tile opens the notice; its answer is a Tab away, and Escape leaves.
+    ASSERT_TRUE(tabTo("tile_internet")) << focusedName();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(settled("internetTestScreen"));
+    ASSERT_TRUE(onCurrent("noticeView")->isVisible());
+    ASSERT_TRUE(tabTo("understandButton")) << focusedName();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return onCurrent("startView")->isVisible(); }));
+    ASSERT_TRUE(tabTo("startButton")) << focusedName();
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return m_stack->property("depth").toInt() == 1 && !m_stack->property("busy").toBool(); }));
+    EXPECT_EQ(focusedName(), "tile_internet") << "the focus comes back to the tile";
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+    // The client's post of the result ends within its limit, and its frames with it.
+    waitUntil([] { return false; }, ClientController::kPostLimit + 500ms);
+}

@@ -24,7 +24,7 @@ ScreenPage {
     readonly property bool failed: devices.failure !== DevicesScreenState.None
 
     barActions: [
-        ToolButton {
+        BarButton {
             objectName: "rescanButton"
             enabled: !page.devices.scanning
             icon.source: "qrc:/assets/icons/refresh.svg"

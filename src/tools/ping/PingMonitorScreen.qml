@@ -52,7 +52,7 @@ ScreenPage {
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
-                            TextField {
+                            NvTextField {
                                 objectName: "hostField"
                                 Layout.fillWidth: true
                                 text: page.ping.host
@@ -83,7 +83,7 @@ ScreenPage {
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
-                            TextField {
+                            NvTextField {
                                 objectName: "portField"
                                 Layout.fillWidth: true
                                 text: page.ping.port
