@@ -294,44 +294,6 @@ void logRequestFailure(const PhaseState &st)
                                         .arg(st.traffic.logLabel, st.direction(), st.lastError.value_or(QString()));
 }
 
-// One request of a worker, given its abort trigger: sends it, reads its reply, and throws
-// when it failed.
-using WorkerRequest = std::function<QCoro::Task<void>(std::shared_ptr<AbortTrigger>)>;
-
-// A worker's requests, one after another until the phase stops. A request that fails is
-// the phase's last error and is followed by a short pause. With a safety limit, a request
-// still running that long after the deadline is aborted (an upload's wait for its reply
-// has no limit of its own).
-QCoro::Task<void> requestLoop(std::shared_ptr<PhaseState> st, bool safetyLimit, WorkerRequest request)
-{
-    while (!st->shouldStop(Clock::now())) {
-        auto trigger = std::make_shared<AbortTrigger>();
-        st->inFlight.push_back(trigger);
-        QTimer safety;
-        if (safetyLimit) {
-            safety.setSingleShot(true);
-            QObject::connect(&safety, &QTimer::timeout, [trigger] { trigger->fire(); });
-            const auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(st->deadline - Clock::now());
-            safety.start(std::max(untilDeadline, 0ms) + st->settings.stallTimeout);
-        }
-        bool failed = false;
-        try {
-            co_await request(trigger);
-        } catch (...) {
-            st->noteFailure(std::current_exception());
-            failed = true;
-        }
-        safety.stop();
-        st->forget(trigger);
-        if (!failed) {
-            ++st->completed;
-        } else if (!st->shouldStop(Clock::now())) {
-            logRequestFailure(*st);
-            co_await QCoro::sleepFor(kRetryPause);
-        }
-    }
-}
-
 Error refusedDownload(int status)
 {
     return Error::refusedWithStatus(QStringLiteral("download returned HTTP %1").arg(status), status);
@@ -383,14 +345,14 @@ QCoro::Task<void> bulkDownload(std::shared_ptr<PhaseState> st, BulkConnection *c
     if (st->traffic.onDownloadReply) {
         st->traffic.onDownloadReply(head.headers);
     }
-    // Counted as the kernel drops it; at the deadline the rest is given up.
-    co_await connection->discardBody(
-        [st](qint64 n) {
-            const auto now = Clock::now();
-            st->countMoved(n, now);
-            return !st->shouldStop(now);
-        },
-        limit);
+    // Counted as the kernel drops it; at the deadline the rest is given up. A named callable:
+    // one converted inside the co_await expression would be destroyed twice (GCC 12).
+    std::function<bool(qint64)> onPiece = [st](qint64 n) {
+        const auto now = Clock::now();
+        st->countMoved(n, now);
+        return !st->shouldStop(now);
+    };
+    co_await connection->discardBody(std::move(onPiece), limit);
 }
 
 // An upload's reply once its body was drained (or gave up): heard by the engine, then a
@@ -447,25 +409,69 @@ QCoro::Task<void> bulkUpload(std::shared_ptr<PhaseState> st, BulkConnection *con
     judgeUploadReply(*st, head.status, head.headers, *handedOver);
 }
 
+// One request of a worker, given its abort trigger: sends it, reads its reply, and throws
+// when it failed.
+QCoro::Task<void> oneRequest(const std::shared_ptr<PhaseState> &st, HttpClient *client, BulkConnection *connection,
+                             std::shared_ptr<AbortTrigger> trigger)
+{
+    if (connection) {
+        if (st->isDownload) {
+            return bulkDownload(st, connection, std::move(trigger));
+        }
+        return bulkUpload(st, connection, std::move(trigger));
+    }
+    if (st->isDownload) {
+        return httpDownload(st, client, std::move(trigger));
+    }
+    return httpUpload(st, client, std::move(trigger));
+}
+
+// A worker's requests over its client or its bulk connection, one after another until the
+// phase stops. A request that fails is the phase's last error and is followed by a short
+// pause. An upload still running a stall limit after the deadline is aborted (its wait for
+// the reply has no limit of its own).
+QCoro::Task<void> requestLoop(std::shared_ptr<PhaseState> st, HttpClient *client, BulkConnection *connection)
+{
+    while (!st->shouldStop(Clock::now())) {
+        auto trigger = std::make_shared<AbortTrigger>();
+        st->inFlight.push_back(trigger);
+        QTimer safety;
+        if (!st->isDownload) {
+            safety.setSingleShot(true);
+            QObject::connect(&safety, &QTimer::timeout, [trigger] { trigger->fire(); });
+            const auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(st->deadline - Clock::now());
+            safety.start(std::max(untilDeadline, 0ms) + st->settings.stallTimeout);
+        }
+        bool failed = false;
+        try {
+            co_await oneRequest(st, client, connection, trigger);
+        } catch (...) {
+            st->noteFailure(std::current_exception());
+            failed = true;
+        }
+        safety.stop();
+        st->forget(trigger);
+        if (!failed) {
+            ++st->completed;
+        } else if (!st->shouldStop(Clock::now())) {
+            logRequestFailure(*st);
+            co_await QCoro::sleepFor(kRetryPause);
+        }
+    }
+}
+
 // A worker: its own connection (a client of its own, or a bulk connection) and its loop of
 // requests, closed whichever way the loop ends.
 QCoro::Task<void> worker(std::shared_ptr<PhaseState> st)
 {
     WorkerScope scope(st);
-    const bool download = st->isDownload;
     if (st->traffic.bulk) {
         BulkConnection connection;
-        auto *c = &connection;
-        co_await requestLoop(st, !download, [st, c, download](std::shared_ptr<AbortTrigger> trigger) {
-            return download ? bulkDownload(st, c, std::move(trigger)) : bulkUpload(st, c, std::move(trigger));
-        });
+        co_await requestLoop(st, nullptr, &connection);
         connection.close();
     } else {
         HttpClient client(st->traffic.clientOptions);
-        auto *c = &client;
-        co_await requestLoop(st, !download, [st, c, download](std::shared_ptr<AbortTrigger> trigger) {
-            return download ? httpDownload(st, c, std::move(trigger)) : httpUpload(st, c, std::move(trigger));
-        });
+        co_await requestLoop(st, &client, nullptr);
         client.close();
     }
 }

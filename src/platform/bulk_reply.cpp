@@ -1,5 +1,6 @@
 #include "platform/bulk_reply.h"
 
+#include <QList>
 #include <limits>
 
 namespace norvalin {

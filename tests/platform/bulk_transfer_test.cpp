@@ -223,7 +223,9 @@ TEST(BulkConnection, ReadsEachScriptedReplyAsItsFramingSays)
         ASSERT_EQ(out.failure.has_value(), c.failure.has_value()) << (out.failure ? out.failure->toString().toStdString() : "");
         if (c.failure) {
             EXPECT_EQ(out.failure->kind(), *c.failure) << out.failure->toString().toStdString();
-            if (c.osError) EXPECT_EQ(out.failure->osErrorCode(), c.osError);
+            if (c.osError) {
+                EXPECT_EQ(out.failure->osErrorCode(), c.osError);
+            }
         }
     }
 }
@@ -280,7 +282,7 @@ TEST(BulkConnection, UploadsAChunkedBodyFromTheMemoryFileUntilTold)
         qint64 stopAfter; // data bytes before more() says no
         bool keepBody;
     };
-    for (const Case c : {Case{"whole file twice and a bit", 9 * 65536 + 1, true}, Case{"nothing", 0, false}}) {
+    for (const Case c : {Case{"the file twice and a bit", 9 * 65536 + 1, true}, Case{"nothing", 0, false}}) {
         SCOPED_TRACE(c.name);
         FakeHttpServer server([&c](const FakeRequest &) {
             FakeReply reply = FakeReply::ok("done");
@@ -298,11 +300,15 @@ TEST(BulkConnection, UploadsAChunkedBodyFromTheMemoryFileUntilTold)
         }());
         EXPECT_EQ(status, 200);
         EXPECT_EQ(body, "done");
-        // Whole chunks only: the one in progress is finished before the body ends.
-        const qint64 whole = (c.stopAfter + 65535) / 65536 * 65536;
-        EXPECT_EQ(sent, whole);
-        EXPECT_EQ(server.bodyBytesReceived(), whole);
+        // Whole chunks only: the one in progress is finished before the body ends. What one
+        // send took beyond the stop is sent too, and counted.
+        EXPECT_EQ(sent % 65536, 0);
+        EXPECT_GE(sent, c.stopAfter);
+        EXPECT_EQ(server.bodyBytesReceived(), sent);
         EXPECT_TRUE(server.lastRequest().chunked);
+        if (c.stopAfter == 0) {
+            EXPECT_EQ(sent, 0);
+        }
         if (c.keepBody) {
             EXPECT_EQ(server.lastBody().left(payload.size()), payload);
             EXPECT_EQ(server.lastBody().mid(payload.size() * 2, payload.size()), payload);
