@@ -6,6 +6,8 @@
 # Prints, per phase and process: its share of a core, system calls per second and the top
 # of its profile (self time by library and symbol, as a share of that process's samples).
 #   sudo bench/lan_profile.sh [path/to/norvalin]     SECONDS_PER_PHASE=5 TOP=14
+# NORVALIN_BULK=0 in the environment profiles the client's HTTP-client path instead of its
+# bulk transfers (both processes inherit it).
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ROUTER=0
@@ -58,7 +60,7 @@ test_pid=""
 read -r dl ul < <(test_fields download_mbps upload_mbps)
 
 echo
-echo "unshaped veth pair, $(nproc) cores, load $(load3); this test: download $(calc "$dl" 0), upload $(calc "$ul" 0) Mbit/s"
+echo "unshaped veth pair, $(nproc) cores, load $(load3), NORVALIN_BULK=${NORVALIN_BULK:-1}; this test: download $(calc "$dl" 0), upload $(calc "$ul" 0) Mbit/s"
 for phase in download upload; do
   for who in server client; do
     pid=$serve_pid; [ "$who" = client ] && pid=$client_pid

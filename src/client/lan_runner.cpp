@@ -145,6 +145,9 @@ PhaseTraffic lanTraffic(const QString &baseUrl, std::shared_ptr<std::vector<doub
     traffic.download = [garbage](double) { return PhaseRequest{garbage, {}}; };
     const QUrl empty(baseUrl + QStringLiteral("/api/empty"));
     traffic.upload = [empty] { return PhaseRequest{empty, {}}; };
+    // The servers of this protocol speak plain HTTP and declare their lengths, so the bulk
+    // transfers carry both directions; NORVALIN_BULK=0 leaves them to the HTTP client.
+    traffic.bulk = garbage.scheme() == QStringLiteral("http") && qEnvironmentVariable("NORVALIN_BULK") != QStringLiteral("0");
     if (peerLoads) {
         auto note = [peerLoads](const HttpHeaderList &headers) {
             peerLoads->push_back(parseServerCpuHeader(findHeader(headers, kServerCpuHeader)).value_or(0.0));

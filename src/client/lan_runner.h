@@ -16,7 +16,7 @@ namespace norvalin {
 // The measurement protocol's requests for the throughput phases of a server at baseUrl:
 // 4 MiB downloads from api/garbage, uploads to api/empty. A download that never got a
 // whole request through fails only by the stall rule, and a phase without data ends
-// with a rate of 0. With peerLoads, every reply of the phase adds the load the server
+// with a rate of 0. Both go by the bulk transfers unless NORVALIN_BULK is "0". With peerLoads, every reply of the phase adds the load the server
 // reported on it (0 when it reported none).
 PhaseTraffic lanTraffic(const QString &baseUrl, std::shared_ptr<std::vector<double>> peerLoads = {});
 

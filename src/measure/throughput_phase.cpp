@@ -5,6 +5,7 @@
 #include "measure/processor_load.h"
 #include "measure/throughput_meter.h"
 #include "core/logging.h"
+#include "platform/bulk_transfer.h"
 #include "platform/http_client.h"
 #include "platform/wait_point.h"
 
@@ -63,6 +64,7 @@ struct PhaseState {
     std::chrono::microseconds halfPhase;
     std::vector<std::shared_ptr<AbortTrigger>> inFlight; // every request now running
     QByteArray uploadBuffer;
+    std::shared_ptr<const BulkUploadFile> uploadFile; // the buffer framed for bulk uploads
     qint64 uploadQueue = 0;
 
     // Between the workers, the tick and the phase's listener.
@@ -85,6 +87,15 @@ struct PhaseState {
         if (!isDownload) {
             uploadBuffer = randomBuffer();
             uploadQueue = uploadQueueBytes(expectedMbps, settings.streams);
+            if (traffic.bulk) {
+                try {
+                    uploadFile = BulkUploadFile::make(uploadBuffer, kUploadChunkBytes);
+                } catch (const Error &e) {
+                    // The HTTP client carries the uploads then.
+                    qCWarning(lcMeasure).noquote() << traffic.logLabel << ": no bulk upload:" << e.toString();
+                    this->traffic.bulk = false;
+                }
+            }
         }
     }
 
@@ -98,6 +109,14 @@ struct PhaseState {
     }
 
     bool shouldStop(Clock::time_point now) const { return now >= deadline || stopped || run->cancelled; }
+
+    // n bytes received (or handed over) at now.
+    void countMoved(qint64 n, Clock::time_point now)
+    {
+        meter.addBytesAt(n, now);
+        movedBytes += n;
+        lastProgress = now;
+    }
 
     // Ends the phase early: every request in flight is aborted, so workers end promptly.
     void stop()
@@ -220,7 +239,7 @@ struct WorkerScope {
 
 // The body of one upload: 64 KiB views into the phase's buffer, produced only when the
 // connection asks for more; each is counted as it is handed over, by the meter and by the
-// request's own count.
+// request's own count. A bulk upload asks more() and reports what the socket took instead.
 class UploadBody {
 public:
     UploadBody(std::shared_ptr<PhaseState> st, std::shared_ptr<qint64> handedOver)
@@ -230,22 +249,36 @@ public:
     {
         PhaseState &st = *m_st;
         const auto now = Clock::now();
+        if (!more(now)) {
+            return std::nullopt;
+        }
+        if (m_position + kUploadChunkBytes > st.uploadBuffer.size()) {
+            m_position = 0;
+        }
+        const QByteArrayView chunk = QByteArrayView(st.uploadBuffer).sliced(m_position, kUploadChunkBytes);
+        count(kUploadChunkBytes, now);
+        m_position += kUploadChunkBytes;
+        return chunk;
+    }
+
+    // Whether the body goes on; at the deadline, notes a body that kept sending for half
+    // the phase.
+    bool more(Clock::time_point now) const
+    {
+        PhaseState &st = *m_st;
         if (now < st.deadline && !st.stopped && !st.run->cancelled) {
-            if (m_position + kUploadChunkBytes > st.uploadBuffer.size()) {
-                m_position = 0;
-            }
-            const QByteArrayView chunk = QByteArrayView(st.uploadBuffer).sliced(m_position, kUploadChunkBytes);
-            st.meter.addBytesAt(kUploadChunkBytes, now);
-            st.movedBytes += kUploadChunkBytes;
-            *m_handedOver += kUploadChunkBytes;
-            st.lastProgress = now;
-            m_position += kUploadChunkBytes;
-            return chunk;
+            return true;
         }
         if (!st.stopped && !st.run->cancelled && now - m_start >= st.halfPhase) {
             st.longBody = true;
         }
-        return std::nullopt;
+        return false;
+    }
+
+    void count(qint64 n, Clock::time_point now)
+    {
+        m_st->countMoved(n, now);
+        *m_handedOver += n;
     }
 
 private:
@@ -261,94 +294,157 @@ void logRequestFailure(const PhaseState &st)
                                         .arg(st.traffic.logLabel, st.direction(), st.lastError.value_or(QString()));
 }
 
-QCoro::Task<void> downloadWorker(std::shared_ptr<PhaseState> st)
+Error refusedDownload(int status)
 {
-    WorkerScope scope(st);
-    HttpClient client(st->traffic.clientOptions);
-    const auto limit = st->settings.stallTimeout;
-    while (!st->shouldStop(Clock::now())) {
-        auto trigger = std::make_shared<AbortTrigger>();
-        st->inFlight.push_back(trigger);
-        bool failed = false;
-        try {
-            PhaseRequest built = st->traffic.download(st->meter.mbps());
-            HttpRequest request;
-            request.url = std::move(built.url);
-            request.headers = std::move(built.headers);
-            request.keepBody = false;
-            request.abortTrigger = trigger;
-            HttpResponseStream stream = co_await client.send(std::move(request), limit);
-            if (stream.status() != 200) {
-                co_await stream.readAll(limit);
-                throw Error::refusedWithStatus(QStringLiteral("download returned HTTP %1").arg(stream.status()),
-                                               stream.status());
-            }
-            if (st->traffic.onDownloadReply) {
-                st->traffic.onDownloadReply(stream.headers());
-            }
-            while (auto piece = co_await stream.read(limit)) {
-                const auto now = Clock::now();
-                st->meter.addBytesAt(piece->size, now);
-                st->movedBytes += piece->size;
-                st->lastProgress = now;
-                if (st->shouldStop(now)) {
-                    stream.abandon();
-                    break;
-                }
-            }
-            ++st->completed;
-        } catch (...) {
-            st->noteFailure(std::current_exception());
-            failed = true;
-        }
-        st->forget(trigger);
-        if (failed && !st->shouldStop(Clock::now())) {
-            logRequestFailure(*st);
-            co_await QCoro::sleepFor(kRetryPause);
-        }
-    }
-    client.close();
+    return Error::refusedWithStatus(QStringLiteral("download returned HTTP %1").arg(status), status);
 }
 
-QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
+Error refusedUpload(int status)
 {
-    WorkerScope scope(st);
-    HttpClient client(st->traffic.clientOptions);
+    return Error::refusedWithStatus(QStringLiteral("upload returned HTTP %1").arg(status), status);
+}
+
+QCoro::Task<void> httpDownload(std::shared_ptr<PhaseState> st, HttpClient *client, std::shared_ptr<AbortTrigger> trigger)
+{
     const auto limit = st->settings.stallTimeout;
+    PhaseRequest built = st->traffic.download(st->meter.mbps());
+    HttpRequest request;
+    request.url = std::move(built.url);
+    request.headers = std::move(built.headers);
+    request.keepBody = false;
+    request.abortTrigger = std::move(trigger);
+    HttpResponseStream stream = co_await client->send(std::move(request), limit);
+    if (stream.status() != 200) {
+        co_await stream.readAll(limit);
+        throw refusedDownload(stream.status());
+    }
+    if (st->traffic.onDownloadReply) {
+        st->traffic.onDownloadReply(stream.headers());
+    }
+    while (auto piece = co_await stream.read(limit)) {
+        const auto now = Clock::now();
+        st->countMoved(piece->size, now);
+        if (st->shouldStop(now)) {
+            stream.abandon();
+            break;
+        }
+    }
+}
+
+QCoro::Task<void> bulkDownload(std::shared_ptr<PhaseState> st, BulkConnection *connection,
+                               std::shared_ptr<AbortTrigger> trigger)
+{
+    const auto limit = st->settings.stallTimeout;
+    PhaseRequest built = st->traffic.download(st->meter.mbps());
+    const BulkReplyHead head = co_await connection->get(std::move(built.url), std::move(built.headers), limit,
+                                                        std::move(trigger));
+    if (head.status != 200) {
+        co_await connection->readBody(kUploadReplyBytes, limit);
+        throw refusedDownload(head.status);
+    }
+    if (st->traffic.onDownloadReply) {
+        st->traffic.onDownloadReply(head.headers);
+    }
+    // Counted as the kernel drops it; at the deadline the rest is given up. A named callable:
+    // one converted inside the co_await expression would be destroyed twice (GCC 12).
+    std::function<bool(qint64)> onPiece = [st](qint64 n) {
+        const auto now = Clock::now();
+        st->countMoved(n, now);
+        return !st->shouldStop(now);
+    };
+    co_await connection->discardBody(std::move(onPiece), limit);
+}
+
+// An upload's reply once its body was drained (or gave up): heard by the engine, then a
+// status other than 200 fails the request.
+void judgeUploadReply(PhaseState &st, int status, const HttpHeaderList &headers, qint64 handedOver)
+{
+    if (st.traffic.onUploadReply) {
+        st.traffic.onUploadReply(UploadReply{status, headers, handedOver});
+    }
+    if (status != 200) {
+        throw refusedUpload(status);
+    }
+}
+
+QCoro::Task<void> httpUpload(std::shared_ptr<PhaseState> st, HttpClient *client, std::shared_ptr<AbortTrigger> trigger)
+{
+    PhaseRequest built = st->traffic.upload();
+    auto handedOver = std::make_shared<qint64>(0);
+    MeteredUploadRequest request(std::move(built.url), UploadBody(st, handedOver), std::move(trigger));
+    HttpRequest finalized = request.finalize();
+    finalized.headers = std::move(built.headers);
+    finalized.sendQueueBytes = st->uploadQueue;
+    finalized.maxBodyBytes = kUploadReplyBytes;
+    HttpResponseStream stream = co_await client->send(std::move(finalized), std::nullopt);
+    const int status = stream.status();
+    if (status != 200) {
+        st->sawNon200 = true;
+    }
+    try {
+        co_await stream.readAll(st->settings.stallTimeout);
+    } catch (const Error &) {
+        // The reply's body is not needed: give up on it at its first failure.
+    }
+    judgeUploadReply(*st, status, stream.headers(), *handedOver);
+}
+
+QCoro::Task<void> bulkUpload(std::shared_ptr<PhaseState> st, BulkConnection *connection,
+                             std::shared_ptr<AbortTrigger> trigger)
+{
+    PhaseRequest built = st->traffic.upload();
+    auto handedOver = std::make_shared<qint64>(0);
+    auto body = std::make_shared<UploadBody>(st, handedOver);
+    BulkBodyPace pace{[body] { return body->more(Clock::now()); }, [body](qint64 n) { body->count(n, Clock::now()); }};
+    const BulkReplyHead head = co_await connection->post(std::move(built.url), std::move(built.headers), st->uploadFile,
+                                                         std::move(pace), st->uploadQueue, std::move(trigger));
+    if (head.status != 200) {
+        st->sawNon200 = true;
+    }
+    try {
+        co_await connection->readBody(kUploadReplyBytes, st->settings.stallTimeout);
+    } catch (const Error &) {
+        connection->close(); // the reply's body is not needed, nor this connection
+    }
+    judgeUploadReply(*st, head.status, head.headers, *handedOver);
+}
+
+// One request of a worker, given its abort trigger: sends it, reads its reply, and throws
+// when it failed.
+QCoro::Task<void> oneRequest(const std::shared_ptr<PhaseState> &st, HttpClient *client, BulkConnection *connection,
+                             std::shared_ptr<AbortTrigger> trigger)
+{
+    if (connection) {
+        if (st->isDownload) {
+            return bulkDownload(st, connection, std::move(trigger));
+        }
+        return bulkUpload(st, connection, std::move(trigger));
+    }
+    if (st->isDownload) {
+        return httpDownload(st, client, std::move(trigger));
+    }
+    return httpUpload(st, client, std::move(trigger));
+}
+
+// A worker's requests over its client or its bulk connection, one after another until the
+// phase stops. A request that fails is the phase's last error and is followed by a short
+// pause. An upload still running a stall limit after the deadline is aborted (its wait for
+// the reply has no limit of its own).
+QCoro::Task<void> requestLoop(std::shared_ptr<PhaseState> st, HttpClient *client, BulkConnection *connection)
+{
     while (!st->shouldStop(Clock::now())) {
         auto trigger = std::make_shared<AbortTrigger>();
         st->inFlight.push_back(trigger);
-        // Bounds the wait for the reply, which has no limit of its own.
         QTimer safety;
-        safety.setSingleShot(true);
-        QObject::connect(&safety, &QTimer::timeout, [trigger] { trigger->fire(); });
-        const auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(st->deadline - Clock::now());
-        safety.start(std::max(untilDeadline, 0ms) + limit);
+        if (!st->isDownload) {
+            safety.setSingleShot(true);
+            QObject::connect(&safety, &QTimer::timeout, [trigger] { trigger->fire(); });
+            const auto untilDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(st->deadline - Clock::now());
+            safety.start(std::max(untilDeadline, 0ms) + st->settings.stallTimeout);
+        }
         bool failed = false;
         try {
-            PhaseRequest built = st->traffic.upload();
-            auto handedOver = std::make_shared<qint64>(0);
-            MeteredUploadRequest request(std::move(built.url), UploadBody(st, handedOver), trigger);
-            HttpRequest finalized = request.finalize();
-            finalized.headers = std::move(built.headers);
-            finalized.sendQueueBytes = st->uploadQueue;
-            finalized.maxBodyBytes = kUploadReplyBytes;
-            HttpResponseStream stream = co_await client.send(std::move(finalized), std::nullopt);
-            const int status = stream.status();
-            if (status != 200) {
-                st->sawNon200 = true;
-            }
-            try {
-                co_await stream.readAll(limit);
-            } catch (const Error &) {
-                // The reply's body is not needed: give up on it at its first failure.
-            }
-            if (st->traffic.onUploadReply) {
-                st->traffic.onUploadReply(UploadReply{status, stream.headers(), *handedOver});
-            }
-            if (status != 200) {
-                throw Error::refusedWithStatus(QStringLiteral("upload returned HTTP %1").arg(status), status);
-            }
+            co_await oneRequest(st, client, connection, trigger);
         } catch (...) {
             st->noteFailure(std::current_exception());
             failed = true;
@@ -362,7 +458,22 @@ QCoro::Task<void> uploadWorker(std::shared_ptr<PhaseState> st)
             co_await QCoro::sleepFor(kRetryPause);
         }
     }
-    client.close();
+}
+
+// A worker: its own connection (a client of its own, or a bulk connection) and its loop of
+// requests, closed whichever way the loop ends.
+QCoro::Task<void> worker(std::shared_ptr<PhaseState> st)
+{
+    WorkerScope scope(st);
+    if (st->traffic.bulk) {
+        BulkConnection connection;
+        co_await requestLoop(st, nullptr, &connection);
+        connection.close();
+    } else {
+        HttpClient client(st->traffic.clientOptions);
+        co_await requestLoop(st, &client, nullptr);
+        client.close();
+    }
 }
 
 // Stops the phase whichever way its sequence ends (also when it is destroyed mid-way).
@@ -389,8 +500,7 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
     StopOnExit guard{st};
     for (int i = 0; i < st->settings.streams; ++i) {
         // Each worker runs on by itself; it ends on its own and keeps the state alive.
-        QCoro::Task<void> worker = isDownload ? downloadWorker(st) : uploadWorker(st);
-        startDetached(std::move(worker), QStringLiteral("ThroughputPhase: transfer worker"));
+        startDetached(worker(st), QStringLiteral("ThroughputPhase: transfer worker"));
     }
     st->phaseStart = Clock::now();
     st->startTick();

@@ -74,6 +74,10 @@ struct PhaseTraffic {
     // failed says so ("{direction} failed: {last error}", the server's refusal, say)
     // instead of "stalled".
     bool refusalOverStall = false;
+    // Downloads and uploads go over plain sockets of the phase's own (platform/bulk_transfer)
+    // instead of the HTTP client: what arrives is discarded in the kernel, what is sent goes
+    // out from a memory file. For plain-HTTP servers of this protocol only.
+    bool bulk = false;
 };
 
 // How many bytes of each upload stream may wait in the client, in its upload buffer and

@@ -42,7 +42,8 @@ Q_SIGNALS:
 
 Error connectError(int err) { return Error::fromErrno(QStringLiteral("Connection failed"), err); }
 
-// Fills a socket address for the address; false when it is neither IPv4 nor IPv6.
+} // namespace
+
 bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage &out, socklen_t &length)
 {
     out = {};
@@ -72,8 +73,6 @@ bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage &
     }
     return false;
 }
-
-} // namespace
 
 QCoro::Task<void> tcpConnectOnce(QHostAddress address, quint16 port, std::chrono::milliseconds limit)
 {

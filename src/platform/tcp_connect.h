@@ -8,6 +8,8 @@
 #include <exception>
 #include <qcoro/qcorotask.h>
 
+#include <sys/socket.h>
+
 namespace norvalin {
 
 class Error;
@@ -19,6 +21,10 @@ enum class ProbeOutcome { open, refused, unreachable, permissionDenied };
 // How a failed connection reads: refused, forbidden by the system, or no answer.
 ProbeOutcome classifyProbeError(const Error &error);
 ProbeOutcome classifyProbeError(const std::exception_ptr &error);
+
+// Fills a socket address for address:port (a link-local IPv6 address keeps its zone); false
+// when the address is neither IPv4 nor IPv6.
+bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage &out, socklen_t &length);
 
 // Connects to address:port and closes the connection. Throws a socket Error carrying the
 // system's error code ("Connection refused", errno 111, and so on) when the attempt fails,

@@ -88,55 +88,78 @@ constexpr auto kWindow = 2500ms;
 // overhead factor itself is held exactly by the meter's own test).
 constexpr double kTolerance = 0.06;
 
+// Every case once with the HTTP client and once with the bulk transfers.
+template <typename Case, size_t N>
+std::vector<std::pair<Case, bool>> eachWay(const Case (&cases)[N])
+{
+    std::vector<std::pair<Case, bool>> both;
+    for (const Case &c : cases) {
+        both.emplace_back(c, false);
+        both.emplace_back(c, true);
+    }
+    return both;
+}
+
 } // namespace
 
 TEST(ThroughputPhase, DownloadRateIsWhatTheServerSentOverTheWindow)
 {
-    // Each stream starts with a 4 MiB burst, well inside the grace period, then gets
-    // 64 KiB every 20 ms (about 105 Mbit/s over four streams).
-    FakeHttpServer server([](const FakeRequest &) { return FakeReply::paced(1LL << 30, 4 << 20, 64 * 1024, 20); });
-    const PhaseSettings settings{4, kWindow, kGrace, 2s};
-    const PhaseOutcome out = runPhase(settings, trafficTo(server, "/paced", "/unused"), true);
-    ASSERT_FALSE(out.failure) << out.failure->toStdString();
-    ASSERT_FALSE(out.samples.empty());
-    EXPECT_EQ(out.samples.back().fraction, 1.0);
-    EXPECT_EQ(server.requests("GET", "/paced"), 4); // one long request per stream
+    // Both ways of moving the bytes: the HTTP client, and the bulk transfers (here on a
+    // chunked body).
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "bulk" : "http client");
+        // Each stream starts with a 4 MiB burst, well inside the grace period, then gets
+        // 64 KiB every 20 ms (about 105 Mbit/s over four streams).
+        FakeHttpServer server([](const FakeRequest &) { return FakeReply::paced(1LL << 30, 4 << 20, 64 * 1024, 20); });
+        const PhaseSettings settings{4, kWindow, kGrace, 2s};
+        PhaseTraffic traffic = trafficTo(server, "/paced", "/unused");
+        traffic.bulk = bulk;
+        const PhaseOutcome out = runPhase(settings, traffic, true);
+        ASSERT_FALSE(out.failure) << out.failure->toStdString();
+        ASSERT_FALSE(out.samples.empty());
+        EXPECT_EQ(out.samples.back().fraction, 1.0);
+        EXPECT_EQ(server.requests("GET", "/paced"), 4); // one long request per stream
 
-    const double expected = expectedMbps(server.sendLog(), kGrace, out.lastSampleAt);
-    const double nominal = 4 * 64 * 1024 * 8.0 / 20'000.0 * ThroughputMeter::overheadFactor;
-    EXPECT_GT(expected, 0.5 * nominal); // the pace held, roughly
-    EXPECT_LT(expected, 1.05 * nominal);
-    EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected)
-        << "nominal " << nominal << " Mbit/s";
+        const double expected = expectedMbps(server.sendLog(), kGrace, out.lastSampleAt);
+        const double nominal = 4 * 64 * 1024 * 8.0 / 20'000.0 * ThroughputMeter::overheadFactor;
+        EXPECT_GT(expected, 0.5 * nominal); // the pace held, roughly
+        EXPECT_LT(expected, 1.05 * nominal);
+        EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected)
+            << "nominal " << nominal << " Mbit/s";
+    }
 }
 
 TEST(ThroughputPhase, UploadRateIsWhatTheServerReceivedOverTheWindow)
 {
-    FakeReply header = FakeReply::ok();
-    header.headers.emplace_back("x-seen", "yes");
-    FakeHttpServer server([header](const FakeRequest &) { return header; });
-    PhaseTraffic traffic = trafficTo(server, "/unused", "/sink");
-    qint64 handedOver = 0;
-    int replies = 0;
-    traffic.onUploadReply = [&](const UploadReply &reply) {
-        ++replies;
-        EXPECT_EQ(reply.status, 200);
-        EXPECT_EQ(findHeader(reply.headers, "x-seen"), "yes");
-        handedOver += reply.bytesHandedOver;
-    };
-    const PhaseSettings settings{4, kWindow, kGrace, 2s};
-    const PhaseOutcome out = runPhase(settings, traffic, false);
-    ASSERT_FALSE(out.failure) << out.failure->toStdString();
-    ASSERT_FALSE(out.samples.empty());
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "bulk" : "http client");
+        FakeReply header = FakeReply::ok();
+        header.headers.emplace_back("x-seen", "yes");
+        FakeHttpServer server([header](const FakeRequest &) { return header; });
+        PhaseTraffic traffic = trafficTo(server, "/unused", "/sink");
+        traffic.bulk = bulk;
+        qint64 handedOver = 0;
+        int replies = 0;
+        traffic.onUploadReply = [&](const UploadReply &reply) {
+            ++replies;
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(findHeader(reply.headers, "x-seen"), "yes");
+            handedOver += reply.bytesHandedOver;
+        };
+        const PhaseSettings settings{4, kWindow, kGrace, 2s};
+        const PhaseOutcome out = runPhase(settings, traffic, false);
+        ASSERT_FALSE(out.failure) << out.failure->toStdString();
+        ASSERT_FALSE(out.samples.empty());
 
-    // Each request's own count is what reached the server.
-    EXPECT_EQ(replies, server.requests("POST", "/sink"));
-    EXPECT_EQ(handedOver, server.bodyBytesReceived());
-    EXPECT_EQ(loggedBytes(server.receiveLog()), server.bodyBytesReceived());
+        // Each request's own count is what reached the server.
+        EXPECT_EQ(replies, server.requests("POST", "/sink"));
+        EXPECT_EQ(handedOver, server.bodyBytesReceived());
+        EXPECT_EQ(loggedBytes(server.receiveLog()), server.bodyBytesReceived());
 
-    const double expected = expectedMbps(server.receiveLog(), kGrace, out.lastSampleAt);
-    EXPECT_GT(expected, 10.0);
-    EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected);
+        const double expected = expectedMbps(server.receiveLog(), kGrace, out.lastSampleAt);
+        EXPECT_GT(expected, 10.0);
+        EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected);
+    }
 }
 
 TEST(ThroughputPhase, CompletionRulesOfEachEngine)
@@ -169,10 +192,11 @@ TEST(ThroughputPhase, CompletionRulesOfEachEngine)
         {"every upload refused, lan", false, busy, lan, upload409},
         {"every upload refused, internet", false, busy, internet, upload409},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto &[c, bulk] : eachWay(cases)) {
+        SCOPED_TRACE(std::string(c.name) + (bulk ? ", bulk" : ", http client"));
         FakeHttpServer server([&c](const FakeRequest &) { return c.reply; });
         PhaseTraffic traffic = trafficTo(server, "/down", "/up");
+        traffic.bulk = bulk;
         traffic.downloadFailsWithoutSuccess = c.rules.downloadFailsWithoutSuccess;
         traffic.failsWithoutData = c.rules.failsWithoutData;
         // The stall limit is beyond the phase, so only the completion step decides.
