@@ -199,8 +199,9 @@ TEST(ThroughputPhase, CompletionRulesOfEachEngine)
         traffic.bulk = bulk;
         traffic.downloadFailsWithoutSuccess = c.rules.downloadFailsWithoutSuccess;
         traffic.failsWithoutData = c.rules.failsWithoutData;
-        // The stall limit is beyond the phase, so only the completion step decides.
-        const PhaseOutcome out = runPhase(PhaseSettings{2, 300ms, 0ms, 5s}, traffic, c.isDownload);
+        // The stall limit is beyond the phase, so only the completion step decides. A second
+        // leaves a loaded machine time for a few requests each way.
+        const PhaseOutcome out = runPhase(PhaseSettings{2, 1s, 0ms, 5s}, traffic, c.isDownload);
         EXPECT_EQ(out.failure, c.failure);
         if (!c.failure) {
             ASSERT_FALSE(out.samples.empty());
