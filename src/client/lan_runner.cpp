@@ -6,6 +6,7 @@
 #include "platform/http_client.h"
 
 #include <QUrl>
+#include <qcoro/qcorotimer.h>
 
 namespace norvalin {
 
@@ -46,6 +47,19 @@ struct ProbeClientCloser {
     std::shared_ptr<HttpClient> client;
     ~ProbeClientCloser() { client->close(); }
 };
+
+// Ends the probes' loops before the run's last report: the connection closes (a probe in
+// flight fails) and a loop that sleeps ends at its next check, within a pause. A command
+// that exits after the report leaves nothing running.
+QCoro::Task<void> settleProbes(std::shared_ptr<RunState> state, std::shared_ptr<HttpClient> client)
+{
+    using namespace std::chrono_literals;
+    client->close();
+    const auto until = Clock::now() + LatencySampler::kPause + 200ms;
+    while (state->activeTasks > 0 && Clock::now() < until) {
+        co_await QCoro::sleepFor(20ms);
+    }
+}
 
 TestProgress throughputReport(TestPhase phase, const RunState &state, double download, double upload, double fraction)
 {
@@ -157,6 +171,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     }
     sampler.dispose();
     series.latency = sampler.samples();
+    co_await settleProbes(state, probeClient);
 
     if (failure) {
         TestProgress error = last;

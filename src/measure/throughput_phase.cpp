@@ -414,6 +414,9 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
         startDetached(std::move(worker), QStringLiteral("ThroughputPhase: transfer worker"));
     }
     st->phaseStart = Clock::now();
+    if (!st->settings.origin) {
+        st->origin = st->phaseStart;
+    }
     st->series.start = st->sinceOrigin(st->phaseStart);
     st->startTick();
 

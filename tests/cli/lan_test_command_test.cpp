@@ -207,7 +207,9 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
         const auto doc = nlohmann::ordered_json::parse(one.out.toStdString());
         EXPECT_EQ(doc["result"]["direction"], direction);
         EXPECT_EQ(doc["samples"].is_object(), kept);
-        if (kept) EXPECT_EQ(doc["samples"], out["samples"]);
+        if (kept) {
+            EXPECT_EQ(doc["samples"], out["samples"]);
+        }
     }
     const auto rows = db.rows("SELECT direction, printf('%.17g', dl_mbps), printf('%.17g', ul_mbps), "
                               "printf('%.17g', ping_ms), printf('%.17g', jitter_ms) FROM results ORDER BY direction");
