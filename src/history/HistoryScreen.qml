@@ -225,6 +225,12 @@ ScreenPage {
         Material.background: NorvalinTheme.surface
         Material.accent: NorvalinTheme.primary
         Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.72) }
+        background: Rectangle {
+            color: NorvalinTheme.surface
+            radius: 8
+            border.width: 1
+            border.color: NorvalinTheme.outline
+        }
         contentItem: Flickable { // qmllint disable deferred-property-id
             clip: true
             contentHeight: entryColumn.implicitHeight
