@@ -58,35 +58,6 @@ internet() { # -> $work/internet.json
     || { echo "norvalin internet failed:" >&2; cat "$work/internet.err" "$work/internet.json" >&2; return 1; }
 }
 
-# The router's queue while the test runs: its tbf backlog on each egress every 200 ms.
-watch_queue() { # -> $work/queue-wan0, $work/queue-lan0 (a -> b is wan0, b -> a is lan0)
-  local dev
-  for dev in wan0 lan0; do
-    (while :; do tc -n "$lab-r" -s qdisc show dev "$dev" | awk '/backlog/ { print $2; exit }'; sleep 0.2; done) \
-      >"$work/queue-$dev" & queue_pids+=($!)
-  done
-}
-stop_queue() { kill "${queue_pids[@]}" 2>/dev/null || true; wait "${queue_pids[@]}" 2>/dev/null || true; queue_pids=(); }
-queue_pids=()
-
-# The queue's median depth while it was in use (samples above a tenth of its peak), as
-# milliseconds at the shaped rate.
-queue_ms() { # DEV RATE
-  python3 - "$work/queue-$1" "$2" <<'PY'
-import sys, statistics
-units = {"b": 1, "Kb": 1024, "Mb": 1024 * 1024}
-vals = []
-for line in open(sys.argv[1]):
-    t = line.strip()
-    for u in ("Mb", "Kb", "b"):
-        if t.endswith(u) and t[:-len(u)].isdigit():
-            vals.append(int(t[:-len(u)]) * units[u]); break
-peak = max(vals, default=0)
-busy = [v for v in vals if v > peak / 10] or [0]
-print(f"{statistics.median(busy) * 8 / (float(sys.argv[2]) * 1e6) * 1000:.0f}")
-PY
-}
-
 internet_fields() {
   python3 - "$work/internet.json" <<'PY'
 import json, sys

@@ -7,6 +7,7 @@
 #   need_root; need_iperf3; find_norvalin "${1:-}"
 #   lab_up nvname$$ [SHAPE...]; lab_serve; lab_test; test_fields download_mbps ...
 #   lab_iperf [-R]; link_bytes; proc_cpu PID; timed FILE CMD...; time_fields FILE
+#   watch_queue; stop_queue; queue_ms DEV RATE   (the lab router's queue, see below)
 #
 # The clean-up kills the processes named by serve_pid, probe_pid, iperf_pid and test_pid
 # (a script clears one when it has waited for it), takes the lab down and removes $work.
@@ -134,4 +135,33 @@ lab_iperf() { # [IPERF3 OPTION...]
   b1=$(link_bytes)
   gbps=$(calc "$(iperf_bps "$work/iperf.json") / 1e9" 6)
   echo "$gbps $(time_fields "$work/ic.time") $(time_fields "$work/is.time") $((b1 - b0))"
+}
+
+# The router's queue while the test runs: its tbf backlog on each egress every 200 ms.
+watch_queue() { # -> $work/queue-wan0, $work/queue-lan0 (a -> b is wan0, b -> a is lan0)
+  local dev
+  for dev in wan0 lan0; do
+    (while :; do tc -n "$lab-r" -s qdisc show dev "$dev" | awk '/backlog/ { print $2; exit }'; sleep 0.2; done) \
+      >"$work/queue-$dev" & queue_pids+=($!)
+  done
+}
+stop_queue() { kill "${queue_pids[@]}" 2>/dev/null || true; wait "${queue_pids[@]}" 2>/dev/null || true; queue_pids=(); }
+queue_pids=()
+
+# The queue's median depth while it was in use (samples above a tenth of its peak), as
+# milliseconds at the shaped rate.
+queue_ms() { # DEV RATE
+  python3 - "$work/queue-$1" "$2" <<'PY'
+import sys, statistics
+units = {"b": 1, "Kb": 1024, "Mb": 1024 * 1024}
+vals = []
+for line in open(sys.argv[1]):
+    t = line.strip()
+    for u in ("Mb", "Kb", "b"):
+        if t.endswith(u) and t[:-len(u)].isdigit():
+            vals.append(int(t[:-len(u)]) * units[u]); break
+peak = max(vals, default=0)
+busy = [v for v in vals if v > peak / 10] or [0]
+print(f"{statistics.median(busy) * 8 / (float(sys.argv[2]) * 1e6) * 1000:.0f}")
+PY
 }

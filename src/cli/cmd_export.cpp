@@ -14,20 +14,24 @@ namespace {
 int usageError(const QString &why)
 {
     printError(QStringLiteral("norvalin export: %1").arg(why));
-    printError(QStringLiteral("usage: norvalin export [--out DIR]"));
+    printError(QStringLiteral("usage: norvalin export [--out DIR] [--test [lan:|internet:]ID]"));
     return kExitUsage;
 }
 
 } // namespace
 
-// Writes every stored result as a CSV file. Without a window there is no clipboard to
-// fall back to, so a missing directory is a failure.
+// Writes every stored result as a CSV file, or one test (with how it went) as a JSON file.
+// Without a window there is no clipboard to fall back to, so a missing directory is a failure.
 QCoro::Task<int> exportCommand(QStringList args)
 {
     std::optional<QString> out;
+    std::optional<StoredTestId> test;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--out") && i + 1 < args.size() && !out) {
             out = args[++i];
+        } else if (args[i] == QStringLiteral("--test") && i + 1 < args.size() && !test) {
+            test = parseStoredTestId(args[++i]);
+            if (!test) co_return usageError(QStringLiteral("not a stored test: '%1'").arg(args[i]));
         } else {
             co_return usageError(args[i] == QStringLiteral("--out") ? QStringLiteral("--out needs one directory")
                                                                     : QStringLiteral("unknown argument '%1'").arg(args[i]));
@@ -37,11 +41,22 @@ QCoro::Task<int> exportCommand(QStringList args)
     AppServices services; // closes the history store at the end
     HistoryStore &store = *services.history();
     try {
-        const QList<HistoryEntry> lan = co_await store.allEntries(500);
-        const QList<InternetHistoryEntry> internet = co_await store.internetEntries();
-        if (lan.isEmpty() && internet.isEmpty()) {
-            printLine(QStringLiteral("No results to export yet."));
-            co_return kExitOk;
+        std::optional<nlohmann::ordered_json> document;
+        QList<HistoryEntry> lan;
+        QList<InternetHistoryEntry> internet;
+        if (test) {
+            document = co_await storedTestJson(store, *test);
+            if (!document) {
+                printError(QStringLiteral("norvalin export: no %1 result with id %2").arg(resultKindName(test->kind)).arg(test->id));
+                co_return kExitFailed;
+            }
+        } else {
+            lan = co_await store.allEntries(500);
+            internet = co_await store.internetEntries();
+            if (lan.isEmpty() && internet.isEmpty()) {
+                printLine(QStringLiteral("No results to export yet."));
+                co_return kExitOk;
+            }
         }
         QString directory;
         if (out) {
@@ -57,8 +72,13 @@ QCoro::Task<int> exportCommand(QStringList args)
                                       "name one with --out DIR"));
             co_return kExitFailed;
         }
-        const QString path =
-            co_await writeCsv(directory, csvFileName(QDateTime::currentDateTimeUtc()), toCsv(lan, internet));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QString path;
+        if (document) {
+            path = co_await writeCsv(directory, testJsonFileName(*test, now), storedTestText(*document));
+        } else {
+            path = co_await writeCsv(directory, csvFileName(now), toCsv(lan, internet));
+        }
         printLine(path);
         co_return kExitOk;
     } catch (const Error &e) {

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/errors.h"
+#include "history/history_export.h"
 #include "history/history_store.h"
 #include "services/app_services.h"
 
@@ -53,18 +54,46 @@ QString internetLine(const InternetHistoryEntry &e)
 QCoro::Task<int> historyCommand(QStringList args)
 {
     bool json = false;
-    for (const QString &arg : args) {
+    std::optional<QString> samplesOf;
+    const QString usage = QStringLiteral("usage: norvalin history [--json] [--samples [lan:|internet:]ID]");
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
         if (arg == QStringLiteral("--json")) {
             json = true;
+        } else if (arg == QStringLiteral("--samples") && i + 1 < args.size() && !samplesOf) {
+            samplesOf = args[++i];
         } else {
             printError(QStringLiteral("norvalin history: unknown argument '%1'").arg(arg));
-            printError(QStringLiteral("usage: norvalin history [--json]"));
+            printError(usage);
             co_return kExitUsage;
         }
     }
 
     AppServices services; // closes the history store at the end
     HistoryStore &store = *services.history();
+    if (samplesOf) {
+        const std::optional<StoredTestId> test = parseStoredTestId(*samplesOf);
+        if (!test || !json) {
+            printError(test ? QStringLiteral("norvalin history: --samples is written as JSON; add --json")
+                            : QStringLiteral("norvalin history: not a stored test: '%1'").arg(*samplesOf));
+            printError(usage);
+            co_return kExitUsage;
+        }
+        try {
+            const std::optional<nlohmann::ordered_json> document = co_await storedTestJson(store, *test);
+            if (!document) {
+                printError(QStringLiteral("norvalin history: no %1 result with id %2")
+                               .arg(resultKindName(test->kind))
+                               .arg(test->id));
+                co_return kExitFailed;
+            }
+            printJson(*document);
+            co_return kExitOk;
+        } catch (const Error &e) {
+            printError(QStringLiteral("norvalin: cannot read the history: %1").arg(e.message()));
+            co_return kExitFailed;
+        }
+    }
     QList<PeerSummary> peers;
     QList<InternetHistoryEntry> internet;
     try {

@@ -45,17 +45,7 @@ nlohmann::ordered_json resultJson(const InternetController &c)
     out["upload_mbps"] = r.uploadMbps;
     out["ping_ms"] = r.pingMs;
     out["jitter_ms"] = orNull(r.jitterMs);
-    out["latency_under_load"] = {
-        {"idle_ms", orNull(lul.idle)},
-        {"download_ms", orNull(lul.download)},
-        {"upload_ms", orNull(lul.upload)},
-        {"loaded_phase", lul.loadedPhase ? nlohmann::ordered_json(loadPhaseName(*lul.loadedPhase).toStdString())
-                                         : nlohmann::ordered_json(nullptr)},
-    };
-    out["bloat_ms"] = orNull(lul.bloat);
-    out["grade"] = lul.grade ? nlohmann::ordered_json(gradeLetter(*lul.grade).toStdString()) : nlohmann::ordered_json(nullptr);
-    const auto rpm = lul.responsivenessRpm();
-    out["responsiveness_rpm"] = rpm ? nlohmann::ordered_json(*rpm) : nlohmann::ordered_json(nullptr);
+    addLatencyUnderLoadJson(out, lul);
     const auto &trace = c.trace();
     out["location"] = trace ? orNull(trace->colo) : nlohmann::ordered_json(nullptr);
     out["public_ip"] = trace ? orNull(trace->ip) : nlohmann::ordered_json(nullptr);
@@ -76,6 +66,7 @@ nlohmann::ordered_json resultJson(const InternetController &c)
     out["network_type"] = c.networkType().toStdString();
     out["processor_limited"] = {{"this_device", r.processorLimited}};
     out["processor_note"] = orNull(processorNoteOf(r));
+    out["samples"] = speedSeriesToJson(r.series);
     return out;
 }
 
@@ -107,6 +98,7 @@ void printResult(const InternetController &c)
         printLine(bottleneckEvidence(*a));
     }
     if (const auto note = processorNoteOf(r)) printLine(*note);
+    printRateChart(r.series);
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "client/client_controller.h"
+#include "core/latency_under_load.h"
 #include "platform/termination_signals.h"
 #include "protocol/host_port.h"
 #include "server/norvalin_server.h"
 #include "services/app_services.h"
 
+#include <QCoreApplication>
 #include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {
@@ -23,6 +25,25 @@ struct Target {
 QString usageText() { return QStringLiteral("usage: norvalin test [HOST[:PORT]] [--json]"); }
 
 constexpr auto kBrowseTime = std::chrono::seconds(3);
+
+QString ms(const std::optional<double> &value)
+{
+    return value ? QCoreApplication::translate("cli", "%1 ms").arg(*value, 0, 'f', 1) : QStringLiteral("–");
+}
+
+void printLatencyUnderLoad(const LatencyUnderLoadSummary &lul)
+{
+    printLine(QCoreApplication::translate("cli", "Loaded    idle %1, download %2, upload %3")
+                  .arg(ms(lul.idle), ms(lul.download), ms(lul.upload)));
+    if (lul.grade) {
+        printLine(QCoreApplication::translate("cli", "Bloat     %1  grade %2").arg(ms(lul.bloat), gradeLetter(*lul.grade)));
+    } else {
+        printLine(QCoreApplication::translate("cli", "Bloat     %1").arg(ms(lul.bloat)));
+    }
+    if (const auto rpm = lul.responsivenessRpm()) {
+        printLine(QCoreApplication::translate("cli", "Responsiveness  %1 round trips per minute under load").arg(*rpm));
+    }
+}
 
 } // namespace
 
@@ -131,13 +152,17 @@ QCoro::Task<int> testCommand(QStringList args)
                                     {"peer", final.processorLimits.peer}};
         const QString note = processorNote(final.processorLimits);
         out["processor_note"] = note.isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(note.toStdString());
+        addLatencyUnderLoadJson(out, final.latencyUnderLoad.value_or(LatencyUnderLoadSummary{}));
+        out["samples"] = speedSeriesToJson(final.series);
         printJson(out);
     } else {
         printLine(QStringLiteral("Download  %1 Mbit/s").arg(final.downloadMbps, 0, 'f', 1));
         printLine(QStringLiteral("Upload    %1 Mbit/s").arg(final.uploadMbps, 0, 'f', 1));
         printLine(QStringLiteral("Ping      %1 ms").arg(final.pingMs, 0, 'f', 2));
         printLine(QStringLiteral("Jitter    %1 ms").arg(final.jitterMs, 0, 'f', 2));
+        printLatencyUnderLoad(final.latencyUnderLoad.value_or(LatencyUnderLoadSummary{}));
         if (const QString note = processorNote(final.processorLimits); !note.isEmpty()) printLine(note);
+        printRateChart(final.series);
     }
     co_return outcome.stored ? kExitOk : kExitFailed;
 }

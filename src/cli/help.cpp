@@ -30,8 +30,10 @@ const std::vector<CommandHelp> &helpTable()
          QStringLiteral("Measures latency, download and upload against a LAN test server, stores the\n"
                         "result and posts it to the server. Without HOST it uses the only server found\n"
                         "over mDNS. PORT defaults to 52520. A result that cannot be stored is still\n"
-                        "shown, and the exit status is 1.\n"
-                        "  --json  the result (or the error and the failed phase) as one JSON object")},
+                        "shown, and the exit status is 1. On a terminal it ends with a chart of the\n"
+                        "rate over time.\n"
+                        "  --json  the result (or the error and the failed phase) as one JSON object;\n"
+                        "          \"samples\" holds the rate and latency series of the run")},
         {QStringLiteral("internet"),
          {QStringLiteral("internet [--json] [--agree] [--service URL] [--ca-file PEM]")},
          QStringLiteral("measure the internet connection (after the agreement)"),
@@ -108,15 +110,18 @@ const std::vector<CommandHelp> &helpTable()
                         "  network-name --clear [NETWORK_ID]\n"
                         "                        removes a network's name")},
         {QStringLiteral("history"),
-         {QStringLiteral("history [--json]")},
+         {QStringLiteral("history [--json] [--samples [lan:|internet:]ID]")},
          QStringLiteral("stored results"),
          QStringLiteral("Shows the stored results, summarised per peer.\n"
-                        "  --json  the stored results as JSON")},
+                        "  --json        the stored results as JSON\n"
+                        "  --samples ID  with --json: one stored test with its series (a bare ID is a\n"
+                        "                LAN result's id)")},
         {QStringLiteral("export"),
-         {QStringLiteral("export [--out DIR]")},
+         {QStringLiteral("export [--out DIR] [--test [lan:|internet:]ID]")},
          QStringLiteral("write the history as a CSV file"),
          QStringLiteral("Writes the stored results as a CSV file and prints its path.\n"
-                        "  --out DIR  the directory to write to (default: the documents or home directory)")},
+                        "  --out DIR  the directory to write to (default: the documents or home directory)\n"
+                        "  --test ID  one stored test with its series as a JSON file instead")},
     };
     return table;
 }

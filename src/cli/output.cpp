@@ -1,5 +1,7 @@
 #include "cli/output.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,6 +79,82 @@ QString liveTestLine(SpeedPhase phase, double fraction, double pingMs, double do
         .arg(figure, 14)
         .arg(ping, bar)
         .arg(int(fraction * 100), 3);
+}
+
+} // namespace norvalin::cli
+
+namespace norvalin::cli {
+
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+// The mean rate of each of `columns` equal slices of [from, to), from the points whose step
+// is centred inside each slice; a slice without a point is not finite.
+QList<double> columnRates(const RateSeries &series, qint64 from, qint64 to, int columns)
+{
+    QList<double> sum(columns, 0.0);
+    QList<int> count(columns, 0);
+    const double span = double(std::max<qint64>(to - from, 1));
+    qint64 before = series.start.count();
+    for (const RatePoint &p : series.points) {
+        const double middle = (double(before) + double(p.at.count())) / 2.0;
+        const int c = std::clamp(int(std::floor((middle - double(from)) / span * columns)), 0, columns - 1);
+        sum[c] += p.mbps;
+        ++count[c];
+        before = p.at.count();
+    }
+    QList<double> out(columns, std::nan(""));
+    for (int c = 0; c < columns; ++c) {
+        if (count[c] > 0) out[c] = sum[c] / count[c];
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList rateChartLines(const SpeedSeries &series, int width, int height)
+{
+    if (series.download.isEmpty() && series.upload.isEmpty()) {
+        return {};
+    }
+    width = std::max(width, 10);
+    height = std::max(height, 2);
+    const qint64 from = series.download.isEmpty() ? series.upload.start.count() : series.download.start.count();
+    const qint64 to = std::max(series.download.end(), series.upload.end()).count();
+    const double peak = std::max(series.download.peakMbps(), series.upload.peakMbps());
+    const double top = peak > 0 ? peak : 1.0;
+    QList<QString> rows(height, QString(width, QLatin1Char(' ')));
+    auto plot = [&](const RateSeries &rate, QChar mark) {
+        const QList<double> values = columnRates(rate, from, to, width);
+        for (int c = 0; c < width; ++c) {
+            if (!std::isfinite(values[c])) continue;
+            // Row 0 is the top; a rate above zero fills at least the bottom row.
+            const int filled = std::clamp(int(std::ceil(values[c] / top * height)), values[c] > 0 ? 1 : 0, height);
+            for (int r = height - filled; r < height; ++r) rows[r][c] = mark;
+        }
+    };
+    plot(series.download, QLatin1Char('D'));
+    plot(series.upload, QLatin1Char('U'));
+    const double seconds = double(to - from) / 1000.0;
+    QStringList lines;
+    lines << QCoreApplication::translate("cli", "Rate over time (D download, U upload), top %1 Mbit/s")
+                 .arg(top, 0, 'f', 1);
+    for (const QString &row : rows) lines << QStringLiteral("|") + row;
+    lines << QStringLiteral("+") + QString(width, QLatin1Char('-'));
+    const QString start = QStringLiteral("0 s");
+    const QString end = QCoreApplication::translate("cli", "%1 s").arg(seconds, 0, 'f', 1);
+    lines << QStringLiteral(" ") + start + QString(std::max(1, width - int(start.size() + end.size())), QLatin1Char(' ')) + end;
+    return lines;
+}
+
+void printRateChart(const SpeedSeries &series)
+{
+    if (!stdoutIsTerminal()) return;
+    const QStringList lines = rateChartLines(series);
+    if (lines.isEmpty()) return;
+    printLine(QString());
+    for (const QString &line : lines) printLine(line);
 }
 
 } // namespace norvalin::cli

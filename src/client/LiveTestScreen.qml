@@ -106,6 +106,16 @@ ScreenPage {
                 color: NorvalinTheme.primary
             }
         }
+        SpeedPlot {
+            objectName: "livePlot"
+            visible: page.client.series.hasRate && Layout.preferredHeight >= 60
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(110, page.height - 450)
+            kind: SpeedPlot.Rate
+            series: page.client.series
+            Accessible.role: Accessible.Graphic
+            Accessible.name: accessibleText
+        }
         NvButton {
             objectName: "cancelButton"
             Layout.fillWidth: true

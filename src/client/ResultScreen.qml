@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Norvalin
 
-// The finished LAN test: verdict, the peer and both links, the four figures.
+// The finished LAN test: verdict, the peer and both links, the four figures, the latency
+// under load and the plots of how the test went.
 ScreenPage {
     id: page
     title: "Result"
@@ -111,6 +112,48 @@ ScreenPage {
                 StatTile { label: "Upload"; text: page.client.tileText(page.client.resultUpload, "Mbps") }
                 StatTile { label: "Ping"; text: page.client.tileText(page.client.resultPing, "ms") }
                 StatTile { label: "Jitter"; text: page.client.tileText(page.client.resultJitter, "ms") }
+            }
+            ColumnLayout {
+                objectName: "latencyUnderLoad"
+                visible: page.client.latencyLine.length > 0
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    objectName: "bloatLine"
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: page.client.bloatLine
+                    font.pixelSize: NorvalinTheme.fontPx(15)
+                    font.weight: Font.DemiBold
+                    color: page.client.gradeLetter.length > 0 ? NorvalinTheme.gradeColor(page.client.gradeLetter)
+                                                               : NorvalinTheme.onSurface
+                }
+                Label {
+                    objectName: "latencyLine"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: page.client.latencyLine
+                    font.pixelSize: NorvalinTheme.fontPx(13)
+                    color: NorvalinTheme.muted
+                }
+                Label {
+                    objectName: "responsivenessLine"
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: page.client.responsivenessLine
+                    font.pixelSize: NorvalinTheme.fontPx(13)
+                    color: NorvalinTheme.muted
+                }
+            }
+            SpeedPlots {
+                objectName: "resultPlots"
+                Layout.fillWidth: true
+                series: page.client.series
             }
             Label {
                 objectName: "processorNote"

@@ -155,6 +155,7 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
             m_upload = report.uploadMbps;
             m_progress = report.fraction;
             m_reportPhase = report.phase;
+            m_series = report.series;
             Q_EMIT progressed(report);
             if (!current()) break; // a listener cancelled or dropped the run
             if (report.phase == TestPhase::done) {
@@ -276,6 +277,7 @@ void ClientController::clearRun(Phase phase)
     m_download = m_upload = m_progress = 0;
     m_reportPhase = TestPhase::ping;
     m_finalReport.reset();
+    m_series = {};
     m_errorMessage.reset();
     m_serverIdentity.reset();
     m_sameHost = false;

@@ -79,6 +79,8 @@ public:
     // The phase of the latest report of the running test.
     TestPhase reportPhase() const { return m_reportPhase; }
     const std::optional<TestProgress> &finalReport() const { return m_finalReport; }
+    // How the running or last test went so far (empty before the first report).
+    const SpeedSeries &series() const { return m_series; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const std::optional<ServerIdentity> &serverIdentity() const { return m_serverIdentity; }
     const LinkInfo &ownLink() const { return m_ownLink; }
@@ -116,6 +118,7 @@ private:
     double m_progress = 0;
     TestPhase m_reportPhase = TestPhase::ping;
     std::optional<TestProgress> m_finalReport;
+    SpeedSeries m_series;
     std::optional<QString> m_errorMessage;
     std::optional<ServerIdentity> m_serverIdentity;
     LinkInfo m_ownLink;

@@ -2,6 +2,7 @@
 
 #include "core/detached.h"
 #include "core/friendly_errors.h"
+#include "core/latency_wording.h"
 #include "client/discovery_screen.h"
 #include "client/live_test_screen.h"
 #include "client/result_screen.h"
@@ -136,6 +137,28 @@ QString ClientScreenState::processorNote() const
 {
     return hasReport() ? norvalin::processorNote(m_controller->finalReport()->processorLimits) : QString();
 }
+SpeedSeriesView ClientScreenState::series() const
+{
+    return m_controller ? SpeedSeriesView(m_controller->series()) : SpeedSeriesView();
+}
+
+namespace {
+LatencyUnderLoadSummary latencyOf(const ClientController *controller)
+{
+    if (!controller || !controller->finalReport()) return {};
+    return controller->finalReport()->latencyUnderLoad.value_or(LatencyUnderLoadSummary{});
+}
+} // namespace
+
+QString ClientScreenState::latencyLine() const { return latencyMediansLine(latencyOf(m_controller)); }
+QString ClientScreenState::bloatLine() const { return latencyBloatLine(latencyOf(m_controller)); }
+QString ClientScreenState::gradeLetter() const
+{
+    const auto grade = latencyOf(m_controller).grade;
+    return grade ? norvalin::gradeLetter(*grade) : QString();
+}
+QString ClientScreenState::responsivenessLine() const { return roundTripsLine(latencyOf(m_controller)); }
+
 bool ClientScreenState::hasServer() const { return m_controller && m_controller->serverIdentity(); }
 QString ClientScreenState::serverName() const { return hasServer() ? m_controller->serverIdentity()->name : QString(); }
 

@@ -5,6 +5,7 @@
 #include "client/client_controller.h"
 #include "measure/speed_phase.h"
 #include "core/link_chip.h"
+#include "core/speed_plot.h"
 #include "core/synced_list_model.h"
 
 #include <QAbstractListModel>
@@ -66,6 +67,8 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(QString figureText READ figureText NOTIFY changed)
     Q_PROPERTY(QString failedDuring READ failedDuring NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // How the test went so far, and at its end.
+    Q_PROPERTY(norvalin::SpeedSeriesView series READ series NOTIFY changed)
     // The result.
     Q_PROPERTY(bool hasReport READ hasReport NOTIFY changed)
     Q_PROPERTY(double resultDownload READ resultDownload NOTIFY changed)
@@ -77,6 +80,11 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(QString sameHostNote READ sameHostNote CONSTANT)
     // Empty unless a processor at either end may have set the figures.
     Q_PROPERTY(QString processorNote READ processorNote NOTIFY changed)
+    // The LAN's latency under load (see result_screen.h); empty when not measured.
+    Q_PROPERTY(QString latencyLine READ latencyLine NOTIFY changed)
+    Q_PROPERTY(QString bloatLine READ bloatLine NOTIFY changed)
+    Q_PROPERTY(QString gradeLetter READ gradeLetter NOTIFY changed)
+    Q_PROPERTY(QString responsivenessLine READ responsivenessLine NOTIFY changed)
     Q_PROPERTY(bool hasServer READ hasServer NOTIFY changed)
     Q_PROPERTY(QString serverName READ serverName NOTIFY changed)
     Q_PROPERTY(QString peerLine READ peerLine NOTIFY changed)
@@ -117,6 +125,11 @@ public:
     bool sameHost() const;
     QString sameHostNote() const;
     QString processorNote() const;
+    SpeedSeriesView series() const;
+    QString latencyLine() const;
+    QString bloatLine() const;
+    QString gradeLetter() const;
+    QString responsivenessLine() const;
     bool hasServer() const;
     QString serverName() const;
     QString peerLine() const;

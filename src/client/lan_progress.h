@@ -1,5 +1,6 @@
 #pragma once
 // The progress records of a LAN speed test run.
+#include "core/speed_series.h"
 #include "measure/processor_load.h"
 #include "measure/speed_phase.h"
 
@@ -22,6 +23,11 @@ struct TestProgress {
     std::exception_ptr failure;            // only in an error report: the failure, to word it by its codes
     std::optional<TestPhase> failedPhase;  // only in an error report
     ProcessorLimits processorLimits;       // only in a done report: who limited either phase
+    // The run so far: each phase's rate step by step and every latency probe (idle, and
+    // under each direction's load); the done report's covers the whole run.
+    SpeedSeries series;
+    // Only in a done report: the latency probes' medians, bloat and grade.
+    std::optional<LatencyUnderLoadSummary> latencyUnderLoad;
 };
 
 } // namespace norvalin

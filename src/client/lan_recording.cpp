@@ -9,9 +9,11 @@ namespace norvalin {
 
 QCoro::Task<void> recordLanRun(HistoryStore &store, const TestProgress &done, const LanRunContext &context)
 {
+    LanResultExtras extras = context.extras;
+    extras.series = done.series;
     return store.insert(QStringLiteral("sent"), context.peerName, QStringLiteral("app"), QStringLiteral("client"),
                         context.network.type, context.network.id, done.downloadMbps, done.uploadMbps, done.pingMs,
-                        done.jitterMs, context.extras);
+                        done.jitterMs, extras);
 }
 
 QCoro::Task<bool> runsOnThisDevice(std::optional<QString> host, OwnAddressLookup ownAddresses, QString who)

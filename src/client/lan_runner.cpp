@@ -1,10 +1,12 @@
 #include "client/lan_runner.h"
 
 #include "core/errors.h"
+#include "core/latency_under_load.h"
 #include "protocol/measurement.h"
 #include "platform/http_client.h"
 
 #include <QUrl>
+#include <qcoro/qcorotimer.h>
 
 namespace norvalin {
 
@@ -20,6 +22,43 @@ TestProgress pingReport(const PingStats &ping, double fraction)
     p.jitterMs = ping.jitterMs();
     p.fraction = fraction;
     return p;
+}
+
+// One latency probe under load: a GET of api/empty on the probe's own connection, timed to
+// the last byte of its reply; a failure or a refusal is no sample.
+QCoro::Task<std::optional<std::chrono::microseconds>> probeEmpty(std::shared_ptr<HttpClient> client, QUrl url,
+                                                                 std::chrono::milliseconds limit)
+{
+    std::optional<std::chrono::microseconds> took;
+    try {
+        const auto started = Clock::now();
+        const HttpResponse reply = co_await client->get(url, limit);
+        if (reply.status == 200) {
+            took = std::chrono::duration_cast<std::chrono::microseconds>(reply.completedAt - started);
+        }
+    } catch (...) {
+        took.reset();
+    }
+    co_return took;
+}
+
+// Closes the probe client however the run ends; a probe still in flight then fails.
+struct ProbeClientCloser {
+    std::shared_ptr<HttpClient> client;
+    ~ProbeClientCloser() { client->close(); }
+};
+
+// Ends the probes' loops before the run's last report: the connection closes (a probe in
+// flight fails) and a loop that sleeps ends at its next check, within a pause. A command
+// that exits after the report leaves nothing running.
+QCoro::Task<void> settleProbes(std::shared_ptr<RunState> state, std::shared_ptr<HttpClient> client)
+{
+    using namespace std::chrono_literals;
+    client->close();
+    const auto until = Clock::now() + LatencySampler::kPause + 200ms;
+    while (state->activeTasks > 0 && Clock::now() < until) {
+        co_await QCoro::sleepFor(20ms);
+    }
 }
 
 TestProgress throughputReport(TestPhase phase, const RunState &state, double download, double upload, double fraction)
@@ -50,12 +89,22 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     std::exception_ptr failure;
     double downloadResult = 0.0;
     double uploadResult = 0.0;
+    // The idle probes' connection stays open for the probes under load, which the server
+    // answers whatever else it is doing.
+    const QUrl emptyUrl(baseUrl + QStringLiteral("/api/empty"));
+    const auto probeClient = std::make_shared<HttpClient>();
+    ProbeClientCloser closer{probeClient};
+    LatencySampler sampler(
+        [probeClient, emptyUrl, limit = settings.stallTimeout] { return probeEmpty(probeClient, emptyUrl, limit); },
+        LatencySampler::kPause, std::shared_ptr<int>(state, &state->activeTasks));
+    settings.origin = sampler.origin();
+    SpeedSeries series;
 
     try {
         // Latency: one warm-up probe opens the connection the recorded probes reuse.
         {
-            HttpClient client;
-            const QUrl url(baseUrl + QStringLiteral("/api/empty"));
+            HttpClient &client = *probeClient;
+            const QUrl &url = emptyUrl;
             for (int i = 0; i <= pingCount && !state->cancelled; ++i) {
                 const auto started = Clock::now();
                 const HttpResponse reply = co_await client.get(url, settings.stallTimeout);
@@ -68,7 +117,10 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
                     continue;
                 }
                 state->ping.samples.push_back(double(micros.count()) / 1000.0);
+                sampler.record(micros, LoadPhase::idle);
                 last = pingReport(state->ping, runFraction(TestPhase::ping, double(i) / pingCount));
+                series.latency = sampler.samples();
+                last.series = series;
                 co_yield last;
             }
         }
@@ -77,6 +129,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
         }
 
         current = TestPhase::download;
+        sampler.startPhase(LoadPhase::download);
         {
             auto phase = throughputPhase(settings, downloadTraffic, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
@@ -85,14 +138,19 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
                 last = throughputReport(TestPhase::download, *state, sample.mbps, 0.0,
                                         runFraction(TestPhase::download, sample.fraction));
                 downloadResult = sample.mbps;
+                series.download = sample.series;
+                series.latency = sampler.samples();
+                last.series = series;
                 co_yield last;
             }
         }
+        sampler.stopPhase();
         if (state->cancelled) {
             co_return;
         }
 
         current = TestPhase::upload;
+        sampler.startPhase(LoadPhase::upload);
         {
             auto phase = throughputPhase(settings, uploadTraffic, state, false, downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
@@ -101,12 +159,19 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
                 last = throughputReport(TestPhase::upload, *state, downloadResult, sample.mbps,
                                         runFraction(TestPhase::upload, sample.fraction));
                 uploadResult = sample.mbps;
+                series.upload = sample.series;
+                series.latency = sampler.samples();
+                last.series = series;
                 co_yield last;
             }
         }
+        sampler.stopPhase();
     } catch (...) {
         failure = std::current_exception();
     }
+    sampler.dispose();
+    series.latency = sampler.samples();
+    co_await settleProbes(state, probeClient);
 
     if (failure) {
         TestProgress error = last;
@@ -131,6 +196,8 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     done.fraction = runFraction(TestPhase::done, 1.0);
     limits.peer = processorLimited(*downloadPeerLoads, 1) || processorLimited(*uploadPeerLoads, 1);
     done.processorLimits = limits;
+    done.series = series;
+    done.latencyUnderLoad = sampler.summary();
     co_yield done;
 }
 

@@ -107,6 +107,17 @@ ScreenPage {
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
+                            ToolButton {
+                                objectName: "openInternetButton"
+                                icon.source: "qrc:/assets/icons/insights.svg"
+                                icon.color: NorvalinTheme.onSurface
+                                focusPolicy: Qt.StrongFocus
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("How the newest internet test went")
+                                Accessible.name: qsTr("How the newest internet test went")
+                                onClicked: page.history.openEntry("internet", page.history.internetEntryId,
+                                                                  qsTr("Internet · %1").arg(page.history.internetHeadline))
+                            }
                             Label {
                                 objectName: "internetGrade"
                                 visible: text.length > 0
@@ -190,6 +201,82 @@ ScreenPage {
             history: page.history
         }
         // qmllint enable unqualified
+    }
+
+    Connections {
+        target: page.history
+        function onEntryOpened() { entryDialog.open() }
+    }
+
+    // One stored test opened: how it went, as its result page drew it.
+    NvDialog {
+        id: entryDialog
+        objectName: "entryDialog"
+        parent: Overlay.overlay
+        modal: true
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? Math.round((parent.height - height) / 2) : 0
+        width: Math.min(parent ? parent.width - 24 : 600, 640)
+        height: Math.min(implicitHeight, parent ? parent.height - 40 : 600)
+        padding: 18
+        title: page.history.openedTitle
+        standardButtons: Dialog.Close
+        Material.theme: Material.Dark
+        Material.background: NorvalinTheme.surface
+        Material.accent: NorvalinTheme.primary
+        Overlay.modal: Rectangle { color: Qt.rgba(0.01, 0.02, 0.05, 0.72) }
+        background: Rectangle {
+            color: NorvalinTheme.surface
+            radius: 8
+            border.width: 1
+            border.color: NorvalinTheme.outline
+        }
+        contentItem: Flickable { // qmllint disable deferred-property-id
+            clip: true
+            contentHeight: entryColumn.implicitHeight
+            implicitHeight: entryColumn.implicitHeight
+            ColumnLayout {
+                id: entryColumn
+                width: parent.width
+                spacing: 10
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    running: page.history.openedLoading
+                    visible: running
+                }
+                Label {
+                    objectName: "noSamplesText"
+                    visible: !page.history.openedLoading && page.history.openedSeries.empty
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: qsTr("This test was kept without its course over time; its figures are in the list.")
+                    font.pixelSize: NorvalinTheme.fontPx(14)
+                    color: NorvalinTheme.muted
+                }
+                Label {
+                    objectName: "openedLatency"
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: page.history.openedLatency
+                    font.pixelSize: NorvalinTheme.fontPx(13)
+                    color: NorvalinTheme.onSurface
+                }
+                SpeedPlots {
+                    objectName: "openedPlots"
+                    Layout.fillWidth: true
+                    series: page.history.openedSeries
+                }
+                NvButton {
+                    objectName: "exportTestButton"
+                    visible: !page.history.openedLoading
+                    Layout.fillWidth: true
+                    quiet: true
+                    text: qsTr("Export this test as JSON")
+                    onClicked: page.history.exportOpened()
+                }
+            }
+        }
     }
 
     FootMessage { id: foot; objectName: "footMessage" }

@@ -190,6 +190,7 @@ SurfaceCard {
                     required property string subtitle
                     required property string note
                     required property string latency
+                    required property var entryId
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.bottomMargin: 4
@@ -216,6 +217,16 @@ SurfaceCard {
                         }
                     }
                     Label { text: entryRow.latency; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
+                    ToolButton {
+                        objectName: "openEntryButton"
+                        icon.source: "qrc:/assets/icons/insights.svg"
+                        icon.color: NorvalinTheme.onSurface
+                        focusPolicy: Qt.StrongFocus
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("How this test went")
+                        Accessible.name: qsTr("How the test of %1 went").arg(entryRow.title)
+                        onClicked: card.history.openEntry("lan", entryRow.entryId, card.peerName + " · " + entryRow.title)
+                    }
                 }
             }
         }

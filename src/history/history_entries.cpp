@@ -26,6 +26,7 @@ QString utcTimestamp(const QDateTime &time)
 nlohmann::ordered_json toJson(const HistoryEntry &entry)
 {
     nlohmann::ordered_json j;
+    j["id"] = entry.id;
     j["direction"] = text(entry.direction);
     j["peer_name"] = text(entry.peerName);
     j["peer_kind"] = text(entry.peerKind);
@@ -47,6 +48,7 @@ nlohmann::ordered_json toJson(const HistoryEntry &entry)
 nlohmann::ordered_json toJson(const InternetHistoryEntry &entry)
 {
     nlohmann::ordered_json j;
+    j["id"] = entry.id;
     j["dl_mbps"] = entry.dlMbps;
     j["ul_mbps"] = entry.ulMbps;
     j["ping_ms"] = entry.pingMs;

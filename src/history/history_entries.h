@@ -13,6 +13,7 @@ namespace norvalin {
 
 // One LAN result as this device saw it, joined with its network's label.
 struct HistoryEntry {
+    qint64 id = 0;     // the row's id, by which its samples are found
     QString direction; // "sent" or "received"
     QString peerName;
     QString peerKind;  // "app" or "browser"
@@ -34,6 +35,7 @@ struct HistoryEntry {
 
 // One internet result, joined with its network's label.
 struct InternetHistoryEntry {
+    qint64 id = 0;
     double dlMbps = 0;
     double ulMbps = 0;
     double pingMs = 0;

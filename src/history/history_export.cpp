@@ -5,6 +5,7 @@
 #include "history/history_store.h"
 #include "platform/clipboard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -91,7 +92,10 @@ QCoro::Task<QString> writeCsv(QString directory, QString name, QString text)
     co_return path;
 }
 
-QCoro::Task<CsvExportResult> deliverCsv(QString text, QDateTime now)
+namespace {
+
+// The file in the export directory, or the clipboard when there is none or writing fails.
+QCoro::Task<CsvExportResult> deliverText(QString text, QString name)
 {
     std::optional<QString> directory;
     try {
@@ -101,7 +105,7 @@ QCoro::Task<CsvExportResult> deliverCsv(QString text, QDateTime now)
     }
     if (directory) {
         try {
-            const QString path = co_await writeCsv(*directory, csvFileName(now), text);
+            const QString path = co_await writeCsv(*directory, name, text);
             co_return CsvExportResult{CsvDelivery::file, path};
         } catch (const std::exception &e) {
             qCWarning(lcHistory).noquote() << "HistoryExport: file write failed:" << e.what();
@@ -109,6 +113,13 @@ QCoro::Task<CsvExportResult> deliverCsv(QString text, QDateTime now)
     }
     setClipboardText(text);
     co_return CsvExportResult{CsvDelivery::clipboard, std::nullopt};
+}
+
+} // namespace
+
+QCoro::Task<CsvExportResult> deliverCsv(QString text, QDateTime now)
+{
+    return deliverText(std::move(text), csvFileName(now));
 }
 
 QCoro::Task<QString> exportHistory(HistoryStore &store, QDateTime now)
@@ -129,6 +140,72 @@ QCoro::Task<QString> exportHistory(HistoryStore &store, QDateTime now)
         qCWarning(lcHistory).noquote() << "HistoryExport: export failed:" << e.what();
     }
     co_return QStringLiteral("Couldn't export history.");
+}
+
+std::optional<StoredTestId> parseStoredTestId(const QString &text)
+{
+    StoredTestId test;
+    QString number = text;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        const auto kind = resultKindFromName(text.left(colon));
+        if (!kind) return std::nullopt;
+        test.kind = *kind;
+        number = text.mid(colon + 1);
+    }
+    bool ok = false;
+    test.id = number.toLongLong(&ok);
+    if (!ok || test.id <= 0 || number.startsWith(QLatin1Char('+'))) return std::nullopt;
+    return test;
+}
+
+QString testJsonFileName(StoredTestId test, const QDateTime &time)
+{
+    return QStringLiteral("norvalin-test-%1-%2-%3.json")
+        .arg(resultKindName(test.kind))
+        .arg(test.id)
+        .arg(time.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>> storedTestJson(HistoryStore &store, StoredTestId test)
+{
+    nlohmann::ordered_json out;
+    out["kind"] = resultKindName(test.kind).toStdString();
+    if (test.kind == ResultKind::lan) {
+        const std::optional<HistoryEntry> entry = co_await store.lanEntry(test.id);
+        if (!entry) co_return std::nullopt;
+        out["result"] = toJson(*entry);
+    } else {
+        const std::optional<InternetHistoryEntry> entry = co_await store.internetEntry(test.id);
+        if (!entry) co_return std::nullopt;
+        out["result"] = toJson(*entry);
+    }
+    const std::optional<SpeedSeries> series = co_await store.series(test.kind, test.id);
+    addLatencyUnderLoadJson(out, LatencyUnderLoad::summarize(series ? series->latency : QList<LatencySample>{}));
+    out["samples"] = series ? speedSeriesToJson(*series) : nlohmann::ordered_json(nullptr);
+    co_return out;
+}
+
+QString storedTestText(const nlohmann::ordered_json &document)
+{
+    return QString::fromStdString(document.dump(2)) + QLatin1Char('\n');
+}
+
+QCoro::Task<QString> exportStoredTest(HistoryStore &store, StoredTestId test, QDateTime now)
+{
+    try {
+        const std::optional<nlohmann::ordered_json> document = co_await storedTestJson(store, test);
+        if (document) {
+            const CsvExportResult result = co_await deliverText(storedTestText(*document), testJsonFileName(test, now));
+            if (result.delivery == CsvDelivery::clipboard) {
+                co_return QCoreApplication::translate("HistoryExport", "Copied this test as JSON to the clipboard.");
+            }
+            co_return QCoreApplication::translate("HistoryExport", "Saved this test to %1").arg(result.path.value_or(QString()));
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcHistory).noquote() << "HistoryExport: test export failed:" << e.what();
+    }
+    co_return QCoreApplication::translate("HistoryExport", "Couldn't export this test.");
 }
 
 } // namespace norvalin

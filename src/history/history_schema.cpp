@@ -69,6 +69,13 @@ const char *const kAddLinkNotes[] = {
     "ALTER TABLE internet_results ADD COLUMN link_note TEXT",
 };
 
+const char *const kCreateSamples =
+    "CREATE TABLE IF NOT EXISTS result_samples ("
+    "kind TEXT NOT NULL CHECK (kind IN ('lan', 'internet')), "
+    "result_id INTEGER NOT NULL, "
+    "series TEXT NOT NULL, "
+    "PRIMARY KEY (kind, result_id))";
+
 void run(SqliteDatabase &db, const char *sql) { db.execute(QString::fromLatin1(sql)); }
 
 // The blocks of version 3 and later are the same for a new and an old database.
@@ -99,6 +106,9 @@ QString fileName() { return QStringLiteral("norvalin_history.db"); }
 QString resultsTable() { return QStringLiteral("results"); }
 QString internetTable() { return QStringLiteral("internet_results"); }
 QString labelsTable() { return QStringLiteral("network_labels"); }
+QString samplesTable() { return QStringLiteral("result_samples"); }
+
+void ensureSamplesTable(SqliteDatabase &db) { run(db, kCreateSamples); }
 
 void create(SqliteDatabase &db)
 {

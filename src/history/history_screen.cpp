@@ -1,5 +1,7 @@
 #include "history/history_screen.h"
 
+#include "core/latency_wording.h"
+
 #include "core/detached.h"
 #include "core/formatting.h"
 #include "core/logging.h"
@@ -118,7 +120,7 @@ int PeerEntriesModel::rowCount(const QModelIndex &parent) const { return parent.
 
 QHash<int, QByteArray> PeerEntriesModel::roleNames() const
 {
-    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {NoteRole, "note"}, {LatencyRole, "latency"}};
+    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {NoteRole, "note"}, {LatencyRole, "latency"}, {EntryIdRole, "entryId"}};
 }
 
 QVariant PeerEntriesModel::data(const QModelIndex &index, int role) const
@@ -130,6 +132,7 @@ QVariant PeerEntriesModel::data(const QModelIndex &index, int role) const
     case SubtitleRole: return entrySubtitle(e, m_now);
     case NoteRole: return e.link.note.value_or(QString()).trimmed();
     case LatencyRole: return QStringLiteral("%1 ms").arg(wholeMs(e.pingMs));
+    case EntryIdRole: return e.id;
     }
     return {};
 }
@@ -275,6 +278,62 @@ QCoro::Task<void> HistoryScreenState::runExport()
     self->m_exporting = false;
     Q_EMIT self->changed();
     Q_EMIT self->message(text, kExportMessageMs);
+}
+
+QString HistoryScreenState::openedLatency() const
+{
+    const LatencyUnderLoadSummary summary = LatencyUnderLoad::summarize(m_openedSeries.series().latency);
+    QStringList lines;
+    for (const QString &line : {latencyBloatLine(summary), latencyMediansLine(summary), roundTripsLine(summary)}) {
+        if (!line.isEmpty()) lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void HistoryScreenState::openEntry(const QString &kind, qint64 id, const QString &title)
+{
+    m_openedKind = resultKindFromName(kind).value_or(ResultKind::lan);
+    m_openedId = id;
+    m_openedTitle = title;
+    m_openedSeries = {};
+    m_openedLoading = true;
+    Q_EMIT openedChanged();
+    Q_EMIT entryOpened();
+    startDetached(loadOpened(), QStringLiteral("HistoryScreenState: opened entry load"));
+}
+
+QCoro::Task<void> HistoryScreenState::loadOpened()
+{
+    QPointer<HistoryScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    const quint64 generation = ++m_openedGeneration;
+    std::optional<SpeedSeries> series;
+    if (store) {
+        try {
+            series = co_await store->series(m_openedKind, m_openedId);
+        } catch (const std::exception &e) {
+            qCWarning(lcHistory).noquote() << "HistoryScreen: series load failed:" << e.what();
+        }
+    }
+    if (!self || generation != self->m_openedGeneration) co_return;
+    self->m_openedSeries = SpeedSeriesView(series.value_or(SpeedSeries{}));
+    self->m_openedLoading = false;
+    Q_EMIT self->openedChanged();
+}
+
+void HistoryScreenState::exportOpened()
+{
+    QPointer<HistoryScreenState> self = this;
+    QPointer<HistoryStore> store = m_store;
+    if (!store || m_openedId <= 0) return;
+    const StoredTestId test{m_openedKind, m_openedId};
+    startDetached(
+        [](QPointer<HistoryScreenState> self, QPointer<HistoryStore> store, StoredTestId test,
+           QDateTime now) -> QCoro::Task<void> {
+            const QString text = co_await exportStoredTest(*store, test, now);
+            if (self) Q_EMIT self->message(text, kExportMessageMs);
+        }(self, store, test, clock()),
+        QStringLiteral("HistoryScreenState: test export"));
 }
 
 } // namespace norvalin

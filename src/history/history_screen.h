@@ -4,6 +4,7 @@
 // export from the bar. The lists follow the store: a stored result shows up without a
 // reload.
 #include "core/link_chip.h"
+#include "core/speed_plot.h"
 #include "core/synced_list_model.h"
 #include "history/history_entries.h"
 #include "history/history_store.h"
@@ -84,7 +85,7 @@ class PeerEntriesModel : public QAbstractListModel {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, NoteRole, LatencyRole };
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, NoteRole, LatencyRole, EntryIdRole };
 
     explicit PeerEntriesModel(QString peerName, QObject *parent = nullptr);
 
@@ -136,6 +137,14 @@ class HistoryScreenState : public QObject {
     Q_PROPERTY(QString internetDetails READ internetDetails NOTIFY changed)
     Q_PROPERTY(QString internetGrade READ internetGrade NOTIFY changed)
     Q_PROPERTY(norvalin::InternetTrend internetTrend READ internetTrend NOTIFY changed)
+    // The row of the newest internet result, to open.
+    Q_PROPERTY(qint64 internetEntryId READ internetEntryId NOTIFY changed)
+    // The entry opened with openEntry: its title, whether it is still loading, how the test
+    // went (empty for a row kept without its series) and its latency under load.
+    Q_PROPERTY(QString openedTitle READ openedTitle NOTIFY openedChanged)
+    Q_PROPERTY(bool openedLoading READ openedLoading NOTIFY openedChanged)
+    Q_PROPERTY(norvalin::SpeedSeriesView openedSeries READ openedSeries NOTIFY openedChanged)
+    Q_PROPERTY(QString openedLatency READ openedLatency NOTIFY openedChanged)
 
 public:
     static constexpr int kRefreshMessageMs = 4000;
@@ -157,12 +166,23 @@ public:
     QString internetDetails() const;
     QString internetGrade() const;
     InternetTrend internetTrend() const;
+    qint64 internetEntryId() const { return m_internet.isEmpty() ? 0 : m_internet.first().id; }
+    QString openedTitle() const { return m_openedTitle; }
+    bool openedLoading() const { return m_openedLoading; }
+    SpeedSeriesView openedSeries() const { return m_openedSeries; }
+    QString openedLatency() const;
 
     // A pull on the list: on failure the list stays and a message says so.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void exportCsv();
     // The tests with that peer, loaded at the first call for it.
     Q_INVOKABLE norvalin::PeerEntriesModel *entriesOf(const QString &peerName);
+    // Opens one stored test ("lan" or "internet" and its row's id) under a title, and loads
+    // how it went; exportOpened writes it as a JSON file (or to the clipboard).
+    Q_INVOKABLE void openEntry(const QString &kind, qint64 id, const QString &title);
+    Q_INVOKABLE void exportOpened();
+
+    QCoro::Task<void> loadOpened();
 
     QCoro::Task<void> load(bool pull);
     QCoro::Task<void> runExport();
@@ -175,6 +195,9 @@ Q_SIGNALS:
     void changed();
     // A short message at the foot of the page, shown for durationMs.
     void message(const QString &text, int durationMs);
+    void openedChanged();
+    // openEntry was called: the page shows the entry.
+    void entryOpened();
 
 private:
     QCoro::Task<void> loadEntries(QPointer<PeerEntriesModel> model);
@@ -188,6 +211,12 @@ private:
     bool m_loaded = false;
     bool m_exporting = false;
     quint64 m_generation = 0;
+    ResultKind m_openedKind = ResultKind::lan;
+    qint64 m_openedId = 0;
+    QString m_openedTitle;
+    bool m_openedLoading = false;
+    SpeedSeriesView m_openedSeries;
+    quint64 m_openedGeneration = 0;
 };
 
 } // namespace norvalin

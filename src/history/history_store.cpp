@@ -28,6 +28,7 @@ QString text(const SqlRow &row, const char *name) { return row.text(col(name)).v
 HistoryEntry lanEntryFromRow(const SqlRow &row)
 {
     HistoryEntry e;
+    e.id = row.integer(col("id")).value_or(0);
     e.direction = text(row, "direction");
     e.peerName = text(row, "peer_name");
     e.peerKind = text(row, "peer_kind");
@@ -49,6 +50,7 @@ HistoryEntry lanEntryFromRow(const SqlRow &row)
 InternetHistoryEntry internetEntryFromRow(const SqlRow &row)
 {
     InternetHistoryEntry e;
+    e.id = row.integer(col("id")).value_or(0);
     e.dlMbps = number(row, "dl_mbps");
     e.ulMbps = number(row, "ul_mbps");
     e.pingMs = number(row, "ping_ms");
@@ -75,20 +77,33 @@ QString labelledSelect(const QString &table, const QString &where)
         .arg(table, where);
 }
 
-// Stores one row and then keeps the newest 500 of its table. Both happen in one
-// transaction, so a crash between them cannot leave a 501st row; the pruning has its
-// own savepoint, so that its failure still keeps the new row and is then reported.
-void insertAndPrune(SqliteDatabase &db, const QString &table, const SqlColumns &row)
+// Stores one row, with its series when given, and then keeps the newest 500 of its table
+// and the series of those alone. All of it happens in one transaction, so a crash between
+// the steps cannot leave a 501st row; the pruning has its own savepoint, so that its
+// failure still keeps the new row and is then reported.
+void insertAndPrune(SqliteDatabase &db, const QString &table, ResultKind kind, const SqlColumns &row,
+                    const std::optional<SpeedSeries> &series)
 {
     std::exception_ptr pruneFailure;
+    const QString kindName = resultKindName(kind);
     db.transaction([&] {
-        db.insert(table, row);
+        const qint64 id = db.insert(table, row);
+        if (series && !series->isEmpty()) {
+            db.insert(history_schema::samplesTable(),
+                      {{col("kind"), kindName},
+                       {col("result_id"), id},
+                       {col("series"), QString::fromStdString(speedSeriesToJson(*series).dump())}},
+                      SqliteDatabase::OnConflict::Replace);
+        }
         try {
             db.savepoint([&] {
                 // table is one of our own table names.
                 db.execute(QStringLiteral("DELETE FROM %1 WHERE id NOT IN (SELECT id FROM %1 ORDER BY id DESC LIMIT ?)")
                                .arg(table),
                            {qint64(history_schema::kMaxRowsPerTable)});
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE kind = ? AND result_id NOT IN (SELECT id FROM %2)")
+                               .arg(history_schema::samplesTable(), table),
+                           {kindName});
             });
         } catch (...) {
             if (!db.inTransaction()) {
@@ -103,6 +118,19 @@ void insertAndPrune(SqliteDatabase &db, const QString &table, const SqlColumns &
 }
 
 } // namespace
+
+QString resultKindName(ResultKind kind)
+{
+    return kind == ResultKind::lan ? QStringLiteral("lan") : QStringLiteral("internet");
+}
+
+std::optional<ResultKind> resultKindFromName(const QString &name)
+{
+    for (ResultKind kind : {ResultKind::lan, ResultKind::internet}) {
+        if (resultKindName(kind) == name) return kind;
+    }
+    return std::nullopt;
+}
 
 HistoryStore::HistoryStore(QObject *parent)
     : QObject(parent)
@@ -139,7 +167,9 @@ SqliteDatabase &HistoryStore::open()
     if (!QDir().mkpath(dir)) {
         throw Error::generic(QStringLiteral("cannot create the directory %1 for the history database").arg(dir));
     }
-    m_db = SqliteDatabase::open(path, history_schema::kVersion, history_schema::create, history_schema::upgrade);
+    auto db = SqliteDatabase::open(path, history_schema::kVersion, history_schema::create, history_schema::upgrade);
+    history_schema::ensureSamplesTable(*db);
+    m_db = std::move(db);
     return *m_db;
 }
 
@@ -175,7 +205,7 @@ QCoro::Task<void> HistoryStore::insert(QString direction, QString peerName, QStr
     addLinkColumns(row, col("link"), extras.link, true);
     addLinkColumns(row, col("peer_link"), extras.peerLink, false);
     row.emplace_back(col("created_at"), now);
-    insertAndPrune(db, history_schema::resultsTable(), row);
+    insertAndPrune(db, history_schema::resultsTable(), ResultKind::lan, row, extras.series);
     Q_EMIT resultStored();
     co_return;
 }
@@ -183,7 +213,8 @@ QCoro::Task<void> HistoryStore::insert(QString direction, QString peerName, QStr
 QCoro::Task<void> HistoryStore::insertInternet(double dlMbps, double ulMbps, double pingMs,
                                                std::optional<double> jitterMs, std::optional<double> bloatMs,
                                                std::optional<QString> grade, QString networkType,
-                                               std::optional<QString> networkId, std::optional<LinkInfo> link)
+                                               std::optional<QString> networkId, std::optional<LinkInfo> link,
+                                               std::optional<SpeedSeries> series)
 {
     SqliteDatabase &db = open();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -200,7 +231,7 @@ QCoro::Task<void> HistoryStore::insertInternet(double dlMbps, double ulMbps, dou
     };
     addLinkColumns(row, col("link"), link, true);
     row.emplace_back(col("created_at"), now);
-    insertAndPrune(db, history_schema::internetTable(), row);
+    insertAndPrune(db, history_schema::internetTable(), ResultKind::internet, row, series);
     Q_EMIT resultStored();
     co_return;
 }
@@ -226,6 +257,31 @@ QCoro::Task<QList<InternetHistoryEntry>> HistoryStore::internetEntries()
         entries.push_back(internetEntryFromRow(row));
     }
     co_return entries;
+}
+
+QCoro::Task<std::optional<HistoryEntry>> HistoryStore::lanEntry(qint64 id)
+{
+    const QList<SqlRow> rows =
+        open().query(labelledSelect(history_schema::resultsTable(), QStringLiteral("WHERE r.id = ?")), {id, qint64(1)});
+    co_return rows.isEmpty() ? std::nullopt : std::optional<HistoryEntry>(lanEntryFromRow(rows.front()));
+}
+
+QCoro::Task<std::optional<InternetHistoryEntry>> HistoryStore::internetEntry(qint64 id)
+{
+    const QList<SqlRow> rows =
+        open().query(labelledSelect(history_schema::internetTable(), QStringLiteral("WHERE r.id = ?")), {id, qint64(1)});
+    co_return rows.isEmpty() ? std::nullopt : std::optional<InternetHistoryEntry>(internetEntryFromRow(rows.front()));
+}
+
+QCoro::Task<std::optional<SpeedSeries>> HistoryStore::series(ResultKind kind, qint64 id)
+{
+    const QList<SqlRow> rows =
+        open().query(QStringLiteral("SELECT series FROM %1 WHERE kind = ? AND result_id = ?").arg(history_schema::samplesTable()),
+                     {resultKindName(kind), id});
+    if (rows.isEmpty()) co_return std::nullopt;
+    const std::string text = rows.front().text(col("series")).value_or(QString()).toStdString();
+    const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    co_return value.is_discarded() ? std::nullopt : speedSeriesFromJson(value);
 }
 
 QCoro::Task<QList<PeerSummary>> HistoryStore::peerSummaries()

@@ -5,6 +5,7 @@
 // close(). Failures (the file cannot be opened, a statement or a check fails) reach the
 // caller as a norvalin::Error from the operation.
 #include "core/link_info.h"
+#include "core/speed_series.h"
 #include "history/history_entries.h"
 #include "history/network_labels.h"
 
@@ -23,7 +24,13 @@ struct LanResultExtras {
     bool sameHost = false;
     std::optional<LinkInfo> link;     // this device's; none: stored as NULLs
     std::optional<LinkInfo> peerLink; // the peer's kind, standard, band and rate are kept
+    std::optional<SpeedSeries> series; // how the test went, kept beside the row
 };
+
+// Which table a stored series belongs to.
+enum class ResultKind { lan, internet };
+QString resultKindName(ResultKind kind); // "lan", "internet"
+std::optional<ResultKind> resultKindFromName(const QString &name);
 
 class HistoryStore : public QObject {
     Q_OBJECT
@@ -51,12 +58,18 @@ public:
     QCoro::Task<void> insertInternet(double dlMbps, double ulMbps, double pingMs, std::optional<double> jitterMs,
                                      std::optional<double> bloatMs, std::optional<QString> grade,
                                      QString networkType, std::optional<QString> networkId,
-                                     std::optional<LinkInfo> link = std::nullopt);
+                                     std::optional<LinkInfo> link = std::nullopt,
+                                     std::optional<SpeedSeries> series = std::nullopt);
 
     // At most limit LAN results, newest first.
     QCoro::Task<QList<HistoryEntry>> allEntries(int limit = kDefaultEntryLimit);
     // At most 500 internet results, newest first.
     QCoro::Task<QList<InternetHistoryEntry>> internetEntries();
+    // One row by its id; nothing when there is none.
+    QCoro::Task<std::optional<HistoryEntry>> lanEntry(qint64 id);
+    QCoro::Task<std::optional<InternetHistoryEntry>> internetEntry(qint64 id);
+    // The series kept with a row; nothing for a row kept without one (or no such row).
+    QCoro::Task<std::optional<SpeedSeries>> series(ResultKind kind, qint64 id);
     // One summary per distinct peer name (exact, case-sensitive), most recent peer first.
     QCoro::Task<QList<PeerSummary>> peerSummaries();
 

@@ -248,6 +248,17 @@ ScreenPage {
                 }
             }
 
+            // How the test went over time.
+            SurfaceCard {
+                objectName: "plotsCard"
+                visible: page.result.series.hasRate || page.result.series.hasLatency
+                Layout.fillWidth: true
+                contentItem: SpeedPlots { // qmllint disable deferred-property-id
+                    objectName: "resultPlots"
+                    series: page.result.series
+                }
+            }
+
             // Which service location answered.
             SurfaceCard {
                 objectName: "contextCard"

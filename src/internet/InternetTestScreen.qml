@@ -262,6 +262,16 @@ ScreenPage {
                         color: NorvalinTheme.primary
                     }
                 }
+                SpeedPlot {
+                    objectName: "livePlot"
+                    visible: page.internet.series.hasRate
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 100
+                    kind: SpeedPlot.Rate
+                    series: page.internet.series
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: accessibleText
+                }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter

@@ -101,6 +101,7 @@ void InternetController::cancelCurrent()
 void InternetController::clearObservable()
 {
     m_uiPhase = UiPhase::idle;
+    m_series = {};
     m_downloadMbps = 0;
     m_uploadMbps = 0;
     m_pingMs = 0;
@@ -165,6 +166,7 @@ QCoro::Task<void> InternetController::run()
             const InternetTestProgress record = *it;
             m_downloadMbps = record.downloadMbps;
             m_uploadMbps = record.uploadMbps;
+            m_series = record.series;
             m_pingMs = record.pingMs;
             m_jitterMs = record.jitterMs;
             m_fraction = record.fraction;

@@ -74,6 +74,8 @@ public:
     double fraction() const { return m_fraction; }
     std::optional<InternetPhase> phase() const { return m_phase; }
     const std::optional<InternetTestResult> &result() const { return m_result; }
+    // How the running or last test went so far.
+    const SpeedSeries &series() const { return m_series; }
     // The text of the failure: the engine's own (as the command line prints it) or a sentence.
     const std::optional<QString> &error() const { return m_error; }
     // The engine's failure itself, to word it for the page; null when error is already a sentence.
@@ -115,6 +117,7 @@ private:
     double m_fraction = 0;
     std::optional<InternetPhase> m_phase;
     std::optional<InternetTestResult> m_result;
+    SpeedSeries m_series;
     std::optional<QString> m_error;
     std::exception_ptr m_failure;
     std::optional<InternetPhase> m_failedPhase;

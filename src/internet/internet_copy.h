@@ -3,7 +3,7 @@
 // (latency under load, where the service answered from, the measurement details).
 #include "internet/cloudflare_trace.h"
 #include "internet/internet_progress.h"
-#include "internet/latency_under_load.h"
+#include "core/latency_under_load.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,8 @@
 #pragma once
 // The progress records of an internet speed test run and its result.
 #include "internet/cloudflare_endpoints.h"
-#include "internet/latency_under_load.h"
+#include "core/latency_under_load.h"
+#include "core/speed_series.h"
 #include "measure/speed_phase.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ struct InternetTestResult {
     std::chrono::milliseconds elapsed{0};
     // This device's processor was the limit in either throughput phase.
     bool processorLimited = false;
+    // Each phase's rate step by step and every latency probe.
+    SpeedSeries series;
 
     // "InternetTestResult({down}/{up} Mbps, ping {ping}ms, grade {letter})", one decimal each.
     QString toString() const;
@@ -42,6 +45,7 @@ struct InternetTestProgress {
     std::exception_ptr failure;                 // only in an error record: the failure, to word it by its codes
     std::optional<InternetPhase> failedPhase;   // only in an error record
     std::optional<InternetTestResult> result;   // only in a done record
+    SpeedSeries series;                         // the run so far
 };
 
 } // namespace norvalin

@@ -11,7 +11,7 @@ QCoro::Task<void> recordInternetRun(HistoryStore &store, const InternetTestResul
     std::optional<QString> grade;
     if (summary.grade) grade = gradeLetter(*summary.grade);
     return store.insertInternet(result.downloadMbps, result.uploadMbps, result.pingMs, result.jitterMs, summary.bloat,
-                                grade, context.network.type, context.network.id, context.link);
+                                grade, context.network.type, context.network.id, context.link, result.series);
 }
 
 } // namespace norvalin

@@ -3,6 +3,7 @@
 // bottleneck is, the latency under load with its grade, which location answered and the
 // measurement details, all from the shared controller and redrawn on each of its changes.
 #include "core/link_chip.h"
+#include "core/speed_plot.h"
 #include "internet/internet_controller.h"
 
 #include <QColor>
@@ -62,6 +63,8 @@ class InternetResultScreenState : public QObject {
     Q_PROPERTY(QString contextNote READ contextNote NOTIFY changed)
     Q_PROPERTY(QStringList detailLines READ detailLines NOTIFY changed)
     Q_PROPERTY(QString detailsNote READ detailsNote CONSTANT)
+    // How the test went; empty without a result.
+    Q_PROPERTY(norvalin::SpeedSeriesView series READ series NOTIFY changed)
 
 public:
     explicit InternetResultScreenState(QObject *parent = nullptr);
@@ -75,6 +78,7 @@ public:
     void setNow(QDateTime now) { m_now = std::move(now); }
 
     bool hasResult() const { return m_facts.result.has_value(); }
+    SpeedSeriesView series() const { return hasResult() ? SpeedSeriesView(m_facts.result->series) : SpeedSeriesView(); }
     QString downloadText() const;
     QString uploadText() const;
     QString pingText() const;

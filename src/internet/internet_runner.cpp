@@ -66,9 +66,11 @@ InternetTestProgress record(InternetPhase phase, const RunState &state, double d
     return p;
 }
 
-PhaseSettings phaseSettings(const InternetRunnerSettings &settings, std::chrono::milliseconds window)
+PhaseSettings phaseSettings(const InternetRunnerSettings &settings, std::chrono::milliseconds window,
+                            Clock::time_point origin)
 {
     PhaseSettings phase;
+    phase.origin = origin;
     phase.streams = settings.streams;
     phase.window = window;
     phase.grace = settings.grace;
@@ -109,6 +111,8 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     ClientCloser closer{probeClient};
     LatencySampler sampler([probeClient, probeUrl, limit] { return probeQuietly(probeClient, probeUrl, limit); },
                            settings.sampleInterval, std::shared_ptr<int>(state, &state->activeTasks));
+    sampler.setOrigin(started);
+    SpeedSeries series;
     auto figures = std::make_shared<InternetReplyFigures>();
     const PhaseTraffic traffic = internetTraffic(settings.service, figures);
 
@@ -141,6 +145,8 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
             }
             last = record(InternetPhase::ping, *state, 0.0, 0.0,
                           runFraction(InternetPhase::ping, double(held) / settings.pingCount));
+            series.latency = samples;
+            last.series = series;
             co_yield last;
             co_await QCoro::sleepFor(kIdlePoll);
         }
@@ -155,13 +161,16 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
         current = InternetPhase::download;
         sampler.startPhase(LoadPhase::download);
         {
-            auto phase = throughputPhase(phaseSettings(settings, settings.downloadWindow), traffic, state, true, 0.0);
+            auto phase = throughputPhase(phaseSettings(settings, settings.downloadWindow, started), traffic, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
                 const PhaseSample sample = *it;
                 processorLimited = processorLimited || sample.processorLimited;
                 downloadResult = sample.mbps;
                 last = record(InternetPhase::download, *state, sample.mbps, 0.0,
                               runFraction(InternetPhase::download, sample.fraction));
+                series.download = sample.series;
+                series.latency = sampler.samples();
+                last.series = series;
                 co_yield last;
             }
         }
@@ -173,7 +182,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
         current = InternetPhase::upload;
         sampler.startPhase(LoadPhase::upload);
         {
-            auto phase = throughputPhase(phaseSettings(settings, settings.uploadWindow), traffic, state, false,
+            auto phase = throughputPhase(phaseSettings(settings, settings.uploadWindow, started), traffic, state, false,
                                          downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
                 const PhaseSample sample = *it;
@@ -181,6 +190,9 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
                 uploadResult = sample.mbps;
                 last = record(InternetPhase::upload, *state, downloadResult, sample.mbps,
                               runFraction(InternetPhase::upload, sample.fraction));
+                series.upload = sample.series;
+                series.latency = sampler.samples();
+                last.series = series;
                 co_yield last;
             }
         }
@@ -211,6 +223,8 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     result.pingMs = state->ping.pingMs();
     result.jitterMs = state->ping.measuredJitterMs();
     result.latencyUnderLoad = sampler.summary();
+    series.latency = sampler.samples();
+    result.series = series;
     result.cfL4Download = figures->cfL4Download;
     result.cfL4Upload = figures->cfL4Upload;
     result.uploadAccountingRatio = figures->accountingRatio();
@@ -219,6 +233,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     InternetTestProgress done = record(InternetPhase::done, *state, downloadResult, uploadResult,
                                        runFraction(InternetPhase::done, 1.0));
     done.result = result;
+    done.series = series;
     qCDebug(lcMeasure).noquote() << "InternetSpeedTestRunner:" << result.toString();
     co_yield done;
 }

@@ -109,6 +109,11 @@ QString InternetTestScreenState::phaseLabel() const
     return livePhaseLabel(m_facts.phase.value_or(InternetPhase::ping));
 }
 
+SpeedSeriesView InternetTestScreenState::series() const
+{
+    return m_controller ? SpeedSeriesView(m_controller->series()) : SpeedSeriesView();
+}
+
 double InternetTestScreenState::gaugeValue() const
 {
     return m_facts.phase == InternetPhase::upload ? m_facts.uploadMbps : m_facts.downloadMbps;

@@ -2,6 +2,7 @@
 // What the internet test page shows and does: the notice until the user agrees, then the
 // start, running or error view of the shared controller, and the one hand-over to the
 // result page per visit. Each page has its own state object.
+#include "core/speed_plot.h"
 #include "internet/internet_controller.h"
 #include "measure/speed_phase.h"
 
@@ -44,6 +45,8 @@ class InternetTestScreenState : public QObject {
     Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
     Q_PROPERTY(double gaugeValue READ gaugeValue NOTIFY changed)
     Q_PROPERTY(bool measuringRate READ measuringRate NOTIFY changed)
+    // How the running test went so far.
+    Q_PROPERTY(norvalin::SpeedSeriesView series READ series NOTIFY changed)
     Q_PROPERTY(QString rateText READ rateText NOTIFY changed)
     Q_PROPERTY(QString pingLine READ pingLine NOTIFY changed)
     Q_PROPERTY(QString testingLine READ testingLine CONSTANT)
@@ -78,6 +81,7 @@ public:
     QString phaseLabel() const;
     // The upload rate while the upload phase runs, the download rate otherwise.
     double gaugeValue() const;
+    SpeedSeriesView series() const;
     QString rateText() const;
     QString pingLine() const;
     QString testingLine() const;

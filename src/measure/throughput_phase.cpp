@@ -74,6 +74,9 @@ struct PhaseState {
     WaitPoint listener;
     QTimer *tick = nullptr;
     ProcessorLoadSampler processor;
+    Clock::time_point origin;
+    RateSeries series;
+    qint64 seriesBytes = 0; // of movedBytes, those the series holds
 
     PhaseState(PhaseSettings s, PhaseTraffic t, std::shared_ptr<RunState> r, bool download, double dl)
         : settings(std::move(s)), traffic(std::move(t)), run(std::move(r)), isDownload(download), expectedMbps(dl),
@@ -83,6 +86,8 @@ struct PhaseState {
         deadline = now + settings.grace + settings.window;
         phaseStart = now;
         lastProgress = now;
+        origin = settings.origin.value_or(now);
+        series.start = sinceOrigin(now);
         halfPhase = std::chrono::microseconds((settings.grace + settings.window) / 2);
         if (!isDownload) {
             uploadBuffer = randomBuffer();
@@ -137,7 +142,22 @@ struct PhaseState {
         std::erase(inFlight, trigger);
     }
 
-    PhaseSample sample(double mbps, double f) const { return PhaseSample{mbps, f}; }
+    std::chrono::milliseconds sinceOrigin(Clock::time_point t) const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t - origin);
+    }
+
+    // Brings the rate series up to now with the bytes moved since its last point.
+    void extendSeries(Clock::time_point now)
+    {
+        if (!series.measuredFrom && meter.measureStart()) {
+            series.measuredFrom = sinceOrigin(*meter.measureStart());
+        }
+        series.add(sinceOrigin(now), movedBytes - seriesBytes);
+        seriesBytes = movedBytes;
+    }
+
+    PhaseSample sample(double mbps, double f) const { return PhaseSample{mbps, f, series}; }
 
     QString direction() const { return isDownload ? QStringLiteral("download") : QStringLiteral("upload"); }
 
@@ -207,6 +227,7 @@ struct PhaseState {
             const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - phaseStart).count();
             f = std::clamp(double(elapsed) / double(total), 0.0, 1.0);
         }
+        extendSeries(now);
         reports.push_back(sample(meter.mbpsAt(now), f));
         listener.notify();
     }
@@ -503,6 +524,10 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
         startDetached(worker(st), QStringLiteral("ThroughputPhase: transfer worker"));
     }
     st->phaseStart = Clock::now();
+    if (!st->settings.origin) {
+        st->origin = st->phaseStart;
+    }
+    st->series.start = st->sinceOrigin(st->phaseStart);
     st->startTick();
 
     for (;;) {
@@ -528,6 +553,9 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
         throw *failure;
     }
     st->processor.stop();
+    if (st->movedBytes > st->seriesBytes) {
+        st->extendSeries(Clock::now());
+    }
     PhaseSample last = st->sample(st->meter.mbps(), 1.0);
     last.processorLimited = st->processor.limited();
     co_yield last;

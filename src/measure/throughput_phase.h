@@ -3,6 +3,7 @@
 // a connection of its own, a 100 ms tick that reports progress and watches for stalls,
 // and the completion step that gives the phase's rate. The engines map its samples onto
 // their own progress records.
+#include "core/speed_series.h"
 #include "measure/ping_stats.h"
 #include "platform/http_client.h"
 
@@ -28,6 +29,9 @@ struct PhaseSettings {
     std::chrono::milliseconds window{12000};
     std::chrono::milliseconds grace{1500};
     std::chrono::milliseconds stallTimeout{5000};
+    // The times of the phase's rate series count from here (the run's start); from the
+    // phase's own start when not given.
+    std::optional<std::chrono::steady_clock::time_point> origin;
 };
 
 // One request of a phase's workers: where it goes and its extra headers.
@@ -91,6 +95,9 @@ qint64 uploadQueueBytes(double expectedMbps, int streams);
 struct PhaseSample {
     double mbps = 0.0;
     double fraction = 0.0; // of this phase, 0 to 1
+    // The rate step by step so far, one point per tick (every byte moved, the grace
+    // period's too); the last sample's series covers every byte of the phase.
+    RateSeries series;
     // Only in the last sample: whether this process was held up by its processor for most
     // of the phase (see processorLimited).
     bool processorLimited = false;

@@ -2,6 +2,7 @@
 // at. Runs only when NORVALIN_SCREENSHOTS_DIR names a directory (scripts/screenshots sets it).
 #include "app_fixture.h"
 #include "history/history_screen.h"
+#include "sample_series.h"
 #include "screenshot_frame.h"
 #include "settings_screen.h"
 #include "support/async.h"
@@ -47,10 +48,12 @@ protected:
                                  direction == QStringLiteral("sent") ? QStringLiteral("client") : QStringLiteral("server"),
                                  QStringLiteral("wifi"), network, dl, ul, 2.6, 0.4, extras));
     }
-    void historyShot(HistoryScreenState &state, const QString &name, const std::function<void(QQuickItem *)> &prepare = {})
+    void historyShot(HistoryScreenState &state, const QString &name, const std::function<void(QQuickItem *)> &prepare = {},
+                     QSize size = {480, 900})
     {
-        shoot("history/HistoryScreen.qml", {{QStringLiteral("history"), QVariant::fromValue(&state)}}, name, prepare);
+        shoot("history/HistoryScreen.qml", {{QStringLiteral("history"), QVariant::fromValue(&state)}}, name, prepare, size);
     }
+
     QString m_out;
 };
 
@@ -91,6 +94,24 @@ TEST_F(ScreenshotsHistorySettings, HistoryStates)
             QTest::qWait(200);
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 3), Q_ARG(int, 1));
         });
+    }
+    {
+        LanResultExtras extras;
+        extras.series = sampleSeries(410, 370, 2.0, 16.0);
+        runTask(m_history.insert(QStringLiteral("sent"), QStringLiteral("Study PC"), QStringLiteral("app"),
+                                 QStringLiteral("client"), QStringLiteral("wifi"), std::nullopt, 409.8, 368.2, 2.0, 0.3,
+                                 extras));
+        const qint64 id = runTask(m_history.allEntries(1)).front().id;
+        for (const auto &[name, size] : {std::pair{QStringLiteral("history_entry_opened"), QSize(480, 900)},
+                                         std::pair{QStringLiteral("history_entry_opened_minimum"), QSize(420, 560)}}) {
+            HistoryScreenState state;
+            state.setStore(&m_history);
+            historyShot(state, name, [&](QQuickItem *) {
+                state.openEntry(QStringLiteral("lan"), id, QStringLiteral("Study PC · just now"));
+                waitUntil([&] { return !state.openedLoading(); });
+                QTest::qWait(300);
+            }, size);
+        }
     }
     {
         EnvGuard home("HOME", m_dir.path().toUtf8());

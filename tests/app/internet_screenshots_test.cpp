@@ -5,6 +5,7 @@
 #include "internet/internet_disclosure.h"
 #include "internet/internet_result_screen.h"
 #include "internet/internet_test_screen.h"
+#include "sample_series.h"
 #include "screenshot_frame.h"
 #include "support/async.h"
 
@@ -69,6 +70,7 @@ InternetResultFacts resultFacts(BottleneckCase verdict, std::optional<Bufferbloa
     r.cfL4Upload = CfL4Info{8.6, 10.2, 4100, std::nullopt, 12};
     r.uploadAccountingRatio = 1.018;
     r.elapsed = 24300ms;
+    r.series = sampleSeries(r.downloadMbps, r.uploadMbps, 9.4, 9.4 + bloat);
     f.result = r;
     f.trace = CloudflareTrace{QStringLiteral("203.0.113.45"), QStringLiteral("FRA")};
     f.link.kind = LinkKind::wifi;
@@ -149,6 +151,8 @@ TEST_F(InternetScreenshots, AllStates)
         shoot("InternetResultScreen.qml", "result", &result, QString::fromLatin1(s.name) + QStringLiteral("_top"));
         shoot("InternetResultScreen.qml", "result", &result, QString::fromLatin1(s.name), scrolledTo("bottleneckCard"));
     }
+    result.setFacts(resultFacts(BottleneckCase::lanLimited, BufferbloatGrade::d, 150, QStringLiteral("wifi")));
+    shoot("InternetResultScreen.qml", "result", &result, QStringLiteral("internet_result_plots"), scrolledTo("plotsCard"));
     result.setFacts(resultFacts(BottleneckCase::balanced, BufferbloatGrade::c, 78, QStringLiteral("ethernet")));
     shoot("InternetResultScreen.qml", "result", &result, QStringLiteral("internet_result_details"), [](QQuickItem *page) {
         QMetaObject::invokeMethod(findItem(page, QStringLiteral("detailsToggle")), "toggle");

@@ -38,11 +38,11 @@ protected:
     // The page in a window of its own over the server role's state when given, the client
     // role's otherwise; prepare runs on the page before the picture is taken.
     void shoot(const char *page, const QString &name, ServerScreenState *server = nullptr,
-               const std::function<void(QQuickItem *)> &prepare = {})
+               const std::function<void(QQuickItem *)> &prepare = {}, QSize size = {480, 820})
     {
         const QVariantMap properties = server ? QVariantMap{{QStringLiteral("server"), QVariant::fromValue(server)}}
                                               : QVariantMap{{QStringLiteral("client"), QVariant::fromValue(&m_state)}};
-        shootPage(m_engine, m_out, {qmlPage(page), properties, name, {480, 820}, prepare});
+        shootPage(m_engine, m_out, {qmlPage(page), properties, name, size, prepare});
     }
     QString m_out;
 };
@@ -133,6 +133,13 @@ TEST_F(Screenshots, AllPages)
     shoot("client/LiveTestScreen.qml", QStringLiteral("live_upload"), nullptr, when(0.75));
     ASSERT_TRUE(waitUntil([&] { return m_state.hasReport(); }, std::chrono::seconds(20)));
     shoot("client/ResultScreen.qml", QStringLiteral("result_same_device"));
+    // The plots at the smallest window, scrolled into view.
+    shoot("client/ResultScreen.qml", QStringLiteral("result_plots_minimum"), nullptr, [](QQuickItem *page) {
+        auto *plots = page->findChild<QQuickItem *>(QStringLiteral("resultPlots"));
+        QQuickItem *flick = plots ? plots->parentItem() : nullptr;
+        while (flick && !flick->property("contentY").isValid()) flick = flick->parentItem();
+        if (flick) flick->setProperty("contentY", plots->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y());
+    }, {420, 560});
 
     // A server that says its processor is flat out on every throughput reply.
     FakeHttpServer busyDesk([](const FakeRequest &r) {

@@ -102,7 +102,7 @@ TEST_F(HistoryCliTest, VersionOneFileFromTheSqliteToolIsUpgradedOnFirstUse)
     const auto json = nlohmann::ordered_json::parse(r.out.toStdString());
     EXPECT_EQ(json.dump(),
               R"({"peers":[{"peer_name":"Old Phone","test_count":1,"best_dl_mbps":300.0,"best_ul_mbps":250.5,)"
-              R"("recent_dl_mbps":[300.0],"latest":{"direction":"received","peer_name":"Old Phone",)"
+              R"("recent_dl_mbps":[300.0],"latest":{"id":1,"direction":"received","peer_name":"Old Phone",)"
               R"("peer_kind":"browser","my_role":"server","dl_mbps":300.0,"ul_mbps":250.5,"ping_ms":4.0,)"
               R"("jitter_ms":1.0,"network_type":"wifi","network_id":null,"same_host":false,)"
               R"("created_at":"2020-09-13T12:26:40.000Z","link":{"kind":"unknown"},"peer_link":{"kind":"unknown"},)"
@@ -134,7 +134,7 @@ TEST_F(HistoryCliTest, HistoryListsPeersThenInternetResults)
 
     const auto json = nlohmann::ordered_json::parse(norvalin({QStringLiteral("history"), QStringLiteral("--json")}).out.toStdString());
     EXPECT_EQ(json["internet"][0].dump(),
-              R"({"dl_mbps":95.5,"ul_mbps":20.0,"ping_ms":12.0,"jitter_ms":null,"bloat_ms":35.5,"grade":"B",)"
+              R"({"id":1,"dl_mbps":95.5,"ul_mbps":20.0,"ping_ms":12.0,"jitter_ms":null,"bloat_ms":35.5,"grade":"B",)"
               R"("network_type":"wifi","network_id":"10.0.0.0/24","created_at":"2023-11-14T22:13:20.456Z",)"
               R"("link":{"kind":"unknown"},"network_label":"Home"})");
     EXPECT_EQ(json["peers"][0]["latest"]["link"].dump(), R"({"kind":"ethernet","link_rate_mbps":1000})");

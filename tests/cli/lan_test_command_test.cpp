@@ -16,6 +16,7 @@
 
 using namespace norvalin::test;
 using namespace std::chrono_literals;
+using norvalin::SpeedSeries;
 
 namespace {
 
@@ -76,6 +77,27 @@ TEST(TestCommand, LiveLineShowsThePhaseItsFigureAndTheRunsFraction)
     }
 }
 
+TEST(TestCommand, TheTerminalChartDrawsEachDirectionAcrossTheRun)
+{
+    using norvalin::cli::rateChartLines;
+    EXPECT_TRUE(rateChartLines(SpeedSeries{}).isEmpty());
+    SpeedSeries series;
+    series.download.start = 1000ms;
+    for (int i = 1; i <= 10; ++i) series.download.add(std::chrono::milliseconds(1000 + 100 * i), i <= 5 ? 1'250'000 : 625'000);
+    series.upload.start = 2000ms;
+    for (int i = 1; i <= 10; ++i) series.upload.add(std::chrono::milliseconds(2000 + 100 * i), 312'500);
+    const QStringList lines = rateChartLines(series, 20, 4);
+    ASSERT_EQ(lines.size(), 1 + 4 + 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Rate over time (D download, U upload), top 104.0 Mbit/s"));
+    // Full height while the download ran at its peak, half after; the upload a quarter.
+    EXPECT_EQ(lines[1], QStringLiteral("|DDDDD               "));
+    EXPECT_EQ(lines[2], QStringLiteral("|DDDDD               "));
+    EXPECT_EQ(lines[3], QStringLiteral("|DDDDDDDDDD          "));
+    EXPECT_EQ(lines[4], QStringLiteral("|DDDDDDDDDDUUUUUUUUUU"));
+    EXPECT_EQ(lines[5], QStringLiteral("+--------------------"));
+    EXPECT_EQ(lines[6], QStringLiteral(" 0 s%1 2.0 s").arg(QString(11, QLatin1Char(' '))));
+}
+
 TEST(TestCommand, WrongUsageExitsWithTwo)
 {
     const QStringList cases[] = {
@@ -132,7 +154,16 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
     std::vector<std::string> keys;
     for (const auto &[key, value] : out.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"download_mbps", "upload_mbps", "ping_ms", "jitter_ms", "server",
-                                              "processor_limited", "processor_note"}));
+                                              "processor_limited", "processor_note", "latency_under_load", "bloat_ms",
+                                              "grade", "responsiveness_rpm", "samples"}));
+    // The LAN's own latency under load, and the series it came from.
+    for (const char *median : {"idle_ms", "download_ms", "upload_ms"}) {
+        EXPECT_TRUE(out["latency_under_load"][median].is_number()) << median << " " << out.dump();
+    }
+    EXPECT_TRUE(out["grade"].is_string());
+    EXPECT_GT(out["samples"]["download"]["points"].size(), 50u);
+    EXPECT_GT(out["samples"]["upload"]["points"].size(), 50u);
+    EXPECT_GE(out["samples"]["latency"].size(), 10u + 2 * 10);
     // Over loopback a processor is the limit, whichever it was: the note says so when either was.
     const bool limited = out["processor_limited"]["this_device"].get<bool>() || out["processor_limited"]["peer"].get<bool>();
     EXPECT_EQ(out["processor_note"].is_string(), limited) << out.dump();
@@ -166,6 +197,20 @@ TEST(TestCommand, MeasuresTheServeCommandWithTheDefaultSettings)
         EXPECT_EQ(result[wire].get<double>(), out[printed].get<double>());
     }
     RawSqlite db(isolatedHome().filePath(QStringLiteral("data/norvalin/norvalin_history.db")));
+    // The client's row keeps its series; the one the server wrote has none.
+    for (const auto &[direction, kept] : {std::pair{"sent", true}, std::pair{"received", false}}) {
+        SCOPED_TRACE(direction);
+        const std::string id = db.value(std::string("SELECT id FROM results WHERE direction = '") + direction + "'");
+        const Finished one = runNorvalin({QStringLiteral("history"), QStringLiteral("--json"), QStringLiteral("--samples"),
+                                          QStringLiteral("lan:") + QString::fromStdString(id)});
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        const auto doc = nlohmann::ordered_json::parse(one.out.toStdString());
+        EXPECT_EQ(doc["result"]["direction"], direction);
+        EXPECT_EQ(doc["samples"].is_object(), kept);
+        if (kept) {
+            EXPECT_EQ(doc["samples"], out["samples"]);
+        }
+    }
     const auto rows = db.rows("SELECT direction, printf('%.17g', dl_mbps), printf('%.17g', ul_mbps), "
                               "printf('%.17g', ping_ms), printf('%.17g', jitter_ms) FROM results ORDER BY direction");
     ASSERT_EQ(rows.size(), 2u);

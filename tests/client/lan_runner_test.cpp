@@ -81,7 +81,8 @@ TEST(SpeedTestRunner, RunsLatencyDownloadUploadInOrderWithTheirFractions)
         EXPECT_GT(pings[i].pingMs, 0.0);
         EXPECT_EQ(pings[i].downloadMbps, 0.0);
     }
-    EXPECT_EQ(server.requests("GET", "/api/empty"), kPings + 1); // one warm-up probe
+    // One warm-up probe, then the idle ones; the probes under load come on top.
+    EXPECT_GE(server.requests("GET", "/api/empty"), kPings + 1);
 
     const auto downloads = ofPhase(reports, TestPhase::download);
     const auto uploads = ofPhase(reports, TestPhase::upload);
@@ -111,8 +112,54 @@ TEST(SpeedTestRunner, RunsLatencyDownloadUploadInOrderWithTheirFractions)
     EXPECT_DOUBLE_EQ(done.pingMs, pings.back().pingMs);
     EXPECT_FALSE(done.error);
     EXPECT_GT(server.bodyBytesReceived(), 0);
-    // One connection for the probes, then one per worker in each phase.
+    // One connection for the probes, idle and under load, then one per worker in each phase.
     EXPECT_EQ(server.connections(), 1 + 4 + 4);
+    expectWoundDown(runner, server);
+
+    // The series: each phase's rate and every probe, in the order they came.
+    ASSERT_FALSE(done.series.download.isEmpty());
+    ASSERT_FALSE(done.series.upload.isEmpty());
+    EXPECT_LE(done.series.download.end(), done.series.upload.start);
+    const auto &latency = done.series.latency;
+    int idle = 0;
+    for (qsizetype i = 0; i < latency.size(); ++i) {
+        if (latency[i].phase == LoadPhase::idle) ++idle;
+        if (i > 0) {
+            EXPECT_GE(latency[i].at, latency[i - 1].at);
+        }
+    }
+    EXPECT_EQ(idle, kPings);
+    EXPECT_GE(server.requests("GET", "/api/empty") - 1 - kPings, latency.size() - idle);
+    ASSERT_TRUE(done.latencyUnderLoad);
+    EXPECT_TRUE(done.latencyUnderLoad->idle);
+    EXPECT_EQ(downloads.back().series.download, done.series.download); // the live reports carry it as it grows
+}
+
+TEST(SpeedTestRunner, ProbesUnderLoadGiveTheLanItsOwnLatencyUnderLoad)
+{
+    // Once downloads have begun and until uploads do, a latency probe's reply waits 80 ms.
+    bool downloading = false;
+    FakeHttpServer server([&downloading](const FakeRequest &r) {
+        if (r.path == "/api/garbage") downloading = true;
+        if (r.method == "POST") downloading = false;
+        if (r.method == "GET" && r.path == "/api/empty" && downloading) return FakeReply::paced(1, 0, 1, 80);
+        return FakeHttpServer::protocolReply(r);
+    });
+    SpeedTestRunner runner(server.baseUrl(), 2, 1200ms, 200ms, kPings, 2s);
+    const auto reports = listen(runner);
+    ASSERT_EQ(reports.back().phase, TestPhase::done);
+    const TestProgress &done = reports.back();
+    ASSERT_TRUE(done.latencyUnderLoad);
+    const LatencyUnderLoadSummary &lul = *done.latencyUnderLoad;
+    ASSERT_TRUE(lul.idle && lul.download && lul.upload && lul.bloat && lul.grade);
+    // (The upload's probes wait on this test's one event loop, which the uploads keep busy:
+    // their figure is not checked.)
+    EXPECT_LT(*lul.idle, 40.0);
+    EXPECT_GE(*lul.download, 80.0);
+    EXPECT_EQ(lul.loadedPhase, *lul.upload > *lul.download ? LoadPhase::upload : LoadPhase::download);
+    EXPECT_DOUBLE_EQ(*lul.bloat, *lul.loaded() - *lul.idle);
+    EXPECT_EQ(*lul.grade, gradeForBloat(*lul.bloat));
+    EXPECT_EQ(lul, LatencyUnderLoad::summarize(done.series.latency)); // the summary is of the series kept
     expectWoundDown(runner, server);
 }
 

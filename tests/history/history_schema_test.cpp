@@ -157,6 +157,7 @@ TEST_F(HistorySchemaTest, EveryEarlierVersionIsUpgradedWithItsRows)
         EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
 
         HistoryEntry expected;
+        expected.id = 1;
         expected.direction = QStringLiteral("received");
         expected.peerName = QStringLiteral("Desk");
         expected.peerKind = QStringLiteral("browser");

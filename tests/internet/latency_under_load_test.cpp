@@ -1,7 +1,7 @@
 // Latency under load: the summary's medians, loaded phase, bloat and grade, and the
 // sampler's phases and generations with a probe the test controls.
 #include "core/errors.h"
-#include "internet/latency_under_load.h"
+#include "core/latency_under_load.h"
 #include "support/async.h"
 
 #include <QTimer>
@@ -124,8 +124,9 @@ TEST(LatencySampler, PhasesTagSamplesAndAStoppedPhaseDropsItsProbe)
 
     const QList<LatencySample> taken = sampler.samples();
     ASSERT_EQ(taken.size(), 2);
-    EXPECT_EQ(taken[0], (LatencySample{10'000us, I}));
-    EXPECT_EQ(taken[1], (LatencySample{80'000us, D}));
+    EXPECT_EQ(taken[0], (LatencySample{10'000us, I, taken[0].at}));
+    EXPECT_EQ(taken[1], (LatencySample{80'000us, D, taken[1].at}));
+    EXPECT_LE(taken[0].at, taken[1].at); // timed from the sampler's origin, in order
     EXPECT_EQ(sampler.summary().bloat, 70.0);
     try {
         sampler.startPhase(U);

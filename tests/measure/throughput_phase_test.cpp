@@ -6,6 +6,7 @@
 #include "support/async.h"
 #include "support/fake_http_server.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace norvalin;
@@ -126,6 +127,27 @@ TEST(ThroughputPhase, DownloadRateIsWhatTheServerSentOverTheWindow)
         EXPECT_LT(expected, 1.05 * nominal);
         EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected)
             << "nominal " << nominal << " Mbit/s";
+
+        // The series steps at the tick from the phase's start, ramp included, and its points
+        // hold every byte the phase read: no more than the server wrote.
+        const RateSeries &series = out.samples.back().series;
+        EXPECT_EQ(series.start, 0ms); // no origin given: the phase's own start
+        ASSERT_TRUE(series.measuredFrom);
+        EXPECT_GE(*series.measuredFrom, kGrace);
+        EXPECT_GE(series.points.size(), qsizetype((kGrace + kWindow) / 100ms) - 5);
+        EXPECT_LE(series.bytes, loggedBytes(server.sendLog()));
+        EXPECT_GT(series.bytes, loggedBytes(server.sendLog()) * 9 / 10);
+        EXPECT_NEAR(series.integratedBytes(), double(series.bytes), 1e-6 * double(series.bytes));
+        // After the burst, the steps of the window run near the server's pace.
+        std::vector<double> window;
+        for (const RatePoint &p : series.points) {
+            if (p.at > *series.measuredFrom + 200ms && p.at < kGrace + kWindow - 100ms) window.push_back(p.mbps);
+        }
+        ASSERT_GE(window.size(), 10u);
+        std::sort(window.begin(), window.end());
+        EXPECT_NEAR(window[window.size() / 2], nominal, 0.5 * nominal);
+        // Every sample carries the series so far.
+        EXPECT_LE(out.samples.front().series.points.size(), series.points.size());
     }
 }
 
@@ -159,7 +181,27 @@ TEST(ThroughputPhase, UploadRateIsWhatTheServerReceivedOverTheWindow)
         const double expected = expectedMbps(server.receiveLog(), kGrace, out.lastSampleAt);
         EXPECT_GT(expected, 10.0);
         EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected);
+
+        // The series holds exactly the bytes handed over, timed from the origin it was given.
+        const RateSeries &series = out.samples.back().series;
+        EXPECT_EQ(series.bytes, handedOver);
+        EXPECT_NEAR(series.integratedBytes(), double(handedOver), 1e-6 * double(handedOver));
     }
+}
+
+TEST(ThroughputPhase, TheSeriesIsTimedFromTheGivenOrigin)
+{
+    FakeHttpServer server([](const FakeRequest &) { return FakeReply::paced(1LL << 30, 0, 64 * 1024, 20); });
+    PhaseSettings settings{2, 500ms, 100ms, 2s};
+    settings.origin = Clock::now() - 5s; // a run that began five seconds ago
+    const PhaseOutcome out = runPhase(settings, trafficTo(server, "/paced", "/unused"), true);
+    ASSERT_FALSE(out.failure) << out.failure->toStdString();
+    const RateSeries &series = out.samples.back().series;
+    EXPECT_GE(series.start, 5s);
+    EXPECT_LT(series.start, 6s);
+    ASSERT_FALSE(series.isEmpty());
+    EXPECT_GE(series.points.front().at - series.start, 80ms);  // the first tick
+    EXPECT_LE(series.end() - series.start, 2s);
 }
 
 TEST(ThroughputPhase, CompletionRulesOfEachEngine)

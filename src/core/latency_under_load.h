@@ -18,6 +18,8 @@ QString loadPhaseName(LoadPhase phase); // "idle", "download", "upload"
 struct LatencySample {
     std::chrono::microseconds latency{0};
     LoadPhase phase = LoadPhase::idle;
+    // When the probe's answer came, from the start of the run (the sampler's origin).
+    std::chrono::milliseconds at{0};
     // "LatencySample({latency in ms}ms, {phase name})"
     QString toString() const;
     bool operator==(const LatencySample &) const = default;
@@ -56,12 +58,16 @@ std::optional<double> median(const QList<LatencySample> &samples, LoadPhase phas
 
 // Times its probe every 300 ms (plus the probe's own time) under the phase it was started
 // in. Within one phase probes never overlap; the probe of a stopped phase may still be
-// running when the next phase sends its first, and its time is then dropped.
+// running when the next phase sends its first, and its time is then dropped. Each sample
+// carries its time from the sampler's origin (its construction unless set); at most
+// kMaxSamples are kept, later ones are dropped.
 class LatencySampler {
 public:
     // The time one small request took, or nothing when it failed.
     using Probe = std::function<QCoro::Task<std::optional<std::chrono::microseconds>>()>;
     static constexpr std::chrono::milliseconds kPause{300};
+    static constexpr qsizetype kMaxSamples = 4000;
+    using Clock = std::chrono::steady_clock;
 
     // activeLoops, when given, counts the sampling loops that have not ended yet: a stopped
     // loop ends at its next check, which may come after the sampler is gone.
@@ -76,6 +82,12 @@ public:
     // Harmless when not sampling; a probe in flight is dropped.
     void stopPhase();
     void dispose();
+
+    // Samples are timed from here.
+    void setOrigin(Clock::time_point origin);
+    Clock::time_point origin() const;
+    // Adds a sample that was timed elsewhere (a probe of the caller's own), timed now.
+    void record(std::chrono::microseconds latency, LoadPhase phase);
 
     std::optional<LoadPhase> currentPhase() const;
     QList<LatencySample> samples() const;

@@ -1,4 +1,4 @@
-#include "internet/latency_under_load.h"
+#include "core/latency_under_load.h"
 
 #include "core/detached.h"
 #include "core/errors.h"
@@ -130,12 +130,22 @@ LatencyUnderLoadSummary LatencyUnderLoad::summarize(const QList<LatencySample> &
 
 struct LatencySampler::State {
     Probe probe;
+    Clock::time_point origin = Clock::now();
     std::chrono::milliseconds pause;
     QList<LatencySample> samples;
     std::optional<LoadPhase> phase;
     quint64 generation = 0;
     bool disposed = false;
     std::shared_ptr<int> activeLoops;
+
+    void append(std::chrono::microseconds latency, LoadPhase phase)
+    {
+        if (samples.size() >= kMaxSamples) {
+            return;
+        }
+        const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin);
+        samples.append(LatencySample{latency, phase, at});
+    }
 };
 
 LatencySampler::LatencySampler(Probe probe, std::chrono::milliseconds pause, std::shared_ptr<int> activeLoops)
@@ -178,6 +188,12 @@ void LatencySampler::dispose()
     ++m_state->generation;
 }
 
+void LatencySampler::setOrigin(Clock::time_point origin) { m_state->origin = origin; }
+
+LatencySampler::Clock::time_point LatencySampler::origin() const { return m_state->origin; }
+
+void LatencySampler::record(std::chrono::microseconds latency, LoadPhase phase) { m_state->append(latency, phase); }
+
 std::optional<LoadPhase> LatencySampler::currentPhase() const { return m_state->phase; }
 
 QList<LatencySample> LatencySampler::samples() const { return m_state->samples; }
@@ -207,7 +223,7 @@ QCoro::Task<void> LatencySampler::loop(std::shared_ptr<State> state, LoadPhase p
             break;
         }
         if (took) {
-            state->samples.append(LatencySample{*took, phase});
+            state->append(*took, phase);
         }
     }
 }

@@ -1,0 +1,53 @@
+#include "core/latency_wording.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
+namespace norvalin {
+
+namespace {
+
+QString msText(double ms)
+{
+    return QCoreApplication::translate("LatencyWording", "%1 ms").arg(ms, 0, 'f', ms < 10 ? 1 : 0);
+}
+
+} // namespace
+
+QString latencyMediansLine(const LatencyUnderLoadSummary &summary)
+{
+    QStringList parts;
+    if (summary.idle) parts << QCoreApplication::translate("LatencyWording", "idle %1").arg(msText(*summary.idle));
+    if (summary.download)
+        parts << QCoreApplication::translate("LatencyWording", "downloading %1").arg(msText(*summary.download));
+    if (summary.upload)
+        parts << QCoreApplication::translate("LatencyWording", "uploading %1").arg(msText(*summary.upload));
+    if (parts.isEmpty()) return {};
+    return QCoreApplication::translate("LatencyWording", "Latency: %1").arg(parts.join(QStringLiteral(" · ")));
+}
+
+QString latencyBloatLine(const LatencyUnderLoadSummary &summary)
+{
+    if (!summary.bloat || !summary.grade) return {};
+    const double bloat = *summary.bloat;
+    const QString grade = gradeLetter(*summary.grade);
+    if (std::abs(bloat) < 0.05)
+        return QCoreApplication::translate("LatencyWording", "Grade %1: latency did not change under load").arg(grade);
+    if (bloat > 0)
+        return QCoreApplication::translate("LatencyWording", "Grade %1: latency rose by %2 under load")
+            .arg(grade, msText(bloat));
+    return QCoreApplication::translate("LatencyWording", "Grade %1: latency fell by %2 under load")
+        .arg(grade, msText(-bloat));
+}
+
+QString roundTripsLine(const LatencyUnderLoadSummary &summary)
+{
+    const auto rpm = summary.responsivenessRpm();
+    if (!rpm) return {};
+    return QCoreApplication::translate("LatencyWording", "%1 round trips per minute under load")
+        .arg(QLocale().toString(*rpm));
+}
+
+} // namespace norvalin
