@@ -107,7 +107,7 @@ ScreenPage {
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
                             }
-                            ToolButton {
+                            BarButton {
                                 objectName: "openInternetButton"
                                 icon.source: "qrc:/assets/icons/insights.svg"
                                 icon.color: NorvalinTheme.onSurface

@@ -225,7 +225,8 @@ SurfaceCard {
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("How this test went")
                         Accessible.name: qsTr("How the test of %1 went").arg(entryRow.title)
-                        onClicked: card.history.openEntry("lan", entryRow.entryId, card.peerName + " · " + entryRow.title)
+                        Accessible.onPressAction: clicked()
+                        onClicked: card.history.openEntry("lan", entryRow.entryId, card.peerName + " · " + entryRow.title) // qmllint disable unqualified
                     }
                 }
             }
