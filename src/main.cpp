@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/translations.h"
 #include "norvalin_app.h"
 #include "platform/platform_channels.h"
 #include "services/app_services.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
         return norvalin::cli::run(argc, argv);
     }
     QGuiApplication app(argc, argv);
+    norvalin::installTranslationsForPeople();
     QGuiApplication::setApplicationName(QStringLiteral("norvalin"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Norvalin"));
     QGuiApplication::setApplicationVersion(QStringLiteral(NORVALIN_VERSION));

@@ -1,5 +1,7 @@
 // Entry point of every test executable: a QGuiApplication on the offscreen platform
-// (so QML and painting work without a display), then GoogleTest.
+// (so QML and painting work without a display), in English with the C locale as machine
+// output is (a test that wants German installs it for itself), then GoogleTest.
+#include "core/translations.h"
 #include "platform/platform_channels.h"
 
 #include <QGuiApplication>
@@ -13,6 +15,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    norvalin::installTranslationsForMachines();
     norvalin::registerPlatformChannels();
     return RUN_ALL_TESTS();
 }
