@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/help.h"
 #include "cli/output.h"
+#include "core/translations.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -60,6 +61,12 @@ int run(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("norvalin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NORVALIN_VERSION));
     QStringList args = QCoreApplication::arguments().mid(1);
+    // What a program reads (--json) never changes with the user's language.
+    if (args.contains(QStringLiteral("--json"))) {
+        installTranslationsForMachines();
+    } else {
+        installTranslationsForPeople();
+    }
     const QString name = args.takeFirst();
     if (name == QStringLiteral("--help") || name == QStringLiteral("-h") || name == QStringLiteral("help")) {
         printLine(usage());
@@ -71,7 +78,7 @@ int run(int argc, char *argv[])
     }
     auto it = commands().find(name);
     if (it == commands().end()) {
-        printError(QStringLiteral("norvalin: unknown command '%1'").arg(name));
+        printError(QCoreApplication::translate("Cli", "norvalin: unknown command '%1'").arg(name));
         printError(usage());
         return kExitUsage;
     }

@@ -5,6 +5,7 @@
 #include "client/norvalin_discovery.h"
 #include "services/app_services.h"
 
+#include <QCoreApplication>
 #include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {
@@ -32,7 +33,7 @@ QCoro::Task<int> discoverCommand(QStringList args)
     try {
         co_await discovery.start();
     } catch (const std::exception &e) {
-        printError(QStringLiteral("norvalin discover: %1").arg(QString::fromUtf8(e.what())));
+        printError(QCoreApplication::translate("CliDiscover", "norvalin discover: %1").arg(QString::fromUtf8(e.what())));
         co_return kExitFailed;
     }
     co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(seconds * 1000)));
@@ -46,7 +47,7 @@ QCoro::Task<int> discoverCommand(QStringList args)
         }
         printJson({{"servers", list}});
     } else if (servers.isEmpty()) {
-        printLine(QStringLiteral("No Norvalin server found."));
+        printLine(QCoreApplication::translate("CliDiscover", "No Norvalin server found."));
     } else {
         for (const DiscoveredServer &s : servers) {
             printLine(QStringLiteral("%1  %2  (%3)").arg(s.baseUrl(), s.name, s.model.isEmpty() ? QStringLiteral("?") : s.model));

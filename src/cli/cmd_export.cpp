@@ -5,6 +5,7 @@
 #include "history/history_store.h"
 #include "services/app_services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace norvalin::cli {
@@ -13,7 +14,7 @@ namespace {
 
 int usageError(const QString &why)
 {
-    printError(QStringLiteral("norvalin export: %1").arg(why));
+    printError(QCoreApplication::translate("CliExport", "norvalin export: %1").arg(why));
     printError(QStringLiteral("usage: norvalin export [--out DIR] [--test [lan:|internet:]ID]"));
     return kExitUsage;
 }
@@ -31,10 +32,10 @@ QCoro::Task<int> exportCommand(QStringList args)
             out = args[++i];
         } else if (args[i] == QStringLiteral("--test") && i + 1 < args.size() && !test) {
             test = parseStoredTestId(args[++i]);
-            if (!test) co_return usageError(QStringLiteral("not a stored test: '%1'").arg(args[i]));
+            if (!test) co_return usageError(QCoreApplication::translate("CliExport", "not a stored test: '%1'").arg(args[i]));
         } else {
-            co_return usageError(args[i] == QStringLiteral("--out") ? QStringLiteral("--out needs one directory")
-                                                                    : QStringLiteral("unknown argument '%1'").arg(args[i]));
+            co_return usageError(args[i] == QStringLiteral("--out") ? QCoreApplication::translate("CliExport", "--out needs one directory")
+                                                                    : QCoreApplication::translate("CliExport", "unknown argument '%1'").arg(args[i]));
         }
     }
 
@@ -47,29 +48,31 @@ QCoro::Task<int> exportCommand(QStringList args)
         if (test) {
             document = co_await storedTestJson(store, *test);
             if (!document) {
-                printError(QStringLiteral("norvalin export: no %1 result with id %2").arg(resultKindName(test->kind)).arg(test->id));
+                printError((test->kind == ResultKind::lan ? QCoreApplication::translate("CliExport", "norvalin export: no lan result with id %1")
+                                                          : QCoreApplication::translate("CliExport", "norvalin export: no internet result with id %1"))
+                               .arg(test->id));
                 co_return kExitFailed;
             }
         } else {
             lan = co_await store.allEntries(500);
             internet = co_await store.internetEntries();
             if (lan.isEmpty() && internet.isEmpty()) {
-                printLine(QStringLiteral("No results to export yet."));
+                printLine(QCoreApplication::translate("CliExport", "No results to export yet."));
                 co_return kExitOk;
             }
         }
         QString directory;
         if (out) {
             if (!QFileInfo(*out).isDir()) {
-                printError(QStringLiteral("norvalin: %1 is not a directory").arg(*out));
+                printError(QCoreApplication::translate("CliExport", "norvalin: %1 is not a directory").arg(*out));
                 co_return kExitFailed;
             }
             directory = QFileInfo(*out).absoluteFilePath();
         } else if (const std::optional<QString> found = defaultExportDirectory()) {
             directory = *found;
         } else {
-            printError(QStringLiteral("norvalin: no directory to export to: HOME is not set or does not exist; "
-                                      "name one with --out DIR"));
+            printError(QCoreApplication::translate("CliExport", "norvalin: no directory to export to: HOME is not set or does not exist; "
+                                                            "name one with --out DIR"));
             co_return kExitFailed;
         }
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -82,7 +85,7 @@ QCoro::Task<int> exportCommand(QStringList args)
         printLine(path);
         co_return kExitOk;
     } catch (const Error &e) {
-        printError(QStringLiteral("norvalin: cannot export the history: %1").arg(e.message()));
+        printError(QCoreApplication::translate("CliExport", "norvalin: cannot export the history: %1").arg(e.message()));
     }
     co_return kExitFailed;
 }

@@ -5,46 +5,52 @@
 #include "history/history_store.h"
 #include "services/app_services.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <exception>
 
 namespace norvalin::cli {
 
 namespace {
 
-QString mbps(double value) { return QString::number(value, 'f', 1); }
-QString ms(double value) { return QString::number(value, 'f', 1); }
+QString mbps(double value) { return QLocale().toString(value, 'f', 1); }
+QString ms(double value) { return QLocale().toString(value, 'f', 1); }
 QString localTime(const QDateTime &time) { return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QString peerLine(const PeerSummary &s)
 {
     const HistoryEntry &e = s.latest;
-    QString line = QStringLiteral("  %1: %2 test%3; latest %4 / %5 Mbps, ping %6 ms, jitter %7 ms, %8 at %9")
-                       .arg(s.peerName)
-                       .arg(s.testCount)
-                       .arg(s.testCount == 1 ? QString() : QStringLiteral("s"), mbps(e.dlMbps), mbps(e.ulMbps),
-                            ms(e.pingMs), ms(e.jitterMs), e.direction, localTime(e.createdAt));
-    if (e.networkLabel) {
-        line += QStringLiteral(" on %1").arg(*e.networkLabel);
-    }
-    line += QStringLiteral("; best %1 / %2 Mbps").arg(mbps(s.bestDlMbps), mbps(s.bestUlMbps));
-    return line;
+    // Three clauses: the peer and its count, the latest test, the best figures.
+    const QString peer = QCoreApplication::translate("CliHistory", "  %1: %n tests", nullptr, s.testCount).arg(s.peerName);
+    //: %5 is the direction as stored ("download", "upload" or "both"); %7 names the network
+    const QString latest = e.networkLabel
+        ? QCoreApplication::translate("CliHistory", "latest %1 / %2 Mbps, ping %3 ms, jitter %4 ms, %5 at %6 on %7")
+              .arg(mbps(e.dlMbps), mbps(e.ulMbps), ms(e.pingMs), ms(e.jitterMs), e.direction, localTime(e.createdAt),
+                   *e.networkLabel)
+        : QCoreApplication::translate("CliHistory", "latest %1 / %2 Mbps, ping %3 ms, jitter %4 ms, %5 at %6")
+              .arg(mbps(e.dlMbps), mbps(e.ulMbps), ms(e.pingMs), ms(e.jitterMs), e.direction, localTime(e.createdAt));
+    const QString best = QCoreApplication::translate("CliHistory", "best %1 / %2 Mbps").arg(mbps(s.bestDlMbps), mbps(s.bestUlMbps));
+    return peer + QStringLiteral("; ") + latest + QStringLiteral("; ") + best;
 }
 
 QString internetLine(const InternetHistoryEntry &e)
 {
-    QString line = QStringLiteral("  %1: %2 / %3 Mbps, ping %4 ms")
+    // A list of figures: each optional one brings its own separator.
+    QString line = QCoreApplication::translate("CliHistory", "  %1: %2 / %3 Mbps, ping %4 ms")
                        .arg(localTime(e.createdAt), mbps(e.dlMbps), mbps(e.ulMbps), ms(e.pingMs));
     if (e.jitterMs) {
-        line += QStringLiteral(", jitter %1 ms").arg(ms(*e.jitterMs));
+        line += QCoreApplication::translate("CliHistory", ", jitter %1 ms").arg(ms(*e.jitterMs));
     }
     if (e.bloatMs) {
-        line += QStringLiteral(", +%1 ms under load").arg(ms(*e.bloatMs));
+        line += QCoreApplication::translate("CliHistory", ", +%1 ms under load").arg(ms(*e.bloatMs));
     }
     if (e.grade) {
-        line += QStringLiteral(", grade %1").arg(*e.grade);
+        //: The grade of the latency under load, a letter from A to F
+        line += QCoreApplication::translate("CliHistory", ", grade %1").arg(*e.grade);
     }
     if (e.networkLabel) {
-        line += QStringLiteral(" on %1").arg(*e.networkLabel);
+        //: After an internet result's figures: the network it was measured on
+        line += QCoreApplication::translate("CliHistory", " on %1").arg(*e.networkLabel);
     }
     return line;
 }
@@ -63,7 +69,7 @@ QCoro::Task<int> historyCommand(QStringList args)
         } else if (arg == QStringLiteral("--samples") && i + 1 < args.size() && !samplesOf) {
             samplesOf = args[++i];
         } else {
-            printError(QStringLiteral("norvalin history: unknown argument '%1'").arg(arg));
+            printError(QCoreApplication::translate("CliHistory", "norvalin history: unknown argument '%1'").arg(arg));
             printError(usage);
             co_return kExitUsage;
         }
@@ -74,23 +80,23 @@ QCoro::Task<int> historyCommand(QStringList args)
     if (samplesOf) {
         const std::optional<StoredTestId> test = parseStoredTestId(*samplesOf);
         if (!test || !json) {
-            printError(test ? QStringLiteral("norvalin history: --samples is written as JSON; add --json")
-                            : QStringLiteral("norvalin history: not a stored test: '%1'").arg(*samplesOf));
+            printError(test ? QCoreApplication::translate("CliHistory", "norvalin history: --samples is written as JSON; add --json")
+                            : QCoreApplication::translate("CliHistory", "norvalin history: not a stored test: '%1'").arg(*samplesOf));
             printError(usage);
             co_return kExitUsage;
         }
         try {
             const std::optional<nlohmann::ordered_json> document = co_await storedTestJson(store, *test);
             if (!document) {
-                printError(QStringLiteral("norvalin history: no %1 result with id %2")
-                               .arg(resultKindName(test->kind))
+                printError((test->kind == ResultKind::lan ? QCoreApplication::translate("CliHistory", "norvalin history: no lan result with id %1")
+                                                          : QCoreApplication::translate("CliHistory", "norvalin history: no internet result with id %1"))
                                .arg(test->id));
                 co_return kExitFailed;
             }
             printJson(*document);
             co_return kExitOk;
         } catch (const Error &e) {
-            printError(QStringLiteral("norvalin: cannot read the history: %1").arg(e.message()));
+            printError(QCoreApplication::translate("CliHistory", "norvalin: cannot read the history: %1").arg(e.message()));
             co_return kExitFailed;
         }
     }
@@ -100,7 +106,7 @@ QCoro::Task<int> historyCommand(QStringList args)
         peers = co_await store.peerSummaries();
         internet = co_await store.internetEntries();
     } catch (const Error &e) {
-        printError(QStringLiteral("norvalin: cannot read the history: %1").arg(e.message()));
+        printError(QCoreApplication::translate("CliHistory", "norvalin: cannot read the history: %1").arg(e.message()));
         co_return kExitFailed;
     }
 
@@ -119,17 +125,17 @@ QCoro::Task<int> historyCommand(QStringList args)
     }
 
     if (peers.isEmpty()) {
-        printLine(QStringLiteral("No LAN results yet."));
+        printLine(QCoreApplication::translate("CliHistory", "No LAN results yet."));
     } else {
-        printLine(QStringLiteral("LAN peers:"));
+        printLine(QCoreApplication::translate("CliHistory", "LAN peers:"));
         for (const PeerSummary &s : peers) {
             printLine(peerLine(s));
         }
     }
     if (internet.isEmpty()) {
-        printLine(QStringLiteral("No internet results yet."));
+        printLine(QCoreApplication::translate("CliHistory", "No internet results yet."));
     } else {
-        printLine(QStringLiteral("Internet results:"));
+        printLine(QCoreApplication::translate("CliHistory", "Internet results:"));
         for (const InternetHistoryEntry &e : internet) {
             printLine(internetLine(e));
         }

@@ -6,6 +6,8 @@
 #include "platform/network_facts.h"
 #include "services/app_services.h"
 
+#include <QCoreApplication>
+
 namespace norvalin::cli {
 
 namespace {
@@ -19,18 +21,21 @@ void printText(const SettingsService &settings, const QStringList &candidates,
                const std::optional<QString> &identity, const QString &type, const LinkInfo &link)
 {
     QStringList addresses = candidates;
-    if (!addresses.isEmpty()) addresses.first() += QStringLiteral(" (best)");
-    const auto row = [](const char *label, const QString &value) {
-        printLine(QStringLiteral("%1 %2").arg(QString::fromLatin1(label).leftJustified(16), value));
+    //: After the address this device would announce, among the others it has
+    if (!addresses.isEmpty()) addresses.first() = QCoreApplication::translate("CliInfo", "%1 (best)").arg(addresses.first());
+    const auto row = [](const QString &label, const QString &value) {
+        printLine(QStringLiteral("%1 %2").arg(label.leftJustified(16), value));
     };
-    row("Device name:", settings.deviceName());
-    row("LAN addresses:", addresses.isEmpty() ? QStringLiteral("none") : addresses.join(QStringLiteral(", ")));
-    row("Network:", identity.value_or(QStringLiteral("none")));
-    row("Network type:", type);
-    row("Link:", link.summary());
-    if (link.note) row("", *link.note);
-    row("Internet test:", settings.internetTestDisclosureAccepted() ? QStringLiteral("agreed")
-                                                                    : QStringLiteral("not agreed"));
+    //: No address, no network
+    const QString none = QCoreApplication::translate("CliInfo", "none");
+    row(QCoreApplication::translate("CliInfo", "Device name:"), settings.deviceName());
+    row(QCoreApplication::translate("CliInfo", "LAN addresses:"), addresses.isEmpty() ? none : addresses.join(QStringLiteral(", ")));
+    row(QCoreApplication::translate("CliInfo", "Network:"), identity.value_or(none));
+    row(QCoreApplication::translate("CliInfo", "Network type:"), type);
+    row(QCoreApplication::translate("CliInfo", "Link:"), link.summary());
+    if (link.note) row(QString(), *link.note);
+    row(QCoreApplication::translate("CliInfo", "Internet test:"), settings.internetTestDisclosureAccepted() ? QCoreApplication::translate("CliInfo", "agreed")
+                                                                                   : QCoreApplication::translate("CliInfo", "not agreed"));
 }
 
 } // namespace

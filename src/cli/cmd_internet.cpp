@@ -13,6 +13,8 @@
 #include "platform/termination_signals.h"
 #include "services/app_services.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
@@ -27,7 +29,7 @@ QString usageText()
 
 QString ms(const std::optional<double> &value)
 {
-    return value ? QStringLiteral("%1 ms").arg(*value, 0, 'f', 1) : QStringLiteral("–");
+    return value ? QCoreApplication::translate("CliInternet", "%1 ms").arg(QLocale().toString(*value, 'f', 1)) : QStringLiteral("–");
 }
 
 std::optional<QString> processorNoteOf(const InternetTestResult &r)
@@ -74,22 +76,28 @@ void printResult(const InternetController &c)
 {
     const InternetTestResult &r = *c.result();
     const LatencyUnderLoadSummary &lul = r.latencyUnderLoad;
-    printLine(QStringLiteral("Download        %1 Mbit/s").arg(r.downloadMbps, 0, 'f', 1));
-    printLine(QStringLiteral("Upload          %1 Mbit/s").arg(r.uploadMbps, 0, 'f', 1));
-    printLine(QStringLiteral("Ping            %1 ms").arg(r.pingMs, 0, 'f', 2));
-    printLine(QStringLiteral("Jitter          %1").arg(r.jitterMs ? QStringLiteral("%1 ms").arg(*r.jitterMs, 0, 'f', 2)
-                                                                  : QStringLiteral("–")));
-    printLine(QStringLiteral("Under load      idle %1, download %2, upload %3")
+    const QLocale locale;
+    //: The labels of the result lines are padded to line up their figures
+    printLine(QCoreApplication::translate("CliInternet", "Download        %1 Mbit/s").arg(locale.toString(r.downloadMbps, 'f', 1)));
+    printLine(QCoreApplication::translate("CliInternet", "Upload          %1 Mbit/s").arg(locale.toString(r.uploadMbps, 'f', 1)));
+    printLine(QCoreApplication::translate("CliInternet", "Ping            %1 ms").arg(locale.toString(r.pingMs, 'f', 2)));
+    printLine(r.jitterMs ? QCoreApplication::translate("CliInternet", "Jitter          %1 ms").arg(locale.toString(*r.jitterMs, 'f', 2))
+                         : QCoreApplication::translate("CliInternet", "Jitter          %1").arg(QStringLiteral("–")));
+    printLine(QCoreApplication::translate("CliInternet", "Under load      idle %1, download %2, upload %3")
                   .arg(ms(lul.idle), ms(lul.download), ms(lul.upload)));
-    QString bloat = ms(lul.bloat);
-    if (lul.grade) bloat += QStringLiteral("  grade %1").arg(gradeLetter(*lul.grade));
-    printLine(QStringLiteral("Bloat           %1").arg(bloat));
+    if (lul.grade) {
+        //: Bloat is how much the latency rose under load; the grade is a letter from A to F
+        printLine(QCoreApplication::translate("CliInternet", "Bloat           %1  grade %2").arg(ms(lul.bloat), gradeLetter(*lul.grade)));
+    } else {
+        printLine(QCoreApplication::translate("CliInternet", "Bloat           %1").arg(ms(lul.bloat)));
+    }
     if (const auto rpm = lul.responsivenessRpm()) {
-        printLine(QStringLiteral("Responsiveness  %1 round trips per minute under load").arg(*rpm));
+        printLine(QCoreApplication::translate("CliInternet", "Responsiveness  %1 round trips per minute under load").arg(locale.toString(*rpm)));
     }
     const auto &trace = c.trace();
     if (trace && trace->colo) {
-        printLine(QStringLiteral("Answered from   %1").arg(*trace->colo));
+        //: %1 is the code of the service's data centre that answered, e.g. FRA
+        printLine(QCoreApplication::translate("CliInternet", "Answered from   %1").arg(*trace->colo));
     }
     if (const auto &a = c.assessment()) {
         printLine(QString());
@@ -125,7 +133,7 @@ QCoro::Task<int> internetCommand(QStringList args)
 
     AppServices services;
     if (const std::optional<QString> failure = co_await services.loadSettings()) {
-        printError(QStringLiteral("norvalin internet: settings could not be read (%1)").arg(*failure));
+        printError(QCoreApplication::translate("CliInternet", "norvalin internet: settings could not be read (%1)").arg(*failure));
     }
     SettingsService *settings = services.settings();
     InternetServiceCheck check = configuredInternetService(*settings);
@@ -179,8 +187,8 @@ QCoro::Task<int> internetCommand(QStringList args)
         }
         printError(text);
         if (text.startsWith(QStringLiteral("HandshakeException: "))) {
-            printError(QStringLiteral("The service's certificate could not be verified, so nothing was measured. "
-                                      "For a private service, name its certificate authority with --ca-file."));
+            printError(QCoreApplication::translate("CliInternet", "The service's certificate could not be verified, so nothing was measured. "
+                                                     "For a private service, name its certificate authority with --ca-file."));
         }
         co_return kExitFailed;
     }
@@ -188,12 +196,12 @@ QCoro::Task<int> internetCommand(QStringList args)
         if (json) {
             printJson({{"error", "cancelled"}, {"failed_phase", speedPhaseName(lastPhase).toStdString()}});
         }
-        printError(QStringLiteral("norvalin internet: cancelled"));
+        printError(QCoreApplication::translate("CliInternet", "norvalin internet: cancelled"));
         co_return kExitFailed;
     }
     // A result that could not be stored is still shown, but the command failed.
     const bool stored = controller.stored();
-    if (!stored) printError(QStringLiteral("norvalin internet: the result could not be stored in the history"));
+    if (!stored) printError(QCoreApplication::translate("CliInternet", "norvalin internet: the result could not be stored in the history"));
     if (json) {
         printJson(resultJson(controller));
     } else {

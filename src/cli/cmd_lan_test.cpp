@@ -11,6 +11,7 @@
 #include "services/app_services.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <qcoro/qcorotimer.h>
 
 namespace norvalin::cli {
@@ -28,20 +29,21 @@ constexpr auto kBrowseTime = std::chrono::seconds(3);
 
 QString ms(const std::optional<double> &value)
 {
-    return value ? QCoreApplication::translate("cli", "%1 ms").arg(*value, 0, 'f', 1) : QStringLiteral("–");
+    return value ? QCoreApplication::translate("CliTest", "%1 ms").arg(QLocale().toString(*value, 'f', 1)) : QStringLiteral("–");
 }
 
 void printLatencyUnderLoad(const LatencyUnderLoadSummary &lul)
 {
-    printLine(QCoreApplication::translate("cli", "Loaded    idle %1, download %2, upload %3")
+    printLine(QCoreApplication::translate("CliTest", "Loaded    idle %1, download %2, upload %3")
                   .arg(ms(lul.idle), ms(lul.download), ms(lul.upload)));
     if (lul.grade) {
-        printLine(QCoreApplication::translate("cli", "Bloat     %1  grade %2").arg(ms(lul.bloat), gradeLetter(*lul.grade)));
+        //: Bloat is how much the latency rose under load; the grade is a letter from A to F
+        printLine(QCoreApplication::translate("CliTest", "Bloat     %1  grade %2").arg(ms(lul.bloat), gradeLetter(*lul.grade)));
     } else {
-        printLine(QCoreApplication::translate("cli", "Bloat     %1").arg(ms(lul.bloat)));
+        printLine(QCoreApplication::translate("CliTest", "Bloat     %1").arg(ms(lul.bloat)));
     }
     if (const auto rpm = lul.responsivenessRpm()) {
-        printLine(QCoreApplication::translate("cli", "Responsiveness  %1 round trips per minute under load").arg(*rpm));
+        printLine(QCoreApplication::translate("CliTest", "Responsiveness  %1 round trips per minute under load").arg(QLocale().toString(*rpm)));
     }
 }
 
@@ -62,7 +64,7 @@ QCoro::Task<int> testCommand(QStringList args)
             const std::optional<HostPort> address = parseHostPort(arg, kFirstServerPort);
             if (address) target = Target{address->host, address->port};
             if (!target) {
-                printError(QStringLiteral("norvalin test: not a host or host:port: '%1'").arg(arg));
+                printError(QCoreApplication::translate("CliTest", "norvalin test: not a host or host:port: '%1'").arg(arg));
                 printError(usageText());
                 co_return kExitUsage;
             }
@@ -71,7 +73,7 @@ QCoro::Task<int> testCommand(QStringList args)
 
     AppServices services; // closes the history store at the end
     if (const std::optional<QString> failure = co_await services.loadSettings()) {
-        printError(QStringLiteral("norvalin test: settings could not be read (%1); using the default name").arg(*failure));
+        printError(QCoreApplication::translate("CliTest", "norvalin test: settings could not be read (%1); using the default name").arg(*failure));
     }
     ClientController &controller = *services.clientController();
 
@@ -84,18 +86,18 @@ QCoro::Task<int> testCommand(QStringList args)
         try {
             co_await controller.startBrowsing();
         } catch (const std::exception &e) {
-            printError(QStringLiteral("norvalin test: cannot look for servers: %1").arg(QString::fromUtf8(e.what())));
+            printError(QCoreApplication::translate("CliTest", "norvalin test: cannot look for servers: %1").arg(QString::fromUtf8(e.what())));
             co_return kExitFailed;
         }
         co_await QCoro::sleepFor(kBrowseTime);
         const QList<DiscoveredServer> found = services.discovery()->servers();
         co_await controller.stopBrowsing();
         if (found.isEmpty()) {
-            printError(QStringLiteral("norvalin test: no Norvalin server found on this network; give its address"));
+            printError(QCoreApplication::translate("CliTest", "norvalin test: no Norvalin server found on this network; give its address"));
             co_return kExitFailed;
         }
         if (found.size() > 1) {
-            printError(QStringLiteral("norvalin test: %1 servers found; choose one:").arg(found.size()));
+            printError(QCoreApplication::translate("CliTest", "norvalin test: %n servers found; choose one:", nullptr, int(found.size())));
             for (const DiscoveredServer &server : found) {
                 printError(QStringLiteral("  %1:%2  %3").arg(server.host).arg(server.port).arg(server.name));
             }
@@ -125,7 +127,7 @@ QCoro::Task<int> testCommand(QStringList args)
         if (json) {
             printJson({{"error", "cancelled"}, {"failed_phase", speedPhaseName(lastPhase).toStdString()}});
         }
-        printError(QStringLiteral("norvalin test: cancelled"));
+        printError(QCoreApplication::translate("CliTest", "norvalin test: cancelled"));
         co_return kExitFailed;
     }
     if (outcome.error) {
@@ -139,7 +141,7 @@ QCoro::Task<int> testCommand(QStringList args)
         co_return kExitFailed;
     }
     // A result that could not be stored is still shown, but the command failed.
-    if (!outcome.stored) printError(QStringLiteral("norvalin test: the result could not be stored in the history"));
+    if (!outcome.stored) printError(QCoreApplication::translate("CliTest", "norvalin test: the result could not be stored in the history"));
     const TestProgress final = *outcome.report;
     if (json) {
         nlohmann::ordered_json out;
@@ -156,10 +158,12 @@ QCoro::Task<int> testCommand(QStringList args)
         out["samples"] = speedSeriesToJson(final.series);
         printJson(out);
     } else {
-        printLine(QStringLiteral("Download  %1 Mbit/s").arg(final.downloadMbps, 0, 'f', 1));
-        printLine(QStringLiteral("Upload    %1 Mbit/s").arg(final.uploadMbps, 0, 'f', 1));
-        printLine(QStringLiteral("Ping      %1 ms").arg(final.pingMs, 0, 'f', 2));
-        printLine(QStringLiteral("Jitter    %1 ms").arg(final.jitterMs, 0, 'f', 2));
+        const QLocale locale;
+        //: The labels of the result lines are padded to line up their figures
+        printLine(QCoreApplication::translate("CliTest", "Download  %1 Mbit/s").arg(locale.toString(final.downloadMbps, 'f', 1)));
+        printLine(QCoreApplication::translate("CliTest", "Upload    %1 Mbit/s").arg(locale.toString(final.uploadMbps, 'f', 1)));
+        printLine(QCoreApplication::translate("CliTest", "Ping      %1 ms").arg(locale.toString(final.pingMs, 'f', 2)));
+        printLine(QCoreApplication::translate("CliTest", "Jitter    %1 ms").arg(locale.toString(final.jitterMs, 'f', 2)));
         printLatencyUnderLoad(final.latencyUnderLoad.value_or(LatencyUnderLoadSummary{}));
         if (const QString note = processorNote(final.processorLimits); !note.isEmpty()) printLine(note);
         printRateChart(final.series);

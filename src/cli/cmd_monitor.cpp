@@ -27,6 +27,8 @@
 #include "services/app_services.h"
 #include "tools/ping/ping_input.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <qcoro/qcorosignal.h>
@@ -130,12 +132,11 @@ QString runLine(const MonitorSnapshot &snap)
     const QString time = s.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QString figures;
     if (s.isMeasured()) {
-        figures = QStringLiteral("download %1 Mbps, upload %2 Mbps, ping %3")
-                      .arg(*s.downloadMbps, 0, 'f', 1)
-                      .arg(s.uploadMbps.value_or(0), 0, 'f', 1)
-                      .arg(formatMs(s.pingMs));
+        figures = QCoreApplication::translate("CliMonitor", "download %1 Mbps, upload %2 Mbps, ping %3")
+                      .arg(QLocale().toString(*s.downloadMbps, 'f', 1), QLocale().toString(s.uploadMbps.value_or(0), 'f', 1),
+                           formatMs(s.pingMs));
     } else {
-        figures = QStringLiteral("Couldn't complete — %1").arg(monitorFailureText(s));
+        figures = QCoreApplication::translate("CliMonitor", "Couldn't complete — %1").arg(monitorFailureText(s));
     }
     return QStringLiteral("%1  %2  %3").arg(time, figures, monitorProgressLine(snap.assessment));
 }
@@ -148,7 +149,7 @@ QCoro::Task<bool> agreementStillOnRecord(QPointer<SettingsService> settings)
     try {
         co_await settings->load();
     } catch (const std::exception &e) {
-        printError(QStringLiteral("norvalin monitor: settings could not be read again (%1)").arg(QString::fromUtf8(e.what())));
+        printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: settings could not be read again (%1)").arg(QString::fromUtf8(e.what())));
     }
     const bool onRecord = co_await agreementOnRecord(settings);
     co_return onRecord;
@@ -168,7 +169,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
     std::optional<QString> serviceUrl;
     std::optional<QString> caFile;
     auto usage = [](const QString &why) {
-        if (!why.isEmpty()) printError(QStringLiteral("norvalin monitor: ") + why);
+        if (!why.isEmpty()) printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: %1").arg(why));
         printError(usageText());
         return kExitUsage;
     };
@@ -186,31 +187,31 @@ QCoro::Task<int> monitorCommand(QStringList args)
         } else if (arg == QStringLiteral("--lan") && hasValue && !target) {
             const QString text = args.at(++i).trimmed();
             const std::optional<HostPort> address = parseHostPort(text, kFirstServerPort);
-            if (!address) co_return usage(QStringLiteral("not a host or host:port: '%1'").arg(text));
+            if (!address) co_return usage(QCoreApplication::translate("CliMonitor", "not a host or host:port: '%1'").arg(text));
             if (const std::optional<QString> error = pingHostError(address->host)) co_return usage(*error);
-            if (!parsePingPort(QString::number(address->port))) co_return usage(QStringLiteral("Enter a port between 1 and 65535."));
+            if (!parsePingPort(QString::number(address->port))) co_return usage(QCoreApplication::translate("CliMonitor", "Enter a port between 1 and 65535."));
             target = MonitorTarget::lanPeer(address->host, address->port);
             lanGiven = true;
         } else if (arg == QStringLiteral("--interval") && hasValue) {
             bool ok = false;
             const int minutes = args.at(++i).trimmed().toInt(&ok);
             if (!ok || minutes < 1 || minutes > kMaxIntervalMinutes) {
-                co_return usage(QStringLiteral("the interval is a whole number of minutes from 1 to %1").arg(kMaxIntervalMinutes));
+                co_return usage(QCoreApplication::translate("CliMonitor", "the interval is a whole number of minutes from 1 to %1").arg(kMaxIntervalMinutes));
             }
             intervalMinutes = minutes;
         } else if (arg == QStringLiteral("--metrics") && hasValue) {
             metricsAddress = parseMetricsAddress(args.at(++i));
-            if (!metricsAddress) co_return usage(QStringLiteral("--metrics takes [HOST:]PORT with an IPv4 HOST"));
+            if (!metricsAddress) co_return usage(QCoreApplication::translate("CliMonitor", "--metrics takes [HOST:]PORT with an IPv4 HOST"));
         } else if ((arg == QStringLiteral("--service") || arg == QStringLiteral("--ca-file")) && hasValue) {
             (arg == QStringLiteral("--service") ? serviceUrl : caFile) = args.at(++i);
         } else {
             co_return usage({});
         }
     }
-    if (!target) co_return usage(QStringLiteral("give --lan HOST[:PORT] or --internet"));
-    if (!intervalMinutes) co_return usage(QStringLiteral("give --interval MINUTES"));
+    if (!target) co_return usage(QCoreApplication::translate("CliMonitor", "give --lan HOST[:PORT] or --internet"));
+    if (!intervalMinutes) co_return usage(QCoreApplication::translate("CliMonitor", "give --interval MINUTES"));
     if (lanGiven && (agree || serviceUrl || caFile)) {
-        co_return usage(QStringLiteral("--agree, --service and --ca-file belong to --internet"));
+        co_return usage(QCoreApplication::translate("CliMonitor", "--agree, --service and --ca-file belong to --internet"));
     }
     std::chrono::milliseconds interval = std::chrono::minutes(*intervalMinutes);
     if (const auto seconds = positiveFromEnvironment("NORVALIN_MONITOR_INTERVAL_SECONDS")) {
@@ -219,7 +220,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
 
     AppServices services; // closes the history store at the end
     if (const std::optional<QString> failure = co_await services.loadSettings()) {
-        printError(QStringLiteral("norvalin monitor: settings could not be read (%1)").arg(*failure));
+        printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: settings could not be read (%1)").arg(*failure));
     }
     SettingsService *settings = services.settings();
 
@@ -232,7 +233,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
                                          caFile.value_or(serviceUrl ? QString() : settings->internetCaFile()));
         }
         if (!check.service) {
-            printError(QStringLiteral("norvalin monitor: ") + check.error);
+            printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: %1").arg(check.error));
             co_return kExitUsage;
         }
         options.internetService = check.service;
@@ -299,10 +300,10 @@ QCoro::Task<int> monitorCommand(QStringList args)
         try {
             metrics->listen(metricsAddress->port, metricsAddress->host);
         } catch (const std::exception &e) {
-            printError(QStringLiteral("norvalin monitor: the metrics cannot be served: %1").arg(QString::fromUtf8(e.what())));
+            printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: the metrics cannot be served: %1").arg(QString::fromUtf8(e.what())));
             co_return kExitFailed;
         }
-        printError(QStringLiteral("Metrics at http://%1:%2/metrics").arg(metricsAddress->host).arg(metrics->port()));
+        printError(QCoreApplication::translate("CliMonitor", "Metrics at http://%1:%2/metrics").arg(metricsAddress->host).arg(metrics->port()));
     }
 
     qint64 alertsShown = 0;
@@ -316,18 +317,19 @@ QCoro::Task<int> monitorCommand(QStringList args)
                          } else if (!final && !snap.samples.isEmpty()) {
                              printLine(runLine(snap));
                              if (newAlert && snap.lastAlert) {
-                                 printLine(QStringLiteral("Alert: %1. %2").arg(monitorAlertTitle(*snap.lastAlert),
+                                 //: %1 the alert's title, %2 its sentences
+                                 printLine(QCoreApplication::translate("CliMonitor", "Alert: %1. %2").arg(monitorAlertTitle(*snap.lastAlert),
                                                                               monitorAlertBody(*snap.lastAlert)));
                              }
                          }
                          if (withdrawn && !final) {
-                             printError(QStringLiteral("norvalin monitor: the agreement to the internet test was "
-                                                       "withdrawn, so monitoring stopped; nothing more was sent."));
+                             printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: the agreement to the internet test was "
+                                                                      "withdrawn, so monitoring stopped; nothing more was sent."));
                              scheduler.stop();
                          }
                      });
     QObject::connect(&scheduler, &MonitorScheduler::failed, &scheduler, [](const QString &error) {
-        printError(QStringLiteral("norvalin monitor: monitoring failed: %1").arg(error));
+        printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: monitoring failed: %1").arg(error));
     });
 
     TerminationSignals signals;
@@ -339,7 +341,8 @@ QCoro::Task<int> monitorCommand(QStringList args)
     });
 
     if (!json) {
-        printError(QStringLiteral("Monitoring %1 every %2; Ctrl-C stops.").arg(target->label(), monitorIntervalLabel(interval)));
+        //: %1 what is monitored, %2 the interval ("5 minutes")
+        printError(QCoreApplication::translate("CliMonitor", "Monitoring %1 every %2; Ctrl-C stops.").arg(target->label(), monitorIntervalLabel(interval)));
     }
     scheduler.start();
     if (scheduler.isRunning()) co_await qCoro(&scheduler, &MonitorScheduler::finished);

@@ -8,6 +8,8 @@
 #include "services/app_services.h"
 #include "tools/ping/ping_monitor.h"
 
+#include <QCoreApplication>
+
 namespace norvalin::cli {
 
 namespace {
@@ -50,15 +52,16 @@ void printSummary(const PingSnapshot &s, bool json)
         return;
     }
     printLine(QStringLiteral("--- %1 ---").arg(target(s.host, s.port)));
-    QString counts = QStringLiteral("%1 sent, %2 answered, %3 lost (%4)")
+    //: %4 is the share lost, e.g. "2 %"; the last form adds the probes that could not be sent
+    QString counts = (s.failed > 0 ? QCoreApplication::translate("CliPing", "%1 sent, %2 answered, %3 lost (%4), %5 could not be sent")
+                                   : QCoreApplication::translate("CliPing", "%1 sent, %2 answered, %3 lost (%4)"))
                          .arg(s.sent)
                          .arg(s.answered)
                          .arg(s.timedOut)
                          .arg(formatLossPercent(lossSinceStart));
-    if (s.failed > 0) counts += QStringLiteral(", %1 could not be sent").arg(s.failed);
+    if (s.failed > 0) counts = counts.arg(s.failed);
     printLine(counts);
-    printLine(QStringLiteral("last %1 probes: min %2, avg %3, max %4, jitter %5")
-                  .arg(w.count)
+    printLine(QCoreApplication::translate("CliPing", "last %n probes: min %1, avg %2, max %3, jitter %4", nullptr, w.count)
                   .arg(formatMs(w.minMs), formatMs(w.meanMs), formatMs(w.maxMs), formatMs(w.jitterMs)));
     printLine(lossHeadline(w));
 }
@@ -94,12 +97,12 @@ QCoro::Task<int> pingCommand(QStringList args)
         co_return kExitUsage;
     }
     if (const auto problem = pingHostError(*typed)) {
-        printError(QStringLiteral("norvalin ping: ") + *problem);
+        printError(QCoreApplication::translate("CliPing", "norvalin ping: %1").arg(*problem));
         co_return kExitUsage;
     }
     const std::optional<HostPort> hostPort = parseHostPort(*typed, kDefaultPort);
     if (!hostPort) {
-        printError(QStringLiteral("norvalin ping: that is not a host, or its port is not between 1 and 65535"));
+        printError(QCoreApplication::translate("CliPing", "norvalin ping: that is not a host, or its port is not between 1 and 65535"));
         co_return kExitUsage;
     }
 
@@ -109,7 +112,7 @@ QCoro::Task<int> pingCommand(QStringList args)
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::received, &signals, [&monitor](int) { monitor.stop(); });
     if (!json) {
-        printLine(QStringLiteral("TCP connect to %1, once a second").arg(target(monitor.host(), monitor.port())));
+        printLine(QCoreApplication::translate("CliPing", "TCP connect to %1, once a second").arg(target(monitor.host(), monitor.port())));
     }
     PingSnapshot last;
     last.host = monitor.host();
@@ -128,15 +131,17 @@ QCoro::Task<int> pingCommand(QStringList args)
                            {"outcome", pingOutcomeName(sample.outcome).toStdString()},
                            {"rtt_ms", optionalNumber(sample.rtt)}});
             } else {
-                const QString rtt = sample.rtt ? QStringLiteral(" in ") + formatMs(sample.rtt) : QString();
-                printLine(QStringLiteral("probe %1 to %2: %3%4")
-                              .arg(sample.seq)
-                              .arg(target(snapshot.host, snapshot.port), pingOutcomeWords(sample.outcome), rtt));
+                //: %3 is the probe's outcome ("answered", "no answer" ...), %4 its round-trip time
+                QString line = (sample.rtt ? QCoreApplication::translate("CliPing", "probe %1 to %2: %3 in %4") : QCoreApplication::translate("CliPing", "probe %1 to %2: %3"))
+                                   .arg(sample.seq)
+                                   .arg(target(snapshot.host, snapshot.port), pingOutcomeWords(sample.outcome));
+                if (sample.rtt) line = line.arg(formatMs(sample.rtt));
+                printLine(line);
             }
             if (count && snapshot.sent >= *count) monitor.stop();
         }
     } catch (const std::exception &e) {
-        printError(QStringLiteral("norvalin ping: ") + QString::fromUtf8(e.what()));
+        printError(QCoreApplication::translate("CliPing", "norvalin ping: %1").arg(QString::fromUtf8(e.what())));
         co_return kExitFailed;
     }
     printSummary(last, json);

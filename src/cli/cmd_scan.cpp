@@ -6,6 +6,8 @@
 #include "tools/devices/device_list_model.h"
 #include "tools/devices/device_scan.h"
 
+#include <QCoreApplication>
+
 namespace norvalin::cli {
 
 namespace {
@@ -36,27 +38,33 @@ QString progressBar(const ScanProgress &p)
     constexpr int width = 30;
     const int filled = p.total > 0 ? int(double(p.probed) / p.total * width) : 0;
     const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
-    const QString what = p.phase == ScanPhase::resolving ? QStringLiteral("looking up names")
-                                                         : QStringLiteral("%1 of %2 probes").arg(p.probed).arg(p.total);
-    return QStringLiteral("[%1] %2 - %3, %4 found").arg(bar, p.scannedSubnet.value_or(QString()), what).arg(p.devices.size());
+    const QString subnet = p.scannedSubnet.value_or(QString());
+    //: The live line of a scan: %1 a bar of # and ., %2 the network scanned (192.168.1.0/24)
+    return p.phase == ScanPhase::resolving
+        ? QCoreApplication::translate("CliScan", "[%1] %2 - looking up names, %n found", nullptr, int(p.devices.size())).arg(bar, subnet)
+        : QCoreApplication::translate("CliScan", "[%1] %2 - %3 of %4 probes, %n found", nullptr, int(p.devices.size()))
+              .arg(bar, subnet)
+              .arg(p.probed)
+              .arg(p.total);
 }
 
 void printDevices(const ScanProgress &p)
 {
     if (p.probesBlocked) {
-        printError(QStringLiteral("norvalin scan: the system refused some connections; the list may be missing devices"));
+        printError(QCoreApplication::translate("CliScan", "norvalin scan: the system refused some connections; the list may be missing devices"));
     }
-    printLine(QStringLiteral("%1 device(s) on %2:").arg(p.devices.size()).arg(p.scannedSubnet.value_or(QString())));
+    printLine(QCoreApplication::translate("CliScan", "%n devices on %1:", nullptr, int(p.devices.size())).arg(p.scannedSubnet.value_or(QString())));
     for (const LanDevice &d : p.devices) {
         QStringList columns;
         columns << d.ip.leftJustified(15);
-        QString name = d.name.value_or(QStringLiteral("Unidentified device"));
-        if (d.nameSource != DeviceNameSource::none) name += QStringLiteral(" (%1)").arg(deviceSourceText(d.nameSource));
+        QString name = d.name.value_or(QCoreApplication::translate("CliScan", "Unidentified device"));
+        //: A device's name and where it came from ("mDNS", "reverse DNS" ...)
+        if (d.nameSource != DeviceNameSource::none) name = QCoreApplication::translate("CliScan", "%1 (%2)").arg(name, deviceSourceText(d.nameSource));
         columns << name.leftJustified(36);
         columns << (d.hardwareAddress.isEmpty() ? QStringLiteral("-") : d.hardwareAddress).leftJustified(17);
-        columns << (d.openPorts.isEmpty() ? QStringLiteral("no open port") : QStringLiteral("ports ") + portListText(d.openPorts));
-        if (d.isSelf) columns << QStringLiteral("[this device]");
-        if (d.server) columns << QStringLiteral("[Norvalin server %1]").arg(d.server->baseUrl());
+        columns << (d.openPorts.isEmpty() ? QCoreApplication::translate("CliScan", "no open port") : QCoreApplication::translate("CliScan", "ports %1").arg(portListText(d.openPorts)));
+        if (d.isSelf) columns << QCoreApplication::translate("CliScan", "[this device]");
+        if (d.server) columns << QCoreApplication::translate("CliScan", "[Norvalin server %1]").arg(d.server->baseUrl());
         printLine(columns.join(QStringLiteral("  ")).trimmed());
     }
 }
@@ -77,13 +85,13 @@ QCoro::Task<int> scanCommand(QStringList args)
 
     AppServices services;
     if (const std::optional<QString> problem = co_await services.loadSettings()) {
-        printError(QStringLiteral("norvalin scan: settings could not be read: ") + *problem);
+        printError(QCoreApplication::translate("CliScan", "norvalin scan: settings could not be read: %1").arg(*problem));
     }
 
     // Names and servers are looked for side by side with the sweep.
     const std::unique_ptr<DeviceScan> scan = services.makeDeviceScan();
     QObject::connect(scan.get(), &DeviceScan::browseFailedNow, scan.get(), [] {
-        printError(QStringLiteral("norvalin scan: Norvalin servers cannot be looked for over mDNS here"));
+        printError(QCoreApplication::translate("CliScan", "norvalin scan: Norvalin servers cannot be looked for over mDNS here"));
     });
     const bool live = stderrIsTerminal();
     ScanProgress last;
@@ -116,7 +124,7 @@ QCoro::Task<int> scanCommand(QStringList args)
     co_await scan->stop();
 
     if (failure || !any) {
-        printError(QStringLiteral("norvalin scan: ") + failure.value_or(QStringLiteral("the scan ended early")));
+        printError(QCoreApplication::translate("CliScan", "norvalin scan: %1").arg(failure.value_or(QCoreApplication::translate("CliScan", "the scan ended early"))));
         co_return kExitFailed;
     }
     if (json) {
@@ -134,11 +142,11 @@ QCoro::Task<int> scanCommand(QStringList args)
         printJson(out);
     }
     if (last.failure == ScanFailure::noLanAddress) {
-        printError(QStringLiteral("norvalin scan: this device has no address on a local network to scan"));
+        printError(QCoreApplication::translate("CliScan", "norvalin scan: this device has no address on a local network to scan"));
         co_return kExitFailed;
     }
     if (last.failure == ScanFailure::permissionDenied) {
-        printError(QStringLiteral("norvalin scan: the system refused every connection to the local network"));
+        printError(QCoreApplication::translate("CliScan", "norvalin scan: the system refused every connection to the local network"));
         co_return kExitFailed;
     }
     if (!json) printDevices(last);

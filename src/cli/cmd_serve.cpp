@@ -10,17 +10,20 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QCoreApplication>
+
+#include <QLocale>
+
 namespace norvalin::cli {
 
 namespace {
 
 QString figures(const TestResultRecord &r)
 {
-    return QStringLiteral("download %1 Mbps, upload %2 Mbps, ping %3 ms, jitter %4 ms")
-        .arg(r.dlMbps, 0, 'f', 1)
-        .arg(r.ulMbps, 0, 'f', 1)
-        .arg(r.pingMs, 0, 'f', 2)
-        .arg(r.jitterMs, 0, 'f', 2);
+    const QLocale locale;
+    return QCoreApplication::translate("CliServe", "download %1 Mbps, upload %2 Mbps, ping %3 ms, jitter %4 ms")
+        .arg(locale.toString(r.dlMbps, 'f', 1), locale.toString(r.ulMbps, 'f', 1), locale.toString(r.pingMs, 'f', 2),
+             locale.toString(r.jitterMs, 'f', 2));
 }
 
 nlohmann::ordered_json optionalText(const std::optional<QString> &text)
@@ -40,7 +43,7 @@ QCoro::Task<int> serveCommand(QStringList args)
         } else if (args[i] == QStringLiteral("--name") && i + 1 < args.size()) {
             name = validatedName(args[++i]);
             if (!name) {
-                printError(QStringLiteral("norvalin serve: the name must be 1 to 64 characters"));
+                printError(QCoreApplication::translate("CliServe", "norvalin serve: the name must be 1 to 64 characters"));
                 co_return kExitUsage;
             }
         } else {
@@ -53,7 +56,7 @@ QCoro::Task<int> serveCommand(QStringList args)
     if (name) {
         services.overrideDeviceName(name);
     } else if (const std::optional<QString> failure = co_await services.loadSettings()) {
-        printError(QStringLiteral("norvalin serve: settings could not be read (%1); using the default name").arg(*failure));
+        printError(QCoreApplication::translate("CliServe", "norvalin serve: settings could not be read (%1); using the default name").arg(*failure));
     }
     if (const QByteArray first = qgetenv("NORVALIN_SERVER_FIRST_PORT"); !first.isEmpty()) {
         // Lets tests and the lab run several servers side by side on one machine.
@@ -78,8 +81,9 @@ QCoro::Task<int> serveCommand(QStringList args)
             event["peer_address"] = optionalText(record.peerAddress);
             printJson(event);
         } else {
-            printLine(QStringLiteral("Result from %1: %2 (%3): %4")
-                          .arg(record.peerAddress.value_or(QStringLiteral("unknown")), record.deviceName,
+            //: %1 the tester's address, %2 its name, %3 its kind (as it sends it), %4 the figures
+            printLine(QCoreApplication::translate("CliServe", "Result from %1: %2 (%3): %4")
+                          .arg(record.peerAddress.value_or(QCoreApplication::translate("CliServe", "unknown")), record.deviceName,
                                record.clientKind, figures(record)));
         }
     });
@@ -92,9 +96,9 @@ QCoro::Task<int> serveCommand(QStringList args)
         if (json) {
             printJson({{"event", "testing"}, {"address", optionalText(owner)}});
         } else if (owner) {
-            printLine(QStringLiteral("Testing now: %1").arg(*owner));
+            printLine(QCoreApplication::translate("CliServe", "Testing now: %1").arg(*owner));
         } else {
-            printLine(QStringLiteral("Testing finished"));
+            printLine(QCoreApplication::translate("CliServe", "Testing finished"));
         }
     });
 
@@ -108,7 +112,7 @@ QCoro::Task<int> serveCommand(QStringList args)
     if (json) {
         printJson({{"event", "listening"}, {"url", url.toStdString()}, {"port", *controller.port()}});
     } else {
-        printLine(QStringLiteral("Serving on %1").arg(url));
+        printLine(QCoreApplication::translate("CliServe", "Serving on %1").arg(url));
     }
     co_await qCoro(&signals, &TerminationSignals::received);
     controller.dispose();

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 namespace norvalin::cli {
 
 namespace {
@@ -38,25 +40,25 @@ QCoro::Task<int> networkName(NetworkLabels *labels, QStringList args)
     } else {
         networkId = co_await currentNetworkIdentity();
         if (!networkId) {
-            printError(QStringLiteral("norvalin: not connected to a network that can be identified; give its "
-                                      "NETWORK_ID (such as 192.168.1.0/24)"));
+            printError(QCoreApplication::translate("CliSettings", "norvalin: not connected to a network that can be identified; give its "
+                                                     "NETWORK_ID (such as 192.168.1.0/24)"));
             co_return kExitFailed;
         }
     }
     if (clear) {
         co_await labels->remove(*networkId);
-        printLine(QStringLiteral("Network %1: no name").arg(*networkId));
+        printLine(QCoreApplication::translate("CliSettings", "Network %1: no name").arg(*networkId));
         co_return kExitOk;
     }
     const std::optional<QString> label = validatedName(args.first());
     if (!label) {
-        printError(QStringLiteral("norvalin: the network name must be 1 to %1 characters once blanks at both ends "
-                                  "are removed")
+        printError(QCoreApplication::translate("CliSettings", "norvalin: the network name must be 1 to %1 characters once blanks at both ends "
+                                                 "are removed")
                        .arg(kMaxDeviceNameLength));
         co_return kExitFailed;
     }
     co_await labels->setLabel(*networkId, *label);
-    printLine(QStringLiteral("Network %1: %2").arg(*networkId, *label));
+    printLine(QCoreApplication::translate("CliSettings", "Network %1: %2").arg(*networkId, *label));
     co_return kExitOk;
 }
 
@@ -64,12 +66,12 @@ QCoro::Task<int> setName(SettingsService *settings, QString name)
 {
     const bool accepted = co_await settings->setDeviceName(name);
     if (!accepted) {
-        printError(QStringLiteral("norvalin: the name must be 1 to %1 characters once blanks at both ends "
-                                  "are removed")
+        printError(QCoreApplication::translate("CliSettings", "norvalin: the name must be 1 to %1 characters once blanks at both ends "
+                                                 "are removed")
                        .arg(kMaxDeviceNameLength));
         co_return kExitFailed;
     }
-    printLine(QStringLiteral("Device name: %1").arg(settings->deviceName()));
+    printLine(QCoreApplication::translate("CliSettings", "Device name: %1").arg(settings->deviceName()));
     co_return kExitOk;
 }
 
@@ -81,25 +83,26 @@ QCoro::Task<int> internetTest(SettingsService *settings, QStringList args)
         const QString host = check.service ? check.service->host() : settings->internetServiceUrl();
         printLine(internetNoticeTitle() + QStringLiteral("\n\n") +
                   internetNoticeParagraphs(host).join(QStringLiteral("\n\n")) + QStringLiteral("\n"));
-        printLine(QStringLiteral("Service: %1").arg(settings->internetServiceUrl()));
+        printLine(QCoreApplication::translate("CliSettings", "Service: %1").arg(settings->internetServiceUrl()));
         if (!settings->internetCaFile().isEmpty()) {
-            printLine(QStringLiteral("Also trusted: %1").arg(settings->internetCaFile()));
+            //: The extra certificate authority file trusted beside the system's
+            printLine(QCoreApplication::translate("CliSettings", "Also trusted: %1").arg(settings->internetCaFile()));
         }
         if (!check.service) printError(QStringLiteral("norvalin: ") + check.error);
         printLine(settings->internetTestDisclosureAccepted()
-                      ? QStringLiteral("Agreement: on record (withdraw it with: norvalin settings internet-test revoke)")
-                      : QStringLiteral("Agreement: not given (give it with: norvalin internet --agree)"));
+                      ? QCoreApplication::translate("CliSettings", "Agreement: on record (withdraw it with: norvalin settings internet-test revoke)")
+                      : QCoreApplication::translate("CliSettings", "Agreement: not given (give it with: norvalin internet --agree)"));
         co_return kExitOk;
     }
     if (action == QStringLiteral("revoke") && args.size() == 1) {
         co_await settings->revokeInternetTestDisclosure();
-        printLine(QStringLiteral("Agreement withdrawn: the internet test will ask again before it sends anything."));
+        printLine(QCoreApplication::translate("CliSettings", "Agreement withdrawn: the internet test will ask again before it sends anything."));
         co_return kExitOk;
     }
     if (action == QStringLiteral("service")) {
         if (args.size() == 2 && args.at(1) == QStringLiteral("--default")) {
             co_await settings->setInternetService(QString(), QString());
-            printLine(QStringLiteral("Service: %1").arg(settings->internetServiceUrl()));
+            printLine(QCoreApplication::translate("CliSettings", "Service: %1").arg(settings->internetServiceUrl()));
             co_return kExitOk;
         }
         QString caFile;
@@ -115,7 +118,7 @@ QCoro::Task<int> internetTest(SettingsService *settings, QStringList args)
             co_return kExitFailed;
         }
         co_await settings->setInternetService(check.service->baseUrl, check.service->extraCaFile);
-        printLine(QStringLiteral("Service: %1").arg(settings->internetServiceUrl()));
+        printLine(QCoreApplication::translate("CliSettings", "Service: %1").arg(settings->internetServiceUrl()));
         co_return kExitOk;
     }
     printError(usageText());

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+#include <QCoreApplication>
+
 namespace norvalin::cli {
 
 QCoro::Task<bool> recordInternetAgreement(QString command, SettingsService *settings, QString serviceHost, bool json)
@@ -17,7 +19,8 @@ QCoro::Task<bool> recordInternetAgreement(QString command, SettingsService *sett
     try {
         co_await settings->acceptInternetTestDisclosure();
     } catch (const std::exception &e) {
-        printError(QStringLiteral("norvalin %1: the agreement could not be recorded: %2")
+        //: %1 is the command (internet or monitor), %2 why
+        printError(QCoreApplication::translate("CliInternet", "norvalin %1: the agreement could not be recorded: %2")
                        .arg(command, QString::fromUtf8(e.what())));
         co_return false;
     }

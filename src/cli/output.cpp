@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -67,15 +68,31 @@ QString liveTestLine(SpeedPhase phase, double fraction, double pingMs, double do
     constexpr int width = 24;
     const int filled = int(std::lround(std::clamp(fraction, 0.0, 1.0) * width));
     const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
+    const QLocale locale;
     QString figure;
+    QString name;
     switch (phase) {
-    case SpeedPhase::ping: figure = QStringLiteral("%1 ms").arg(pingMs, 0, 'f', 2); break;
-    case SpeedPhase::download: figure = QStringLiteral("%1 Mbit/s").arg(downloadMbps, 0, 'f', 1); break;
-    default: figure = QStringLiteral("%1 Mbit/s").arg(uploadMbps, 0, 'f', 1); break;
+    case SpeedPhase::ping:
+        figure = QCoreApplication::translate("CliOutput", "%1 ms").arg(locale.toString(pingMs, 'f', 2));
+        //: The phase of a running test, on its live line (at most 8 characters fit)
+        name = QCoreApplication::translate("CliOutput", "ping");
+        break;
+    case SpeedPhase::download:
+        figure = QCoreApplication::translate("CliOutput", "%1 Mbit/s").arg(locale.toString(downloadMbps, 'f', 1));
+        //: The phase of a running test, on its live line (at most 8 characters fit)
+        name = QCoreApplication::translate("CliOutput", "download");
+        break;
+    default:
+        figure = QCoreApplication::translate("CliOutput", "%1 Mbit/s").arg(locale.toString(uploadMbps, 'f', 1));
+        //: The phase of a running test, on its live line (at most 8 characters fit)
+        name = QCoreApplication::translate("CliOutput", "upload");
+        break;
     }
-    const QString ping = withPing ? QStringLiteral("ping %1 ms  ").arg(pingMs, 0, 'f', 1) : QString();
+    const QString ping = withPing
+        ? QCoreApplication::translate("CliOutput", "ping %1 ms").arg(locale.toString(pingMs, 'f', 1)) + QStringLiteral("  ")
+        : QString();
     return QStringLiteral("%1  %2  %3[%4] %5%")
-        .arg(speedPhaseName(phase), -8)
+        .arg(name, -8)
         .arg(figure, 14)
         .arg(ping, bar)
         .arg(int(fraction * 100), 3);
@@ -138,12 +155,13 @@ QStringList rateChartLines(const SpeedSeries &series, int width, int height)
     plot(series.upload, QLatin1Char('U'));
     const double seconds = double(to - from) / 1000.0;
     QStringList lines;
-    lines << QCoreApplication::translate("cli", "Rate over time (D download, U upload), top %1 Mbit/s")
-                 .arg(top, 0, 'f', 1);
+    //: Heading of the chart drawn with letters: D marks download, U upload
+    lines << QCoreApplication::translate("CliOutput", "Rate over time (D download, U upload), top %1 Mbit/s")
+                 .arg(QLocale().toString(top, 'f', 1));
     for (const QString &row : rows) lines << QStringLiteral("|") + row;
     lines << QStringLiteral("+") + QString(width, QLatin1Char('-'));
-    const QString start = QStringLiteral("0 s");
-    const QString end = QCoreApplication::translate("cli", "%1 s").arg(seconds, 0, 'f', 1);
+    const QString start = QCoreApplication::translate("CliOutput", "%1 s").arg(0);
+    const QString end = QCoreApplication::translate("CliOutput", "%1 s").arg(QLocale().toString(seconds, 'f', 1));
     lines << QStringLiteral(" ") + start + QString(std::max(1, width - int(start.size() + end.size())), QLatin1Char(' ')) + end;
     return lines;
 }
