@@ -6,7 +6,6 @@
 
 namespace norvalin {
 
-
 QString resultVerdict(double d, bool sameHost)
 {
     //: The one-line verdict on a LAN result.
