@@ -47,8 +47,8 @@ ScreenPage {
                 objectName: "primaryAction"
                 Layout.fillWidth: true
                 padding: 20
-                text: "Test Speed"
-                Accessible.description: "The real speed between two devices on your own network — no internet involved."
+                text: qsTr("Test Speed")
+                Accessible.description: qsTr("The real speed between two devices on your own network — no internet involved.")
                 onClicked: home.openDiscovery()
                 contentItem: ColumnLayout {
                     spacing: 16
@@ -58,21 +58,21 @@ ScreenPage {
                             Layout.fillWidth: true
                             spacing: 4
                             Label {
-                                text: "DEVICE TO DEVICE"
+                                text: qsTr("DEVICE TO DEVICE")
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 font.letterSpacing: 1.5
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.primary
                             }
                             Label {
-                                text: "Test Speed"
+                                text: qsTr("Test Speed")
                                 font.pixelSize: NorvalinTheme.fontPx(26)
                                 font.weight: Font.Bold
                                 color: NorvalinTheme.onSurface
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: "The real speed between two devices on your own network — no internet involved."
+                                text: qsTr("The real speed between two devices on your own network — no internet involved.")
                                 wrapMode: Text.WordWrap
                                 font.pixelSize: NorvalinTheme.fontPx(14)
                                 color: NorvalinTheme.muted
@@ -89,7 +89,7 @@ ScreenPage {
                     NvButton {
                         objectName: "startTestButton"
                         Layout.fillWidth: true
-                        text: "Start Test"
+                        text: qsTr("Start Test")
                         icon.source: "qrc:/assets/icons/play.svg"
                         onClicked: home.openDiscovery()
                     }
@@ -99,8 +99,8 @@ ScreenPage {
             NvCard {
                 objectName: "serverAction"
                 Layout.fillWidth: true
-                text: "Start Server"
-                Accessible.description: "Make this device the one another device tests against."
+                text: qsTr("Start Server")
+                Accessible.description: qsTr("Make this device the one another device tests against.")
                 onClicked: home.openServer()
                 contentItem: RowLayout {
                     spacing: 16
@@ -114,14 +114,14 @@ ScreenPage {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
-                            text: "Start Server"
+                            text: qsTr("Start Server")
                             font.pixelSize: NorvalinTheme.fontPx(17)
                             font.weight: Font.DemiBold
                             color: NorvalinTheme.onSurface
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: "Make this device the one another device tests against."
+                            text: qsTr("Make this device the one another device tests against.")
                             wrapMode: Text.WordWrap
                             font.pixelSize: NorvalinTheme.fontPx(13)
                             color: NorvalinTheme.muted
@@ -152,7 +152,7 @@ ScreenPage {
                 Layout.topMargin: 6
                 spacing: 12
                 Label {
-                    text: "MORE TOOLS"
+                    text: qsTr("MORE TOOLS")
                     font.pixelSize: NorvalinTheme.fontPx(12)
                     font.letterSpacing: 1.5
                     font.weight: Font.DemiBold
@@ -182,12 +182,12 @@ ScreenPage {
                 Repeater {
                     id: tiles
                     model: [
-                        { name: "internet", icon: "globe", title: "Internet Speed", subtitle: "Your connection to the wider internet" },
-                        { name: "devices", icon: "devices", title: "Devices", subtitle: "What's on this network right now" },
-                        { name: "ping", icon: "heart_monitor", title: "Ping Monitor", subtitle: "Watch for drops, not just slowness" },
-                        { name: "monitor", icon: "clock", title: "Monitoring", subtitle: "Scheduled re-tests that spot regressions" },
-                        { name: "history", icon: "history", title: "History", subtitle: "Past results on this device" },
-                        { name: "settings", icon: "gear", title: "Settings", subtitle: "Device name and app info" }
+                        { name: "internet", icon: "globe", title: qsTr("Internet Speed"), subtitle: qsTr("Your connection to the wider internet") },
+                        { name: "devices", icon: "devices", title: qsTr("Devices"), subtitle: qsTr("What's on this network right now") },
+                        { name: "ping", icon: "heart_monitor", title: qsTr("Ping Monitor"), subtitle: qsTr("Watch for drops, not just slowness") },
+                        { name: "monitor", icon: "clock", title: qsTr("Monitoring"), subtitle: qsTr("Scheduled re-tests that spot regressions") },
+                        { name: "history", icon: "history", title: qsTr("History"), subtitle: qsTr("Past results on this device") },
+                        { name: "settings", icon: "gear", title: qsTr("Settings"), subtitle: qsTr("Device name and app info") }
                     ]
                     // Qt 6.4 has no bound component scopes: ids of the enclosing file are reached unqualified here.
                     // qmllint disable unqualified

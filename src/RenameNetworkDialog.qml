@@ -9,7 +9,7 @@ import Norvalin
 NvDialog {
     id: dialog
     objectName: "renameDialog"
-    title: "Rename network"
+    title: qsTr("Rename network")
     modal: true
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 3) : 0
@@ -93,14 +93,14 @@ NvDialog {
         padding: 14
         Button {
             objectName: "renameCancel"
-            text: "Cancel"
+            text: qsTr("Cancel")
             flat: true
             Accessible.onPressAction: clicked()
             onClicked: dialog.close()
         }
         Button {
             objectName: "renameSave"
-            text: "Save"
+            text: qsTr("Save")
             flat: true
             Accessible.onPressAction: clicked()
             onClicked: dialog.save()

@@ -7,7 +7,7 @@ import Norvalin
 // The device name, the names of networks, the internet test's agreement and the version.
 ScreenPage {
     id: page
-    title: "Settings"
+    title: qsTr("Settings")
     objectName: "settingsScreen"
 
     required property SettingsScreenState settings
@@ -60,12 +60,12 @@ ScreenPage {
             spacing: 10
 
             // Device name.
-            Label { text: "Device name"; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
+            Label { text: qsTr("Device name"); font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
             NvTextField {
                 id: nameField
                 objectName: "nameField"
                 Layout.fillWidth: true
-                Accessible.name: "Device name"
+                Accessible.name: qsTr("Device name")
                 Accessible.description: page.settings.nameError
                 onTextEdited: page.settings.nameEdited()
                 onAccepted: page.settings.saveName(text)
@@ -80,19 +80,19 @@ ScreenPage {
                 color: NorvalinTheme.error
             }
             Body {
-                text: "Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in /api/info."
+                text: qsTr("Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in /api/info.")
             }
             NvButton {
                 objectName: "saveNameButton"
                 Layout.fillWidth: true
-                text: "Save"
-                Accessible.name: "Save device name"
+                text: qsTr("Save")
+                Accessible.name: qsTr("Save device name")
                 onClicked: page.settings.saveName(nameField.text)
             }
             Label {
                 objectName: "nameSaved"
                 visible: page.settings.nameSaved
-                text: "Saved."
+                text: qsTr("Saved.")
                 font.pixelSize: NorvalinTheme.fontPx(13)
                 color: NorvalinTheme.success
             }
@@ -100,9 +100,9 @@ ScreenPage {
             Rule {}
 
             // Network names.
-            Heading { text: "Network names" }
+            Heading { text: qsTr("Network names") }
             Body {
-                text: "Give the network you're on right now a name. Renaming it corrects every past result shown for it, not just new ones."
+                text: qsTr("Give the network you're on right now a name. Renaming it corrects every past result shown for it, not just new ones.")
             }
             RowLayout {
                 visible: page.settings.networksLoading
@@ -111,14 +111,14 @@ ScreenPage {
                     Layout.preferredWidth: 24
                     Layout.preferredHeight: 24
                     running: parent.visible
-                    Accessible.name: "Checking your current network"
+                    Accessible.name: qsTr("Checking your current network")
                 }
-                Body { text: "Checking your current network…" }
+                Body { text: qsTr("Checking your current network…") }
             }
             Body {
                 objectName: "noNetwork"
                 visible: !page.settings.networksLoading && page.settings.currentNetwork.length === 0
-                text: "Not connected to a network we can identify right now."
+                text: qsTr("Not connected to a network we can identify right now.")
             }
             ColumnLayout {
                 visible: !page.settings.networksLoading && page.settings.currentNetwork.length > 0
@@ -126,7 +126,7 @@ ScreenPage {
                 spacing: 8
                 Label {
                     objectName: "currentNetwork"
-                    text: "Current network: " + page.settings.currentNetwork
+                    text: qsTr("Current network: %1").arg(page.settings.currentNetwork)
                     font.family: "monospace"
                     font.pixelSize: NorvalinTheme.fontPx(12)
                     color: NorvalinTheme.onSurface
@@ -135,9 +135,9 @@ ScreenPage {
                     id: labelField
                     objectName: "labelField"
                     Layout.fillWidth: true
-                    Accessible.name: "Name of the current network"
+                    Accessible.name: qsTr("Name of the current network")
                     Accessible.description: page.settings.labelError
-                    placeholderText: "e.g. Home - Living Room"
+                    placeholderText: qsTr("e.g. Home - Living Room")
                     onTextEdited: page.settings.labelEdited()
                     onAccepted: page.settings.saveLabel(text)
                 }
@@ -154,14 +154,14 @@ ScreenPage {
                     objectName: "saveLabelButton"
                     Layout.fillWidth: true
                     quiet: true
-                    text: "Save"
-                    Accessible.name: "Save network name"
+                    text: qsTr("Save")
+                    Accessible.name: qsTr("Save network name")
                     onClicked: page.settings.saveLabel(labelField.text)
                 }
                 Label {
                     objectName: "labelSaved"
                     visible: page.settings.labelSaved
-                    text: "Saved."
+                    text: qsTr("Saved.")
                     font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.success
                 }
@@ -169,7 +169,7 @@ ScreenPage {
             Label {
                 visible: page.settings.labels.count > 0
                 Layout.topMargin: 6
-                text: "Saved networks"
+                text: qsTr("Saved networks")
                 font.pixelSize: NorvalinTheme.fontPx(14)
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
@@ -219,8 +219,8 @@ ScreenPage {
                         icon.source: "qrc:/assets/icons/edit.svg"
                         icon.color: NorvalinTheme.onSurface
                         ToolTip.visible: hovered
-                        ToolTip.text: "Rename " + row.label
-                        Accessible.name: "Rename " + row.label
+                        ToolTip.text: qsTr("Rename %1").arg(row.label)
+                        Accessible.name: qsTr("Rename %1").arg(row.label)
                         onClicked: renameDialog.openFor(row.networkId, row.label)
                     }
                     BarButton {
@@ -230,8 +230,8 @@ ScreenPage {
                         icon.source: "qrc:/assets/icons/delete.svg"
                         icon.color: NorvalinTheme.onSurface
                         ToolTip.visible: hovered
-                        ToolTip.text: "Delete " + row.label
-                        Accessible.name: "Delete " + row.label
+                        ToolTip.text: qsTr("Delete %1").arg(row.label)
+                        Accessible.name: qsTr("Delete %1").arg(row.label)
                         onClicked: page.settings.deleteLabel(row.networkId)
                     }
                 }
@@ -250,7 +250,7 @@ ScreenPage {
             Rule {}
 
             // Internet speed test.
-            Heading { text: "Internet speed test" }
+            Heading { text: qsTr("Internet speed test") }
             Body {
                 objectName: "agreementText"
                 text: page.settings.agreementText
@@ -261,7 +261,7 @@ ScreenPage {
                 objectName: "readNoticeButton"
                 Layout.fillWidth: true
                 quiet: true
-                text: "Read the notice"
+                text: qsTr("Read the notice")
                 onClicked: notice.open()
             }
             NvButton {
@@ -269,7 +269,7 @@ ScreenPage {
                 visible: page.settings.agreed
                 Layout.fillWidth: true
                 quiet: true
-                text: "Withdraw agreement"
+                text: qsTr("Withdraw agreement")
                 onClicked: page.settings.withdraw()
             }
             Label {
@@ -284,27 +284,27 @@ ScreenPage {
             Body {
                 objectName: "withdrawnLine"
                 visible: page.settings.withdrawn && !page.settings.agreed
-                text: "Withdrawn. The internet speed test will ask again before it runs."
+                text: qsTr("Withdrawn. The internet speed test will ask again before it runs.")
                 color: NorvalinTheme.success
             }
 
             Rule {}
 
             // About.
-            Heading { text: "About" }
+            Heading { text: qsTr("About") }
             RowLayout {
                 Layout.fillWidth: true
-                Label { text: "Version"; font.pixelSize: NorvalinTheme.fontPx(14); color: NorvalinTheme.onSurface; Layout.fillWidth: true }
+                Label { text: qsTr("Version"); font.pixelSize: NorvalinTheme.fontPx(14); color: NorvalinTheme.onSurface; Layout.fillWidth: true }
                 Label { objectName: "versionLine"; text: page.settings.versionLine; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
             }
             NvCard {
                 objectName: "licensesRow"
                 Layout.fillWidth: true
                 padding: 14
-                text: "Licenses"
+                text: qsTr("Licenses")
                 onClicked: page.openAbout()
                 contentItem: RowLayout {
-                    Label { text: "Licenses"; font.pixelSize: NorvalinTheme.fontPx(14); color: NorvalinTheme.onSurface; Layout.fillWidth: true }
+                    Label { text: qsTr("Licenses"); font.pixelSize: NorvalinTheme.fontPx(14); color: NorvalinTheme.onSurface; Layout.fillWidth: true }
                     Image {
                         cache: false
                         source: "qrc:/assets/icons/chevron.svg"

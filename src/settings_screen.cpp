@@ -7,11 +7,13 @@
 #include "platform/network_facts.h"
 #include "tools/ping/ping_screen.h"
 
+#include <QCoreApplication>
+
 namespace norvalin {
 
 QString networkLabelError(const QString &label)
 {
-    return validatedName(label) ? QString() : QStringLiteral("Label must be 1-64 characters.");
+    return validatedName(label) ? QString() : QCoreApplication::translate("SettingsScreen", "Label must be 1-64 characters.");
 }
 
 // ---- NetworkLabelModel
@@ -83,18 +85,24 @@ bool SettingsScreenState::agreed() const { return m_settings && m_settings->inte
 
 QString SettingsScreenState::agreementText() const
 {
-    return agreed() ? QStringLiteral("You have agreed that the internet speed test may contact Cloudflare. Norvalin's "
-                                     "speed tests still run only between your own devices on your local network, and "
-                                     "are unaffected by this.")
-                    : QStringLiteral("You have not agreed to this, so the internet speed test will not run and nothing "
-                                     "is sent to Cloudflare. Every other Norvalin tool works without it.");
+    return agreed() ? QCoreApplication::translate("SettingsScreen",
+                                                  "You have agreed that the internet speed test may contact Cloudflare. "
+                                                  "Norvalin's speed tests still run only between your own devices on "
+                                                  "your local network, and are unaffected by this.")
+                    : QCoreApplication::translate("SettingsScreen",
+                                                  "You have not agreed to this, so the internet speed test will not run "
+                                                  "and nothing is sent to Cloudflare. Every other Norvalin tool works "
+                                                  "without it.");
 }
 
 QString SettingsScreenState::pingException() const
 {
-    return QStringLiteral("One exception: the Ping Monitor probes whichever address you point it at, which can be "
-                          "outside your network — it starts out suggesting Cloudflare's %1. It sends nothing until "
-                          "you press Start, and the address is always shown before you do.")
+    //: %1 is an IP address. "Start" is the Ping Monitor's button.
+    return QCoreApplication::translate("SettingsScreen",
+                                       "One exception: the Ping Monitor probes whichever address you point it at, "
+                                       "which can be outside your network — it starts out suggesting Cloudflare's %1. "
+                                       "It sends nothing until you press Start, and the address is always shown "
+                                       "before you do.")
         .arg(QString::fromLatin1(kPingStartHost));
 }
 
@@ -112,7 +120,8 @@ QStringList SettingsScreenState::noticeParagraphs() const
 
 QString SettingsScreenState::versionLine() const
 {
-    return QStringLiteral("Norvalin " NORVALIN_VERSION " • protocol v1");
+    //: %1 is the version number; the protocol version stays "v1".
+    return QCoreApplication::translate("AboutScreen", "Norvalin %1 • protocol v1").arg(QStringLiteral(NORVALIN_VERSION));
 }
 
 QString SettingsScreenState::privacyLine() const { return QStringLiteral("https://norvalin.org/privacy"); }
@@ -133,14 +142,15 @@ QCoro::Task<void> SettingsScreenState::saveNameNow(QString text)
         accepted = co_await settings->setDeviceName(text);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: device name write failed:" << e.what();
-        failure = savingFailedMessage(e) + QStringLiteral(" The name is still \"%1\".").arg(before);
+        //: %1 is the sentence saying why saving failed, %2 the device name kept.
+        failure = QCoreApplication::translate("SettingsScreen", "%1 The name is still \"%2\".").arg(savingFailedMessage(e), before);
     }
     if (!self) co_return;
     self->m_nameSaved = accepted;
     if (!failure.isEmpty()) {
         self->m_nameError = failure;
     } else {
-        self->m_nameError = accepted ? QString() : QStringLiteral("Name must be 1-64 characters.");
+        self->m_nameError = accepted ? QString() : QCoreApplication::translate("SettingsScreen", "Name must be 1-64 characters.");
     }
     Q_EMIT self->changed();
 }
@@ -207,7 +217,8 @@ QCoro::Task<void> SettingsScreenState::saveLabelNow(QString text)
         co_await store->labels().setLabel(*m_currentNetwork, *label);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: network name write failed:" << e.what();
-        failure = savingFailedMessage(e) + QStringLiteral(" The network's name is unchanged.");
+        //: %1 is the sentence saying why saving failed.
+        failure = QCoreApplication::translate("SettingsScreen", "%1 The network's name is unchanged.").arg(savingFailedMessage(e));
     }
     if (!self) co_return;
     co_await self->refreshLabels();
@@ -263,7 +274,8 @@ QCoro::Task<void> SettingsScreenState::deleteLabelNow(QString networkId)
         co_await store->labels().remove(networkId);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: network name delete failed:" << e.what();
-        failure = savingFailedMessage(e) + QStringLiteral(" The name was kept.");
+        //: %1 is the sentence saying why deleting failed.
+        failure = QCoreApplication::translate("SettingsScreen", "%1 The name was kept.").arg(savingFailedMessage(e));
     }
     if (!self) co_return;
     co_await self->refreshLabels();
@@ -287,7 +299,8 @@ QCoro::Task<void> SettingsScreenState::withdrawNow()
         co_await settings->revokeInternetTestDisclosure();
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << "SettingsScreen: withdrawal failed:" << e.what();
-        failure = savingFailedMessage(e) + QStringLiteral(" The agreement is still on record.");
+        //: %1 is the sentence saying why saving failed.
+        failure = QCoreApplication::translate("SettingsScreen", "%1 The agreement is still on record.").arg(savingFailedMessage(e));
     }
     if (!self) co_return;
     self->m_withdrawn = failure.isEmpty();

@@ -8,7 +8,7 @@ import Norvalin
 // the start of the test.
 ScreenPage {
     id: page
-    title: "Find a Server"
+    title: qsTr("Find a Server")
     objectName: "discoveryScreen"
 
     required property ClientScreenState client
@@ -108,7 +108,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: "No Norvalin server found yet"
+                        text: qsTr("No Norvalin server found yet")
                         font.pixelSize: NorvalinTheme.fontPx(18)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
@@ -117,7 +117,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: "Open Norvalin on a second device on the same Wi-Fi and tap Start Server. It shows up here within a few seconds — or scan its QR code below."
+                        text: qsTr("Open Norvalin on a second device on the same Wi-Fi and tap Start Server. It shows up here within a few seconds — or scan its QR code below.")
                         font.pixelSize: NorvalinTheme.fontPx(14)
                         lineHeight: 1.3
                         color: NorvalinTheme.muted
@@ -133,7 +133,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: "Only have this device? Go back and tap Start Server here, then open the address it shows in this device’s own web browser. The test runs between the browser and the app, on the same device."
+                        text: qsTr("Only have this device? Go back and tap Start Server here, then open the address it shows in this device’s own web browser. The test runs between the browser and the app, on the same device.")
                         font.pixelSize: NorvalinTheme.fontPx(13)
                         lineHeight: 1.3
                         color: NorvalinTheme.muted
@@ -146,14 +146,14 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 quiet: true
-                text: "Enter IP manually"
+                text: qsTr("Enter IP manually")
                 onClicked: page.openManualDialog()
             }
             NvButton {
                 objectName: "startTestButton"
                 Layout.fillWidth: true
                 enabled: page.client.hasSelection
-                text: "Start Test"
+                text: qsTr("Start Test")
                 icon.source: "qrc:/assets/icons/play.svg"
                 onClicked: {
                     page.client.runTest()

@@ -7,7 +7,7 @@ import Norvalin
 // The running LAN test: phase, gauge, figure and progress; on failure, why, with a retry.
 ScreenPage {
     id: page
-    title: "Testing Speed"
+    title: qsTr("Testing Speed")
     objectName: "liveTestScreen"
 
     required property ClientScreenState client
@@ -18,7 +18,7 @@ ScreenPage {
 
     readonly property bool failed: client.phase === ClientScreenState.Error
     // A failure is read out where the focus is.
-    onFailedChanged: if (failed) announce("Test failed. " + client.errorText, true)
+    onFailedChanged: if (failed) announce(qsTr("Test failed. %1").arg(client.errorText), true)
 
     // The result page takes over once, when the test has finished.
     function moveOnWhenDone() {
@@ -97,7 +97,7 @@ ScreenPage {
             radius: 4
             color: NorvalinTheme.outline
             Accessible.role: Accessible.ProgressBar
-            Accessible.name: "Progress " + Math.round(page.client.progress * 100) + " percent"
+            Accessible.name: qsTr("Progress %1 percent").arg(Math.round(page.client.progress * 100))
             Rectangle {
                 objectName: "progressFill"
                 width: parent.width * page.client.progress
@@ -121,7 +121,7 @@ ScreenPage {
             Layout.fillWidth: true
             Layout.topMargin: 10
             quiet: true
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: {
                 page.client.cancelTest()
                 page.closeRequested()
@@ -141,7 +141,7 @@ ScreenPage {
             contentItem: ColumnLayout {
                 spacing: 8
                 Label {
-                    text: "Test failed"
+                    text: qsTr("Test failed")
                     font.pixelSize: NorvalinTheme.fontPx(18)
                     font.weight: Font.Bold
                     color: NorvalinTheme.error
@@ -171,7 +171,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 quiet: true
-                text: "Back"
+                text: qsTr("Back")
                 onClicked: {
                     page.client.backToBrowsing()
                     page.closeRequested()
@@ -181,7 +181,7 @@ ScreenPage {
                 objectName: "retryButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: "Retry"
+                text: qsTr("Retry")
                 onClicked: page.client.runTest()
             }
         }

@@ -7,7 +7,7 @@ import Norvalin
 // A server typed in by address: checked against its info reply before it is listed.
 NvDialog {
     id: dialog
-    title: "Enter IP manually"
+    title: qsTr("Enter IP manually")
     modal: true
     // Centred on the page that opens it; shown above everything in the window's overlay.
     x: parent ? Math.round((parent.width - width) / 2) : 0
@@ -81,7 +81,7 @@ NvDialog {
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
         Label {
-            text: "Host or IP"
+            text: qsTr("Host or IP")
             font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.muted
         }
@@ -89,15 +89,15 @@ NvDialog {
             id: hostField
             objectName: "hostField"
             Layout.fillWidth: true
-            placeholderText: "e.g. 192.168.1.20"
-            Accessible.name: "Host or IP"
+            placeholderText: qsTr("e.g. 192.168.1.20")
+            Accessible.name: qsTr("Host or IP")
             enabled: !dialog.checking
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
             onAccepted: dialog.submit()
         }
         Label {
             Layout.topMargin: 4
-            text: "Port"
+            text: qsTr("Port")
             font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.muted
         }
@@ -105,7 +105,7 @@ NvDialog {
             id: portField
             objectName: "portField"
             Layout.fillWidth: true
-            Accessible.name: "Port"
+            Accessible.name: qsTr("Port")
             enabled: !dialog.checking
             inputMethodHints: Qt.ImhDigitsOnly
             onAccepted: dialog.submit()
@@ -132,7 +132,7 @@ NvDialog {
             Layout.bottomMargin: 22
             implicitHeight: 46
             quiet: true
-            text: "Cancel"
+            text: qsTr("Cancel")
             enabled: !dialog.checking
             onClicked: dialog.close()
         }
@@ -143,7 +143,7 @@ NvDialog {
             Layout.preferredWidth: 1
             Layout.bottomMargin: 22
             implicitHeight: 46
-            text: dialog.checking ? "" : "Add"
+            text: dialog.checking ? "" : qsTr("Add")
             enabled: !dialog.checking
             onClicked: dialog.submit()
             BusyIndicator {

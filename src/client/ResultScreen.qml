@@ -8,7 +8,7 @@ import Norvalin
 // under load and the plots of how the test went.
 ScreenPage {
     id: page
-    title: "Result"
+    title: qsTr("Result")
     objectName: "resultScreen"
 
     required property ClientScreenState client
@@ -20,8 +20,10 @@ ScreenPage {
     readonly property bool hasReport: client.hasReport
     // The finished test is read out once the page is shown.
     Component.onCompleted: if (hasReport)
-                               announce("Test finished. " + client.verdict + ". Download " + client.tileText(client.resultDownload, "Mbps")
-                                        + ", upload " + client.tileText(client.resultUpload, "Mbps"), false)
+                               //: Read aloud when the result appears: %1 is the verdict, %2 the download and %3 the upload figure with units.
+                               announce(qsTr("Test finished. %1. Download %2, upload %3").arg(client.verdict)
+                                        .arg(client.tileText(client.resultDownload, "Mbps"))
+                                        .arg(client.tileText(client.resultUpload, "Mbps")), false)
 
     // Back (the arrow, Escape) closes only this page, down to the server list.
     onBackRequested: {
@@ -36,7 +38,7 @@ ScreenPage {
         width: Math.min(parent.width - 40, 420)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        text: "This result is no longer available. Go back and run the test again."
+        text: qsTr("This result is no longer available. Go back and run the test again.")
         font.pixelSize: NorvalinTheme.fontPx(15)
         color: NorvalinTheme.muted
     }
@@ -93,7 +95,7 @@ ScreenPage {
                 spacing: 28
                 LinkChip {
                     objectName: "ownLinkChip"
-                    label: "This device"
+                    label: qsTr("This device")
                     link: page.client.ownLink
                 }
                 LinkChip {
@@ -108,10 +110,10 @@ ScreenPage {
                 columns: 2
                 columnSpacing: 12
                 rowSpacing: 12
-                StatTile { label: "Download"; text: page.client.tileText(page.client.resultDownload, "Mbps") }
-                StatTile { label: "Upload"; text: page.client.tileText(page.client.resultUpload, "Mbps") }
-                StatTile { label: "Ping"; text: page.client.tileText(page.client.resultPing, "ms") }
-                StatTile { label: "Jitter"; text: page.client.tileText(page.client.resultJitter, "ms") }
+                StatTile { label: qsTr("Download"); text: page.client.tileText(page.client.resultDownload, "Mbps") }
+                StatTile { label: qsTr("Upload"); text: page.client.tileText(page.client.resultUpload, "Mbps") }
+                StatTile { label: qsTr("Ping"); text: page.client.tileText(page.client.resultPing, "ms") }
+                StatTile { label: qsTr("Jitter"); text: page.client.tileText(page.client.resultJitter, "ms") }
             }
             ColumnLayout {
                 objectName: "latencyUnderLoad"
@@ -174,7 +176,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     quiet: true
-                    text: "Test Again"
+                    text: qsTr("Test Again")
                     onClicked: {
                         page.client.runTest()
                         page.testAgain()
@@ -184,7 +186,7 @@ ScreenPage {
                     objectName: "doneButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: "Done"
+                    text: qsTr("Done")
                     onClicked: {
                         page.client.backToBrowsing()
                         page.done()

@@ -10,7 +10,8 @@ SurfaceCard {
     property string label
     property string text
     Accessible.role: Accessible.StaticText
-    Accessible.name: label + " " + text
+    //: A result tile read aloud: %1 is its label ("Download"), %2 its figure ("412.3 Mbps").
+    Accessible.name: qsTr("%1 %2").arg(label, text)
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     padding: 16

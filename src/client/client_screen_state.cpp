@@ -113,7 +113,7 @@ QString ClientScreenState::figureText() const { return statTileText(figure(), QS
 QString ClientScreenState::failedDuring() const
 {
     if (!m_controller || !m_controller->finalReport() || !m_controller->finalReport()->failedPhase) return QString();
-    return failedDuringText(speedPhaseName(*m_controller->finalReport()->failedPhase)).value_or(QString());
+    return failedDuringText(failedPhaseWord(*m_controller->finalReport()->failedPhase)).value_or(QString());
 }
 
 QString ClientScreenState::errorText() const

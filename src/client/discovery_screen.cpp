@@ -2,6 +2,7 @@
 
 #include "protocol/host_port.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
@@ -38,8 +39,14 @@ QString serverCardSubtitle(const DiscoveredServer &server)
     parts << QStringLiteral("%1:%2").arg(host).arg(server.port);
     switch (server.reach) {
     case DiscoveredServer::Reach::ThisNetwork: break;
-    case DiscoveredServer::Reach::OtherNetwork: parts << QStringLiteral("another network"); break;
-    case DiscoveredServer::Reach::LinkLocal: parts << QStringLiteral("link-local"); break;
+    case DiscoveredServer::Reach::OtherNetwork:
+        //: On a server's card: it is on another network than this device.
+        parts << QCoreApplication::translate("DiscoveryScreen", "another network");
+        break;
+    case DiscoveredServer::Reach::LinkLocal:
+        //: On a server's card: its address is a link-local one (169.254.x.x, fe80::).
+        parts << QCoreApplication::translate("DiscoveryScreen", "link-local");
+        break;
     }
     return parts.join(QStringLiteral(" • "));
 }
@@ -49,12 +56,12 @@ ManualAddressCheck checkManualAddress(const QString &hostText, const QString &po
     ManualAddressCheck check;
     const QString host = hostText.trimmed();
     if (host.isEmpty()) {
-        check.error = QStringLiteral("Enter a host or IP address");
+        check.error = QCoreApplication::translate("DiscoveryScreen", "Enter a host or IP address");
         return check;
     }
     const std::optional<int> port = parsePort(portText);
     if (!port) {
-        check.error = QStringLiteral("Enter a valid port number");
+        check.error = QCoreApplication::translate("DiscoveryScreen", "Enter a valid port number");
         return check;
     }
     check.address = ManualAddress{host, *port};
@@ -63,7 +70,10 @@ ManualAddressCheck checkManualAddress(const QString &hostText, const QString &po
 
 QString manualAddressFailure(const ManualAddress &address)
 {
-    return QStringLiteral("Could not reach a Norvalin server at %1:%2").arg(address.host).arg(address.port);
+    //: %1 is the host or IP address typed, %2 the port.
+    return QCoreApplication::translate("DiscoveryScreen", "Could not reach a Norvalin server at %1:%2")
+        .arg(address.host)
+        .arg(address.port);
 }
 
 } // namespace norvalin

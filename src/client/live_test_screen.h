@@ -12,6 +12,9 @@ namespace norvalin {
 double liveFigure(TestPhase phase, double downloadMbps, double uploadMbps);
 // "Failed during: {phase}", or nothing without a failed phase.
 std::optional<QString> failedDuringText(const std::optional<QString> &phase);
+// The phase as "Failed during:" names it, in the reader's language ("upload"); the
+// machine word stays speedPhaseName's.
+QString failedPhaseWord(TestPhase phase);
 // The message, or "Something went wrong." without one.
 QString liveErrorText(const std::optional<QString> &message);
 

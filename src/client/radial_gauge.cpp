@@ -4,6 +4,7 @@
 
 #include "core/norvalin_theme.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -126,9 +127,14 @@ void RadialGauge::setMeasuring(bool measuring)
 
 QString RadialGauge::accessibleText() const
 {
-    if (!m_measuring) return m_label.isEmpty() ? QStringLiteral("Measuring") : m_label + QStringLiteral(": measuring");
+    if (!m_measuring) {
+        //: The gauge read aloud before its first figure; %1 names it ("Download").
+        return m_label.isEmpty() ? QCoreApplication::translate("RadialGauge", "Measuring")
+                                 : QCoreApplication::translate("RadialGauge", "%1: measuring").arg(m_label);
+    }
     const QString amount = spokenQuantity(m_value, QStringLiteral("Mbps"));
-    return m_label.isEmpty() ? amount : m_label + QLatin1Char(' ') + amount;
+    //: The gauge read aloud: %1 names it ("Download"), %2 is the figure with its unit.
+    return m_label.isEmpty() ? amount : QCoreApplication::translate("RadialGauge", "%1 %2").arg(m_label, amount);
 }
 
 void RadialGauge::setMax(double max)

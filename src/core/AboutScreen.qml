@@ -7,7 +7,7 @@ import Norvalin
 // The version, Norvalin's licence and the licences of the libraries it is built from.
 ScreenPage {
     id: page
-    title: "About"
+    title: qsTr("About")
     objectName: "aboutScreen"
 
     LicenceListModel { id: licences }
@@ -43,7 +43,7 @@ ScreenPage {
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    text: "Norvalin measures the speed between your own devices, and your internet connection once you agree."
+                    text: qsTr("Norvalin measures the speed between your own devices, and your internet connection once you agree.")
                     font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
@@ -59,7 +59,7 @@ ScreenPage {
                 }
                 Label {
                     Layout.topMargin: 8
-                    text: "BUILT WITH"
+                    text: qsTr("BUILT WITH")
                     font.pixelSize: NorvalinTheme.fontPx(12)
                     font.letterSpacing: 1.5
                     font.weight: Font.DemiBold

@@ -11,7 +11,8 @@ Pane {
     property string body
     padding: 16
     Accessible.role: Accessible.StaticText
-    Accessible.name: title + ". " + body
+    //: A notice read aloud: %1 is its title, %2 its text.
+    Accessible.name: qsTr("%1. %2").arg(title, body)
     background: Rectangle {
         radius: 16
         color: NorvalinTheme.surface

@@ -47,7 +47,7 @@ Page {
                 visible: page.showBack
                 icon.source: "qrc:/assets/icons/back.svg"
                 icon.color: NorvalinTheme.onSurface
-                Accessible.name: "Back"
+                Accessible.name: qsTr("Back")
                 onClicked: page.goBack()
             }
             Label {

@@ -1,5 +1,6 @@
 #include "core/about_screen.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace norvalin {
@@ -44,7 +45,8 @@ QString licenceText(const ComponentLicence &component)
         const QString text = readAll(path);
         if (!text.isEmpty()) return text;
     }
-    return QStringLiteral("The licence file of %1 is not installed (looked for %2).")
+    //: %1 is a library's name, %2 the files looked for.
+    return QCoreApplication::translate("AboutScreen", "The licence file of %1 is not installed (looked for %2).")
         .arg(component.name, component.files.join(QStringLiteral(", ")));
 }
 
@@ -88,6 +90,10 @@ QString LicenceListModel::ownLicence() const
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-QString LicenceListModel::versionLine() const { return QStringLiteral("Norvalin " NORVALIN_VERSION " • protocol v1"); }
+QString LicenceListModel::versionLine() const
+{
+    //: %1 is the version number; the protocol version stays "v1".
+    return QCoreApplication::translate("AboutScreen", "Norvalin %1 • protocol v1").arg(QStringLiteral(NORVALIN_VERSION));
+}
 
 } // namespace norvalin

@@ -1,5 +1,7 @@
 #include "core/formatting.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <cmath>
 
 namespace norvalin {
@@ -20,13 +22,15 @@ QString formatMs(std::optional<double> value)
     if (!showable(value)) return kDash;
     const double magnitude = std::fabs(*value);
     const int decimals = magnitude < 1 ? 2 : magnitude < 10 ? 1 : 0;
-    return QString::number(*value, 'f', decimals) + QStringLiteral(" ms");
+    //: A latency; %1 is the number in the reader's own notation.
+    return QCoreApplication::translate("Formatting", "%1 ms").arg(QLocale().toString(*value, 'f', decimals));
 }
 
 QString formatMbps(std::optional<double> value)
 {
     if (!showable(value)) return kDash;
-    return QString::number(*value, 'f', 1) + QStringLiteral(" Mbps");
+    //: A speed; %1 is the number in the reader's own notation.
+    return QCoreApplication::translate("Formatting", "%1 Mbps").arg(QLocale().toString(*value, 'f', 1));
 }
 
 } // namespace norvalin

@@ -1,5 +1,6 @@
 #pragma once
-// Numbers as the screens show them. Values that cannot be shown give "—".
+// Numbers as the screens show them, in the notation of the default locale (a decimal comma
+// in German). Values that cannot be shown give "—". Not for JSON, CSV or logs.
 #include <QString>
 #include <optional>
 

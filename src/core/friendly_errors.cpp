@@ -1,5 +1,6 @@
 #include "core/friendly_errors.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <curl/curl.h>
 
@@ -7,32 +8,41 @@ namespace norvalin {
 
 namespace {
 
-const QString kStoppedResponding = QStringLiteral(
+const char *const kStoppedResponding = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "The other device stopped responding. It may have left the network, gone to sleep, or had Norvalin "
     "closed. Try again once it is back.");
-const QString kNothingAnswered = QStringLiteral(
+const char *const kNothingAnswered = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "Nothing answered at that address. Check the other device is still on its Start Server screen, and "
     "that both devices are on the same Wi-Fi.");
-const QString kNotReachable = QStringLiteral(
+const char *const kNotReachable = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "That address is not reachable from this network. The two devices are probably on different networks "
     "\u2014 check they are on the same Wi-Fi, and that it is not a guest network (those usually block "
     "device-to-device traffic).");
-const QString kNameNotFound = QStringLiteral(
+const char *const kNameNotFound = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "That name could not be looked up. Try the other device's IP address instead of its name.");
-const QString kDropped = QStringLiteral(
+const char *const kDropped = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "The connection dropped part-way through. This usually means Wi-Fi wobbled or the other device closed "
     "Norvalin. Run the test again.");
-const QString kBlocked = QStringLiteral(
+const char *const kBlocked = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "This device blocked the connection. Check Norvalin is allowed to use the local network in your system "
     "settings, then try again.");
-const QString kSecureFailed = QStringLiteral(
+const char *const kSecureFailed = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "The secure connection could not be established. Try again, and check the date and time on this "
     "device are correct.");
-const QString kGeneric = QStringLiteral(
+const char *const kGeneric = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "The connection failed. Check both devices are on the same Wi-Fi and that Norvalin is still running "
     "on the other one, then try again.");
 
-const QString kBusy = QStringLiteral(
+const char *const kBusy = QT_TRANSLATE_NOOP(
+    "FriendlyErrors",
     "The other device is busy running a speed test with someone else. Wait until that test has finished, then "
     "try again.");
 
@@ -40,7 +50,7 @@ const QString kBusy = QStringLiteral(
 constexpr int kBusyStatus = 409;
 
 // The sentence for the system's error code, or nothing for a code that says nothing to the user.
-const QString *sentenceForErrno(int code)
+const char *const *sentenceForErrno(int code)
 {
     switch (code) {
     case ECONNREFUSED:
@@ -65,7 +75,7 @@ const QString *sentenceForErrno(int code)
 }
 
 // The sentence for the HTTP library's result code, for the failures it knows without an errno.
-const QString *sentenceForCurlCode(int code)
+const char *const *sentenceForCurlCode(int code)
 {
     switch (static_cast<CURLcode>(code)) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -97,29 +107,34 @@ bool isConnectionFailure(Error::Kind kind)
     return false;
 }
 
+QString translated(const char *sentence)
+{
+    return QCoreApplication::translate("FriendlyErrors", sentence);
+}
+
 QString nonEmpty(const QString &text)
 {
-    return text.isEmpty() ? kGeneric : text;
+    return text.isEmpty() ? translated(kGeneric) : text;
 }
 
 // The sentence the failure's codes choose, looking through to the failure it sums up;
 // nothing when no code says anything to the user.
-const QString *sentenceForCodes(const Error &failure)
+const char *const *sentenceForCodes(const Error &failure)
 {
     if (failure.kind() == Error::Kind::Timeout) return &kStoppedResponding;
     if (failure.httpStatus() == kBusyStatus) return &kBusy;
     if (isNameLookupFailure(failure)) return &kNameNotFound;
     if (const auto code = failure.osErrorCode()) {
-        if (const QString *sentence = sentenceForErrno(*code)) return sentence;
+        if (const char *const *sentence = sentenceForErrno(*code)) return sentence;
     }
     if (const auto code = failure.curlCode()) {
-        if (const QString *sentence = sentenceForCurlCode(*code)) return sentence;
+        if (const char *const *sentence = sentenceForCurlCode(*code)) return sentence;
     }
     if (!failure.cause()) return nullptr;
     try {
         std::rethrow_exception(failure.cause());
     } catch (const Error &cause) {
-        if (const QString *sentence = sentenceForCodes(cause)) return sentence;
+        if (const char *const *sentence = sentenceForCodes(cause)) return sentence;
         if (isConnectionFailure(cause.kind())) return cause.kind() == Error::Kind::Tls ? &kSecureFailed : &kGeneric;
     } catch (...) {
     }
@@ -138,9 +153,9 @@ bool isNameLookupFailure(const Error &failure)
 QString friendlyErrorMessage(const Error &failure)
 {
     // Only codes decide: the messages are in the user's language.
-    if (const QString *sentence = sentenceForCodes(failure)) return *sentence;
+    if (const char *const *sentence = sentenceForCodes(failure)) return translated(*sentence);
     if (!isConnectionFailure(failure.kind())) return nonEmpty(failure.toString());
-    return failure.kind() == Error::Kind::Tls ? kSecureFailed : kGeneric;
+    return translated(failure.kind() == Error::Kind::Tls ? kSecureFailed : kGeneric);
 }
 
 QString friendlyErrorMessage(const std::exception &failure)
@@ -151,13 +166,13 @@ QString friendlyErrorMessage(const std::exception &failure)
 
 QString friendlyErrorMessage(const std::exception_ptr &failure)
 {
-    if (!failure) return kGeneric;
+    if (!failure) return translated(kGeneric);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
         return friendlyErrorMessage(e);
     } catch (...) {
-        return kGeneric;
+        return translated(kGeneric);
     }
 }
 
@@ -165,7 +180,9 @@ QString savingFailedMessage(const std::exception &failure)
 {
     const auto *error = dynamic_cast<const Error *>(&failure);
     const QString reason = error ? error->message() : QString::fromUtf8(failure.what());
-    return QStringLiteral("Saving failed: %1.").arg(reason.isEmpty() ? QStringLiteral("no reason was given") : reason);
+    //: %1 is the reason the storage gave, or "no reason was given".
+    return QCoreApplication::translate("FriendlyErrors", "Saving failed: %1.")
+        .arg(reason.isEmpty() ? QCoreApplication::translate("FriendlyErrors", "no reason was given") : reason);
 }
 
 } // namespace norvalin

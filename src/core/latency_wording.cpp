@@ -11,7 +11,7 @@ namespace {
 
 QString msText(double ms)
 {
-    return QCoreApplication::translate("LatencyWording", "%1 ms").arg(ms, 0, 'f', ms < 10 ? 1 : 0);
+    return QCoreApplication::translate("LatencyWording", "%1 ms").arg(QLocale().toString(ms, 'f', ms < 10 ? 1 : 0));
 }
 
 } // namespace
@@ -19,6 +19,7 @@ QString msText(double ms)
 QString latencyMediansLine(const LatencyUnderLoadSummary &summary)
 {
     QStringList parts;
+    //: The latency while nothing else ran; %1 is a time in ms.
     if (summary.idle) parts << QCoreApplication::translate("LatencyWording", "idle %1").arg(msText(*summary.idle));
     if (summary.download)
         parts << QCoreApplication::translate("LatencyWording", "downloading %1").arg(msText(*summary.download));
@@ -34,6 +35,7 @@ QString latencyBloatLine(const LatencyUnderLoadSummary &summary)
     const double bloat = *summary.bloat;
     const QString grade = gradeLetter(*summary.grade);
     if (std::abs(bloat) < 0.05)
+        //: %1 is a letter grade from A to F.
         return QCoreApplication::translate("LatencyWording", "Grade %1: latency did not change under load").arg(grade);
     if (bloat > 0)
         return QCoreApplication::translate("LatencyWording", "Grade %1: latency rose by %2 under load")

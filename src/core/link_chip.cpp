@@ -1,5 +1,7 @@
 #include "core/link_chip.h"
 
+#include <QCoreApplication>
+
 namespace norvalin {
 
 std::optional<QString> linkRemark(const LinkInfo &link)
@@ -12,8 +14,11 @@ std::optional<QString> linkRemark(const LinkInfo &link)
 
 QString linkChipAccessibleName(const LinkInfo &link, const QString &label)
 {
-    QString text = label.isEmpty() ? link.summary() : QStringLiteral("%1: %2").arg(label, link.summary());
-    if (const auto remark = linkRemark(link)) text += QStringLiteral(". ") + *remark;
+    //: A link chip read aloud: %1 says whose link it is ("This device"), %2 how it is connected.
+    const QString text = label.isEmpty() ? link.displaySummary()
+                                         : QCoreApplication::translate("LinkChip", "%1: %2").arg(label, link.displaySummary());
+    //: A link chip read aloud with the note its device gave: %1 is the chip's text, %2 the note.
+    if (const auto remark = linkRemark(link)) return QCoreApplication::translate("LinkChip", "%1. %2").arg(text, *remark);
     return text;
 }
 

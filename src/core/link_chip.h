@@ -29,7 +29,7 @@ public:
     explicit LinkView(LinkInfo link) : m_link(std::move(link)) {}
 
     const LinkInfo &link() const { return m_link; }
-    QString summary() const { return m_link.summary(); }
+    QString summary() const { return m_link.displaySummary(); }
     QString remark() const { return linkRemark(m_link).value_or(QString()); }
     QString icon() const;
     Q_INVOKABLE QString accessibleName(const QString &label) const { return linkChipAccessibleName(m_link, label); }

@@ -1,6 +1,9 @@
 #include "core/link_info.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -124,36 +127,54 @@ QString LinkInfo::wifiLabel() const
     return QStringLiteral("Wi-Fi");
 }
 
-QString LinkInfo::summary() const
+namespace {
+
+// The summary's words and numbers, fixed for machine output or in the reader's language.
+QString summaryOf(const LinkInfo &link, bool forPeople)
 {
+    const auto word = [forPeople](const char *text) {
+        return forPeople ? QCoreApplication::translate("LinkInfo", text) : QString::fromUtf8(text);
+    };
+    const auto number = [forPeople](double value, int decimals) {
+        return forPeople ? QLocale().toString(value, 'f', decimals) : QString::number(value, 'f', decimals);
+    };
     QStringList parts;
-    switch (kind) {
+    switch (link.kind) {
     case LinkKind::unknown:
-        return QStringLiteral("Not recorded");
+        //: The way a device was connected was not recorded.
+        return word(QT_TRANSLATE_NOOP("LinkInfo", "Not recorded"));
     case LinkKind::wifi:
-        parts << wifiLabel();
-        if (wifiBandMhz) {
-            const int band = *wifiBandMhz;
-            if (band >= 5925) parts << QStringLiteral("6 GHz");
-            else if (band >= 4900) parts << QStringLiteral("5 GHz");
-            else if (band >= 2400) parts << QStringLiteral("2.4 GHz");
+        parts << link.wifiLabel();
+        if (link.wifiBandMhz) {
+            const int band = *link.wifiBandMhz;
+            if (band >= 5925) parts << word(QT_TRANSLATE_NOOP("LinkInfo", "%1 GHz")).arg(number(6, 0));
+            else if (band >= 4900) parts << word(QT_TRANSLATE_NOOP("LinkInfo", "%1 GHz")).arg(number(5, 0));
+            else if (band >= 2400) parts << word(QT_TRANSLATE_NOOP("LinkInfo", "%1 GHz")).arg(number(2.4, 1));
         }
         break;
     case LinkKind::ethernet:
         parts << QStringLiteral("Ethernet");
         break;
     case LinkKind::cellular: {
-        parts << cellularGen.value_or(QStringLiteral("Cellular"));
-        const QString carrier = carrierName.value_or(QString()).trimmed();
+        //: A mobile data connection whose generation (4G, 5G) is not known.
+        parts << link.cellularGen.value_or(word(QT_TRANSLATE_NOOP("LinkInfo", "Cellular")));
+        const QString carrier = link.carrierName.value_or(QString()).trimmed();
         if (!carrier.isEmpty()) parts << carrier;
         break;
     }
     }
-    if (linkRateMbps) {
-        parts << QStringLiteral("%1 Mbps").arg(*linkRateMbps);
+    if (link.linkRateMbps) {
+        //: The rate the link was negotiated at.
+        parts << word(QT_TRANSLATE_NOOP("LinkInfo", "%1 Mbps")).arg(number(*link.linkRateMbps, 0));
     }
     return parts.join(QStringLiteral(" \u00b7 "));
 }
+
+} // namespace
+
+QString LinkInfo::summary() const { return summaryOf(*this, false); }
+
+QString LinkInfo::displaySummary() const { return summaryOf(*this, true); }
 
 QString LinkInfo::toString() const
 {

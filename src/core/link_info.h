@@ -27,7 +27,10 @@ struct LinkInfo {
     static LinkInfo fromJson(const nlohmann::json &value);
     static LinkInfo fromJson(const nlohmann::ordered_json &value);
 
+    // "Wi-Fi 6 · 5 GHz · 1200 Mbps": fixed English for JSON and logs.
     QString summary() const;
+    // The same in the reader's language and number notation, for screens.
+    QString displaySummary() const;
     QString wifiLabel() const;
     // "LinkInfo({json})", for logs.
     QString toString() const;

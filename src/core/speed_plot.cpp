@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,7 +31,14 @@ struct Frame {
 
 QString axisNumber(double value)
 {
-    return value >= 10 || value == std::floor(value) ? QString::number(value, 'f', 0) : QString::number(value, 'f', 1);
+    return QLocale().toString(value, 'f', value >= 10 || value == std::floor(value) ? 0 : 1);
+}
+
+// The top of the scale with its unit: "400 Mbps".
+QString topLabel(double top, const QString &unit)
+{
+    //: The top of a chart's scale: %1 is the number, %2 the unit (Mbps, ms).
+    return QCoreApplication::translate("SpeedPlot", "%1 %2").arg(axisNumber(top), unit);
 }
 
 void drawAxes(QPainter &p, const Frame &f, const QString &unit, const QFontMetricsF &metrics)
@@ -45,22 +53,22 @@ void drawAxes(QPainter &p, const Frame &f, const QString &unit, const QFontMetri
     const double labelWidth = f.area.left() - 4;
     for (int i = 0; i <= 2; ++i) {
         const double y = f.area.bottom() - f.area.height() * i / 2.0;
-        const QString text = i == 2 ? QStringLiteral("%1 %2").arg(axisNumber(f.top), unit) : axisNumber(f.top * i / 2.0);
+        const QString text = i == 2 ? topLabel(f.top, unit) : axisNumber(f.top * i / 2.0);
         p.drawText(QRectF(0, y - metrics.height() / 2, labelWidth, metrics.height()), Qt::AlignRight | Qt::AlignVCenter,
                    text);
     }
     const double seconds = (f.x1 - f.x0) / 1000.0;
     const QRectF below(f.area.left(), f.area.bottom() + 2, f.area.width(), metrics.height());
-    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("0 s"));
+    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QCoreApplication::translate("SpeedPlot", "%1 s").arg(QLocale().toString(0)));
     p.drawText(below, Qt::AlignRight | Qt::AlignTop,
-               QCoreApplication::translate("SpeedPlot", "%1 s").arg(seconds, 0, 'f', seconds < 10 ? 1 : 0));
+               QCoreApplication::translate("SpeedPlot", "%1 s").arg(QLocale().toString(seconds, 'f', seconds < 10 ? 1 : 0)));
 }
 
 Frame frameFor(const QRectF &bounds, const QFontMetricsF &metrics, double x0, double x1, double max, const QString &unit)
 {
     Frame f;
     f.top = plotAxisTop(max);
-    const double left = metrics.horizontalAdvance(QStringLiteral("%1 %2").arg(axisNumber(f.top), unit)) + 8;
+    const double left = metrics.horizontalAdvance(topLabel(f.top, unit)) + 8;
     f.area = QRectF(bounds.left() + left, bounds.top() + metrics.height() / 2, bounds.width() - left - 4,
                     bounds.height() - metrics.height() * 1.5 - 4);
     f.x0 = x0;
@@ -115,19 +123,15 @@ double plotAxisTop(double max)
 
 QString ratePlotDescription(const SpeedSeries &series)
 {
-    QStringList parts;
-    if (!series.download.isEmpty()) {
-        parts << QCoreApplication::translate("SpeedPlot", "Download rose to %1")
-                     .arg(spokenQuantity(series.download.peakMbps(), QStringLiteral("Mbps")));
-    }
-    if (!series.upload.isEmpty()) {
-        parts << QCoreApplication::translate("SpeedPlot", "upload rose to %1")
-                     .arg(spokenQuantity(series.upload.peakMbps(), QStringLiteral("Mbps")));
-    }
-    if (parts.isEmpty()) return {};
-    QString text = parts.join(QStringLiteral(", "));
-    text[0] = text[0].toUpper();
-    return text;
+    const bool down = !series.download.isEmpty();
+    const bool up = !series.upload.isEmpty();
+    const QString downText = down ? spokenQuantity(series.download.peakMbps(), QStringLiteral("Mbps")) : QString();
+    const QString upText = up ? spokenQuantity(series.upload.peakMbps(), QStringLiteral("Mbps")) : QString();
+    //: The rate chart read aloud: the peak download (%1) and upload (%2) rates with their units.
+    if (down && up) return QCoreApplication::translate("SpeedPlot", "Download rose to %1, upload rose to %2").arg(downText, upText);
+    if (down) return QCoreApplication::translate("SpeedPlot", "Download rose to %1").arg(downText);
+    if (up) return QCoreApplication::translate("SpeedPlot", "Upload rose to %1").arg(upText);
+    return {};
 }
 
 QString latencyPlotDescription(const SpeedSeries &series)

@@ -1,44 +1,44 @@
 #include "core/spoken_figures.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <cmath>
 
 namespace norvalin {
 
 namespace {
 
+QString tr_(const char *text) { return QCoreApplication::translate("SpokenFigures", text); }
+
 QString spokenNumber(double value)
 {
     const double magnitude = std::fabs(value);
     const int decimals = magnitude < 1 ? 2 : magnitude < 10 ? 1 : 0;
-    QString text = QString::number(value, 'f', decimals);
+    const QLocale locale;
+    QString text = locale.toString(value, 'f', decimals);
     // "2.50" reads as "2.5"; "0.00" as "0".
-    if (text.contains(QLatin1Char('.'))) {
+    const QString point = locale.decimalPoint();
+    if (decimals > 0 && text.contains(point)) {
         while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+        if (text.endsWith(point)) text.chop(point.size());
     }
-    if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    if (text == QLatin1String("-0") || text == locale.negativeSign() + locale.zeroDigit()) text = locale.zeroDigit();
     return text;
 }
 
-QString unitWords(const QString &number, const QString &unit)
-{
-    const bool one = number == QLatin1String("1");
-    if (unit == QLatin1String("Mbps")) return one ? QStringLiteral("megabit per second") : QStringLiteral("megabits per second");
-    if (unit == QLatin1String("ms")) return one ? QStringLiteral("millisecond") : QStringLiteral("milliseconds");
-    return unit;
-}
-
+// The number with its unit spelt out; "1" takes the singular.
 QString withUnit(const QString &number, const QString &unit)
 {
-    const QString words = unitWords(number, unit);
-    return words.isEmpty() ? number : number + QLatin1Char(' ') + words;
-}
-
-// "Latency rose" with a label, "Rose" without.
-QString sentence(const QString &label, const QString &rest)
-{
-    if (label.isEmpty()) return rest.left(1).toUpper() + rest.mid(1);
-    return label + QLatin1Char(' ') + rest;
+    const bool one = number == QLocale().toString(1);
+    if (unit == QLatin1String("Mbps"))
+        return (one ? tr_(QT_TRANSLATE_NOOP("SpokenFigures", "%1 megabit per second"))
+                    : tr_(QT_TRANSLATE_NOOP("SpokenFigures", "%1 megabits per second")))
+            .arg(number);
+    if (unit == QLatin1String("ms"))
+        return (one ? tr_(QT_TRANSLATE_NOOP("SpokenFigures", "%1 millisecond"))
+                    : tr_(QT_TRANSLATE_NOOP("SpokenFigures", "%1 milliseconds")))
+            .arg(number);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
 }
 
 } // namespace
@@ -55,15 +55,33 @@ QString spokenTrend(const QString &label, const QList<double> &values, const QSt
     for (double v : values) {
         if (std::isfinite(v)) finite << v;
     }
+    const bool labelled = !label.isEmpty();
     if (finite.isEmpty()) {
-        return label.isEmpty() ? QStringLiteral("No results yet") : label + QStringLiteral(": no results yet");
+        //: %1 names the series, e.g. "Latency".
+        return labelled ? QCoreApplication::translate("SpokenFigures", "%1: no results yet").arg(label)
+                        : QCoreApplication::translate("SpokenFigures", "No results yet");
     }
-    if (finite.size() == 1) return sentence(label, spokenQuantity(finite.first(), unit));
+    if (finite.size() == 1) {
+        const QString quantity = spokenQuantity(finite.first(), unit);
+        //: A series with a single value: %1 names the series, %2 is the value with its unit.
+        return labelled ? QCoreApplication::translate("SpokenFigures", "%1 %2").arg(label, quantity) : quantity;
+    }
     const QString first = spokenNumber(finite.first());
     const QString last = spokenNumber(finite.last());
-    if (first == last) return sentence(label, QStringLiteral("stayed at ") + withUnit(first, unit));
-    const QString verb = finite.last() > finite.first() ? QStringLiteral("rose") : QStringLiteral("fell");
-    return sentence(label, verb + QStringLiteral(" from ") + first + QStringLiteral(" to ") + withUnit(last, unit));
+    if (first == last) {
+        //: %1 names the series, %2 is the value with its unit.
+        return labelled ? QCoreApplication::translate("SpokenFigures", "%1 stayed at %2").arg(label, withUnit(first, unit))
+                        : QCoreApplication::translate("SpokenFigures", "Stayed at %1").arg(withUnit(first, unit));
+    }
+    const QString end = withUnit(last, unit);
+    if (finite.last() > finite.first()) {
+        //: %1 names the series, %2 is the first number, %3 the last one with its unit.
+        return labelled ? QCoreApplication::translate("SpokenFigures", "%1 rose from %2 to %3").arg(label, first, end)
+                        : QCoreApplication::translate("SpokenFigures", "Rose from %1 to %2").arg(first, end);
+    }
+    //: %1 names the series, %2 is the first number, %3 the last one with its unit.
+    return labelled ? QCoreApplication::translate("SpokenFigures", "%1 fell from %2 to %3").arg(label, first, end)
+                    : QCoreApplication::translate("SpokenFigures", "Fell from %1 to %2").arg(first, end);
 }
 
 } // namespace norvalin

@@ -8,7 +8,7 @@ import Norvalin
 // the results received. Leaving the page (the end of its state object) stops the server.
 ScreenPage {
     id: page
-    title: "Server Mode"
+    title: qsTr("Server Mode")
     objectName: "serverScreen"
 
     required property ServerScreenState server
@@ -37,7 +37,7 @@ ScreenPage {
                     objectName: "serverIntro"
                     text: page.server.state === ServerScreenState.Error
                           ? page.server.errorText
-                          : "Turn this device into a test server. Other devices on the same Wi-Fi can scan the QR code or open the URL to run a speed test against it."
+                          : qsTr("Turn this device into a test server. Other devices on the same Wi-Fi can scan the QR code or open the URL to run a speed test against it.")
                     wrapMode: Text.WordWrap
                     font.pixelSize: NorvalinTheme.fontPx(15)
                     lineHeight: 1.2
@@ -48,7 +48,7 @@ ScreenPage {
                 objectName: "startButton"
                 Layout.fillWidth: true
                 visible: page.idleOrFailed
-                text: page.server.state === ServerScreenState.Error ? "Retry" : "Start"
+                text: page.server.state === ServerScreenState.Error ? qsTr("Retry") : qsTr("Start")
                 onClicked: page.server.start()
             }
 
@@ -64,7 +64,7 @@ ScreenPage {
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Starting server…"
+                    text: qsTr("Starting server…")
                     color: NorvalinTheme.muted
                     font.pixelSize: NorvalinTheme.fontPx(15)
                 }
@@ -104,13 +104,13 @@ ScreenPage {
                         visible: page.server.serverUrl.length > 0
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: "Keep this screen open — the server stops if the app is closed."
+                        text: qsTr("Keep this screen open — the server stops if the app is closed.")
                     }
                     NoteText {
                         visible: page.server.serverUrl.length > 0
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: "No second device? Open this address in this device’s own browser to run the test from there."
+                        text: qsTr("No second device? Open this address in this device’s own browser to run the test from there.")
                     }
                     RowLayout {
                         visible: page.server.serverUrl.length === 0
@@ -136,7 +136,7 @@ ScreenPage {
                         visible: page.server.showAddressChoice
                         Layout.fillWidth: true
                         Layout.topMargin: 6
-                        text: "Devices can't reach this? Try another address"
+                        text: qsTr("Devices can't reach this? Try another address")
                     }
                     Flow {
                         objectName: "addressChips"
@@ -167,7 +167,7 @@ ScreenPage {
                         Label {
                             id: busyLabel
                             anchors.centerIn: parent
-                            text: "Testing now: " + page.server.busyOwner
+                            text: qsTr("Testing now: %1").arg(page.server.busyOwner)
                             font.pixelSize: NorvalinTheme.fontPx(13)
                             font.weight: Font.DemiBold
                             color: NorvalinTheme.onSurface
@@ -176,7 +176,7 @@ ScreenPage {
                     NoteText {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
-                        text: "Your OS may ask to allow network access the first time — allow it so other devices can reach this server."
+                        text: qsTr("Your OS may ask to allow network access the first time — allow it so other devices can reach this server.")
                     }
                 }
             }
@@ -184,7 +184,7 @@ ScreenPage {
             Label {
                 visible: page.running && page.server.results.count > 0
                 Layout.topMargin: 6
-                text: "Recent results"
+                text: qsTr("Recent results")
                 font.pixelSize: NorvalinTheme.fontPx(17)
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
@@ -253,7 +253,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 visible: page.running
                 quiet: true
-                text: "Stop"
+                text: qsTr("Stop")
                 onClicked: page.server.stop()
             }
         }

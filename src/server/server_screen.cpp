@@ -5,6 +5,8 @@
 #include "measure/processor_load.h"
 #include "server/start_serving.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ namespace {
 
 QString whole(double v)
 {
-    return QString::number(std::isfinite(v) ? std::llround(v) : 0);
+    return QLocale().toString(std::isfinite(v) ? qlonglong(std::llround(v)) : 0LL);
 }
 
 // Runs after the page is gone: holds the keeper itself so nothing it needs goes away.
@@ -32,19 +34,21 @@ QCoro::Task<void> releaseDetached(QPointer<ServerController> controller, std::sh
 
 QString serverResultRates(const TestResultRecord &record)
 {
-    return QStringLiteral("%1 / %2 Mbps").arg(whole(record.dlMbps), whole(record.ulMbps));
+    //: A result on the server page: %1 is the download, %2 the upload rate.
+    return QCoreApplication::translate("ServerScreenState", "%1 / %2 Mbps").arg(whole(record.dlMbps), whole(record.ulMbps));
 }
 
 QString serverResultPing(const TestResultRecord &record)
 {
-    return QStringLiteral("ping %1 ms").arg(whole(record.pingMs));
+    return QCoreApplication::translate("ServerScreenState", "ping %1 ms").arg(whole(record.pingMs));
 }
 
 QString serverSameHostNote()
 {
-    return QStringLiteral("Both ends of this test were this device. This measured the software path inside this "
-                          "device, not your network. Run Norvalin on a second device and test against that for a "
-                          "real LAN figure.");
+    return QCoreApplication::translate("ServerScreenState",
+                                       "Both ends of this test were this device. This measured the software path "
+                                       "inside this device, not your network. Run Norvalin on a second device and "
+                                       "test against that for a real LAN figure.");
 }
 
 QString serverProcessorNote(const TestResultRecord &record)
@@ -55,7 +59,7 @@ QString serverProcessorNote(const TestResultRecord &record)
 QString serverErrorText(const std::optional<QString> &message)
 {
     if (message && !message->isEmpty()) return *message;
-    return QStringLiteral("Something went wrong starting the server.");
+    return QCoreApplication::translate("ServerScreenState", "Something went wrong starting the server.");
 }
 
 int ServerResultModel::rowCount(const QModelIndex &parent) const
@@ -172,8 +176,10 @@ QString ServerScreenState::serverUrl() const
 QString ServerScreenState::noAddressText() const
 {
     const int port = m_controller ? m_controller->port().value_or(0) : 0;
-    return QStringLiteral("Server is running on port %1, but no network address was found. Connect this device to "
-                          "Wi-Fi, then stop and start the server again.")
+    //: %1 is the port number.
+    return QCoreApplication::translate("ServerScreenState",
+                                       "Server is running on port %1, but no network address was found. Connect this "
+                                       "device to Wi-Fi, then stop and start the server again.")
         .arg(port);
 }
 

@@ -1,7 +1,10 @@
 #include "core/formatting.h"
+#include "core/link_info.h"
 #include "core/relative_time.h"
+#include "core/spoken_figures.h"
 
 #include <gtest/gtest.h>
+#include <QLocale>
 #include <limits>
 
 using namespace norvalin;
@@ -51,4 +54,30 @@ TEST(Formatting, RelativeTime)
     for (const Case &c : cases) {
         EXPECT_EQ(relativeTime(now.addMSecs(-c.agoMs), now).toStdString(), c.text) << c.agoMs;
     }
+}
+
+// Figures for people take the default locale's notation; the link's summary for JSON keeps
+// the fixed one whatever the locale.
+TEST(Formatting, PeopleFiguresFollowTheLocaleMachineWordsDoNot)
+{
+    struct RestoreLocale {
+        QLocale before;
+        ~RestoreLocale() { QLocale::setDefault(before); }
+    } restore{QLocale()};
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    EXPECT_EQ(formatMs(0.456), QStringLiteral("0,46 ms"));
+    EXPECT_EQ(formatMs(1234.5678), QStringLiteral("1.235 ms"));
+    EXPECT_EQ(formatMbps(941.27), QStringLiteral("941,3 Mbps"));
+    EXPECT_EQ(spokenQuantity(2.5, QStringLiteral("Mbps")), QStringLiteral("2,5 megabits per second"));
+    EXPECT_EQ(spokenQuantity(2.0, QStringLiteral("Mbps")), QStringLiteral("2 megabits per second"));
+    EXPECT_EQ(spokenQuantity(-0.001, QStringLiteral("ms")), QStringLiteral("0 milliseconds"));
+
+    LinkInfo link;
+    link.kind = LinkKind::wifi;
+    link.wifiStandard = QStringLiteral("802.11ax");
+    link.wifiBandMhz = 2437;
+    link.linkRateMbps = 1201;
+    EXPECT_EQ(link.displaySummary(), QStringLiteral("Wi-Fi 6 \u00b7 2,4 GHz \u00b7 1.201 Mbps"));
+    EXPECT_EQ(link.summary(), QStringLiteral("Wi-Fi 6 \u00b7 2.4 GHz \u00b7 1201 Mbps"));
 }
