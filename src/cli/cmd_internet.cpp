@@ -54,9 +54,9 @@ nlohmann::ordered_json resultJson(const InternetController &c)
     if (const auto &a = c.assessment()) {
         out["bottleneck"] = {
             {"verdict", bottleneckCaseName(a->verdict).toStdString()},
-            {"sentence", a->sentence().toStdString()},
-            {"cause_note", orNull(a->causeNote())},
-            {"evidence", bottleneckEvidence(*a).toStdString()},
+            {"sentence", a->sentence(Reader::json).toStdString()},
+            {"cause_note", orNull(a->causeNote(Reader::json))},
+            {"evidence", bottleneckEvidence(*a, QDateTime::currentDateTime(), Reader::json).toStdString()},
             {"lan_mbps", orNull(a->lanMbps)},
             {"lan_measured_at", a->lanMeasuredAt ? nlohmann::ordered_json(utcTimestamp(*a->lanMeasuredAt).toStdString())
                                                  : nlohmann::ordered_json(nullptr)},

@@ -107,14 +107,14 @@ nlohmann::ordered_json snapshotJson(const MonitorTarget &target, const MonitorSn
                          {"should_alert", a.shouldAlert},
                          {"below_since", orNull(a.belowSince, utcTimestamp)},
                          {"latest_mbps", orNull(a.latestMbps)}};
-    out["progress"] = monitorProgressLine(a).toStdString();
+    out["progress"] = monitorProgressLine(a, Reader::json).toStdString();
     out["paused"] = snap.paused;
     out["missed_runs"] = snap.missedRuns;
     if (snap.lastAlert) {
         const MonitorAlert &alert = *snap.lastAlert;
         out["alert"] = {{"at", utcTimestamp(alert.at).toStdString()},
-                        {"title", monitorAlertTitle(alert).toStdString()},
-                        {"body", monitorAlertBody(alert).toStdString()},
+                        {"title", monitorAlertTitle(alert, Reader::json).toStdString()},
+                        {"body", monitorAlertBody(alert, Reader::json).toStdString()},
                         {"baseline_mbps", alert.baselineMbps},
                         {"latest_mbps", alert.latestMbps},
                         {"runs_below", alert.runsBelow},

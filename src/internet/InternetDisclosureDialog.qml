@@ -98,7 +98,7 @@ NvDialog {
             Layout.preferredWidth: 1
             Layout.bottomMargin: 22
             quiet: true
-            text: dialog.asking ? "Not now" : "Close"
+            text: dialog.asking ? qsTr("Not now") : qsTr("Close")
             onClicked: dialog.close()
         }
         NvButton {
@@ -108,7 +108,7 @@ NvDialog {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.bottomMargin: 22
-            text: "I understand"
+            text: qsTr("I understand")
             onClicked: {
                 dialog.agreed = true
                 dialog.close()

@@ -8,7 +8,7 @@ import Norvalin
 // is, the latency under load, which location answered and the measurement details.
 ScreenPage {
     id: page
-    title: "Internet Result"
+    title: qsTr("Internet Result")
     objectName: "internetResultScreen"
 
     required property InternetResultScreenState result
@@ -24,17 +24,17 @@ ScreenPage {
             visible: page.result.hasResult
             icon.source: "qrc:/assets/icons/info.svg"
             icon.color: NorvalinTheme.onSurface
-            Accessible.name: "About this test"
+            Accessible.name: qsTr("About this test")
             ToolTip.visible: hovered
-            ToolTip.text: "About this test"
+            ToolTip.text: qsTr("About this test")
             onClicked: InternetDisclosure.showInfo(page, page.settings)
         }
     ]
 
     // The finished test is read out once the page is shown.
     Component.onCompleted: if (result.hasResult)
-                               announce("Internet test finished. Download " + result.downloadText + ", upload " + result.uploadText
-                                        + ", ping " + result.pingText + ", jitter " + result.jitterText, false)
+                               announce(qsTr("Internet test finished. Download %1, upload %2, ping %3, jitter %4")
+                                        .arg(result.downloadText).arg(result.uploadText).arg(result.pingText).arg(result.jitterText), false)
 
     Flickable {
         id: flick
@@ -57,10 +57,10 @@ ScreenPage {
                 columns: 2
                 columnSpacing: 12
                 rowSpacing: 12
-                StatTile { objectName: "downloadTile"; label: "Download"; text: page.result.downloadText }
-                StatTile { objectName: "uploadTile"; label: "Upload"; text: page.result.uploadText }
-                StatTile { objectName: "pingTile"; label: "Ping"; text: page.result.pingText }
-                StatTile { objectName: "jitterTile"; label: "Jitter"; text: page.result.jitterText }
+                StatTile { objectName: "downloadTile"; label: qsTr("Download"); text: page.result.downloadText }
+                StatTile { objectName: "uploadTile"; label: qsTr("Upload"); text: page.result.uploadText }
+                StatTile { objectName: "pingTile"; label: qsTr("Ping"); text: page.result.pingText }
+                StatTile { objectName: "jitterTile"; label: qsTr("Jitter"); text: page.result.jitterText }
             }
 
             SurfaceCard {
@@ -68,7 +68,7 @@ ScreenPage {
                 padding: 14
                 contentItem: LinkChip {
                     objectName: "linkChip"
-                    label: "This device"
+                    label: qsTr("This device")
                     link: page.result.link
                     compact: false
                 }
@@ -118,7 +118,7 @@ ScreenPage {
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: "Where is the bottleneck?"
+                            text: qsTr("Where is the bottleneck?")
                             wrapMode: Text.WordWrap
                             font.pixelSize: NorvalinTheme.fontPx(15)
                             font.weight: Font.DemiBold
@@ -168,7 +168,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
                         quiet: true
-                        text: "Run a LAN test"
+                        text: qsTr("Run a LAN test")
                         onClicked: page.openLanTest()
                     }
                 }
@@ -192,7 +192,8 @@ ScreenPage {
                             border.width: 2
                             border.color: page.result.gradeColor
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: "Grade " + page.result.gradeLetter
+                            //: %1 is the letter grade of latency under load, A to F.
+                            Accessible.name: qsTr("Grade %1").arg(page.result.gradeLetter)
                             Label {
                                 objectName: "gradeLetter"
                                 anchors.centerIn: parent
@@ -206,7 +207,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             spacing: 4
                             Label {
-                                text: "Latency under load"
+                                text: qsTr("Latency under load")
                                 font.pixelSize: NorvalinTheme.fontPx(15)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
@@ -295,7 +296,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         checkable: true
                         padding: 18
-                        text: "Measurement details"
+                        text: qsTr("Measurement details")
                         Accessible.role: Accessible.Button
                         Accessible.name: text
                         Accessible.checkable: true
@@ -305,7 +306,7 @@ ScreenPage {
                             spacing: 8
                             Label {
                                 Layout.fillWidth: true
-                                text: "Measurement details"
+                                text: qsTr("Measurement details")
                                 font.pixelSize: NorvalinTheme.fontPx(15)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
@@ -356,7 +357,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     quiet: true
-                    text: "Test Again"
+                    text: qsTr("Test Again")
                     onClicked: {
                         page.result.reset()
                         page.testAgain()
@@ -366,7 +367,8 @@ ScreenPage {
                     objectName: "doneButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: "Done"
+                    //: Button: leave the result page.
+                    text: qsTr("Done")
                     onClicked: {
                         page.result.reset()
                         page.done()

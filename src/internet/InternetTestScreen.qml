@@ -8,7 +8,7 @@ import Norvalin
 // views of the shared controller. A result hands over to the result page.
 ScreenPage {
     id: page
-    title: "Internet Speed"
+    title: qsTr("Internet Speed")
     objectName: "internetTestScreen"
 
     required property InternetTestScreenState internet
@@ -23,9 +23,9 @@ ScreenPage {
             objectName: "aboutButton"
             icon.source: "qrc:/assets/icons/info.svg"
             icon.color: NorvalinTheme.onSurface
-            Accessible.name: "About this test"
+            Accessible.name: qsTr("About this test")
             ToolTip.visible: hovered
-            ToolTip.text: "About this test"
+            ToolTip.text: qsTr("About this test")
             onClicked: InternetDisclosure.showInfo(page, page.internet.settings)
         }
     ]
@@ -46,7 +46,7 @@ ScreenPage {
     Component.onCompleted: if (internet.handedOver) handOverSoon.start()
     // A failure is read out where the focus is.
     onViewChanged: if (view === InternetTestScreenState.Error)
-                       announce("Test failed. " + internet.errorText, true)
+                       announce(qsTr("Test failed. %1").arg(internet.errorText), true)
     Timer {
         id: handOverSoon
         interval: 0
@@ -84,14 +84,14 @@ ScreenPage {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         quiet: true
-                        text: "Not now"
+                        text: qsTr("Not now")
                         onClicked: page.leave()
                     }
                     NvButton {
                         objectName: "understandButton"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        text: "I understand"
+                        text: qsTr("I understand")
                         onClicked: page.internet.accept()
                     }
                 }
@@ -188,7 +188,7 @@ ScreenPage {
                 NvButton {
                     objectName: "startButton"
                     Layout.fillWidth: true
-                    text: "Start Test"
+                    text: qsTr("Start Test")
                     icon.source: "qrc:/assets/icons/play.svg"
                     onClicked: page.internet.start()
                 }
@@ -253,7 +253,7 @@ ScreenPage {
                     radius: 4
                     color: NorvalinTheme.outline
                     Accessible.role: Accessible.ProgressBar
-                    Accessible.name: "Progress " + Math.round(page.internet.progress * 100) + " percent"
+                    Accessible.name: qsTr("Progress %1 percent").arg(Math.round(page.internet.progress * 100))
                     Rectangle {
                         objectName: "progressFill"
                         width: parent.width * page.internet.progress
@@ -285,7 +285,7 @@ ScreenPage {
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     quiet: true
-                    text: "Cancel"
+                    text: qsTr("Cancel")
                     onClicked: page.leave()
                 }
             }
@@ -301,7 +301,7 @@ ScreenPage {
                     contentItem: ColumnLayout {
                         spacing: 8
                         Label {
-                            text: "Test failed"
+                            text: qsTr("Test failed")
                             font.pixelSize: NorvalinTheme.fontPx(18)
                             font.weight: Font.Bold
                             color: NorvalinTheme.error
@@ -337,7 +337,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         quiet: true
-                        text: "Back"
+                        text: qsTr("Back")
                         onClicked: {
                             page.internet.back()
                             page.leave()
@@ -347,7 +347,7 @@ ScreenPage {
                         objectName: "retryButton"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        text: "Retry"
+                        text: qsTr("Retry")
                         onClicked: page.internet.retry()
                     }
                 }

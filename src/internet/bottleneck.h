@@ -2,6 +2,7 @@
 // "Is it my network or my provider?": an internet result set against the best recent LAN
 // result on the same network, with the sentence, the note and the evidence that say so.
 #include "history/history_entries.h"
+#include "internet/wording.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,8 +20,8 @@ struct BottleneckAssessment {
     std::optional<QDateTime> lanMeasuredAt;
     std::optional<QString> lanNetworkType;
 
-    QString sentence() const;
-    std::optional<QString> causeNote() const;
+    QString sentence(Reader reader = Reader::person) const;
+    std::optional<QString> causeNote(Reader reader = Reader::person) const;
     bool lanReferenceWasWireless() const { return lanMbps && lanNetworkType == QStringLiteral("wifi"); }
     bool operator==(const BottleneckAssessment &) const = default;
 };
@@ -31,11 +32,14 @@ BottleneckAssessment assessBottleneck(const QList<HistoryEntry> &lanEntries, con
                                       const QString &networkType, const QDateTime &now, double internetMbps);
 // Within a quarter of each other: balanced; otherwise the slower side is the limit.
 BottleneckCase bottleneckVerdict(double internetMbps, double lanMbps);
-QString bottleneckSentence(BottleneckCase verdict, const std::optional<QString> &lanNetworkType);
-std::optional<QString> causeNote(BottleneckCase verdict);
+// The sentence, the note and the evidence are worded for a person unless JSON asks.
+QString bottleneckSentence(BottleneckCase verdict, const std::optional<QString> &lanNetworkType,
+                           Reader reader = Reader::person);
+std::optional<QString> causeNote(BottleneckCase verdict, Reader reader = Reader::person);
 // What the comparison rests on, for the result screen.
-QString bottleneckEvidence(const BottleneckAssessment &assessment, const QDateTime &now = QDateTime::currentDateTime());
-// "internetLimited", "lanLimited", "balanced", "unknown"
+QString bottleneckEvidence(const BottleneckAssessment &assessment, const QDateTime &now = QDateTime::currentDateTime(),
+                           Reader reader = Reader::person);
+// "internetLimited", "lanLimited", "balanced", "unknown": the machine word, never translated.
 QString bottleneckCaseName(BottleneckCase verdict);
 
 } // namespace norvalin

@@ -5,6 +5,7 @@
 // on record.
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace norvalin {
 
@@ -25,5 +26,14 @@ private:
 // The notice: its title and its three paragraphs, naming the host of the service.
 QString internetNoticeTitle();
 QStringList internetNoticeParagraphs(const QString &serviceHost);
+
+// Why an internet test did not run without the agreement. kNoConsentText is the fixed English
+// that errors and JSON carry; internetNoConsentMessage() says it in the user's language.
+inline constexpr char kNoConsentSource[] = QT_TRANSLATE_NOOP(
+    "InternetNotice", "This test was not run, and no data was sent. The internet test contacts Cloudflare, so "
+                      "Norvalin needs your agreement first — open Internet Speed from the home screen to read the "
+                      "notice and decide.");
+inline const QString kNoConsentText = QString::fromUtf8(kNoConsentSource);
+QString internetNoConsentMessage();
 
 } // namespace norvalin

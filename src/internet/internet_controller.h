@@ -6,6 +6,7 @@
 #include "core/link_probe.h"
 #include "internet/bottleneck.h"
 #include "internet/cloudflare_trace.h"
+#include "internet/internet_consent.h"
 #include "internet/internet_progress.h"
 #include "internet/internet_service.h"
 
@@ -52,9 +53,7 @@ public:
         std::function<QDateTime()> now;
     };
 
-    static inline const QString kNoConsentText = QStringLiteral(
-        "This test was not run, and no data was sent. The internet test contacts Cloudflare, so Norvalin needs your "
-        "agreement first — open Internet Speed from the home screen to read the notice and decide.");
+    static inline const QString &kNoConsentText = norvalin::kNoConsentText;
 
     explicit InternetController(Collaborators collaborators, QObject *parent = nullptr);
     ~InternetController() override;

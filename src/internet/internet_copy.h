@@ -32,6 +32,8 @@ std::optional<QString> edgeAndIpLine(const std::optional<CloudflareTrace> &trace
 QString edgeNote();
 QString noPublicIpText();
 
+// A connection kind ("wifi", "ethernet", "cellular", "unknown") in the user's words; others as they are.
+QString networkTypeText(const QString &networkType);
 // The lines of "Measurement details", each only when its value exists.
 QStringList measurementDetailLines(const InternetTestResult &result, const QString &networkType,
                                    const std::optional<QString> &networkId);

@@ -63,7 +63,7 @@ QString InternetResultScreenState::jitterText() const { return hasResult() ? for
 
 QString InternetResultScreenState::pendingText() const
 {
-    return m_facts.finalizing ? QStringLiteral("Checking for a LAN result to compare…") : QStringLiteral("Comparing…");
+    return m_facts.finalizing ? tr("Checking for a LAN result to compare…") : tr("Comparing…");
 }
 
 bool InternetResultScreenState::decided() const

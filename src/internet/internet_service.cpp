@@ -2,6 +2,7 @@
 
 #include "core/settings_service.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -16,17 +17,22 @@ InternetServiceCheck checkInternetService(const QString &url, const QString &caF
         text.chop(1);
     }
     const QUrl parsed(text, QUrl::StrictMode);
-    auto refuse = [&url](const QString &why) {
-        return InternetServiceCheck{std::nullopt, QStringLiteral("The internet test service \"%1\" %2.").arg(url, why)};
+    // Both wordings of one refusal from its source; %1 is what the user gave.
+    auto refuse = [](const char *source, const QString &given) {
+        return InternetServiceCheck{std::nullopt, QString::fromUtf8(source).arg(given),
+                                    QCoreApplication::translate("InternetService", source).arg(given)};
     };
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https")) {
-        return refuse(QStringLiteral("is not an https:// address"));
+        return refuse(
+            QT_TRANSLATE_NOOP("InternetService", "The internet test service \"%1\" is not an https:// address."), url);
     }
     if (parsed.host().isEmpty()) {
-        return refuse(QStringLiteral("names no host"));
+        return refuse(QT_TRANSLATE_NOOP("InternetService", "The internet test service \"%1\" names no host."), url);
     }
     if (!parsed.path().isEmpty() || parsed.hasQuery() || parsed.hasFragment() || !parsed.userInfo().isEmpty()) {
-        return refuse(QStringLiteral("must be only https://, a host and an optional port"));
+        return refuse(QT_TRANSLATE_NOOP("InternetService", "The internet test service \"%1\" must be only https://, "
+                                                           "a host and an optional port."),
+                      url);
     }
     InternetService service;
     service.baseUrl = parsed.toString(QUrl::FullyEncoded);
@@ -34,8 +40,7 @@ InternetServiceCheck checkInternetService(const QString &url, const QString &caF
     if (!ca.isEmpty()) {
         const QFileInfo info(ca);
         if (!info.isFile() || !info.isReadable()) {
-            return InternetServiceCheck{std::nullopt,
-                                        QStringLiteral("The certificate file \"%1\" cannot be read.").arg(ca)};
+            return refuse(QT_TRANSLATE_NOOP("InternetService", "The certificate file \"%1\" cannot be read."), ca);
         }
         service.extraCaFile = info.absoluteFilePath();
     }

@@ -19,7 +19,8 @@ struct InternetService {
 
 struct InternetServiceCheck {
     std::optional<InternetService> service;
-    QString error; // when service is absent: why, in the user's words
+    QString error;   // when service is absent: why, in fixed English (failures and JSON carry it)
+    QString message = error; // the same in the user's language, for the screens and the terminal
 };
 
 // Checks an address given by the user or the settings: https only, a host, an optional

@@ -125,13 +125,27 @@ QString InternetTestScreenState::testingLine() const { return internetTestingLin
 
 QString InternetTestScreenState::failedDuring() const
 {
-    return m_facts.failedPhase ? QStringLiteral("Failed during: ") + speedPhaseName(*m_facts.failedPhase) : QString();
+    if (!m_facts.failedPhase) return QString();
+    QString phase;
+    switch (*m_facts.failedPhase) {
+    //: The phase of the test that failed, after "Failed during:".
+    case InternetPhase::ping: phase = tr("ping", "phase"); break;
+    //: The phase of the test that failed, after "Failed during:".
+    case InternetPhase::download: phase = tr("download", "phase"); break;
+    //: The phase of the test that failed, after "Failed during:".
+    case InternetPhase::upload: phase = tr("upload", "phase"); break;
+    case InternetPhase::done:
+    case InternetPhase::error: phase = speedPhaseName(*m_facts.failedPhase); break;
+    }
+    //: %1 is the phase of the test: ping, download or upload.
+    return tr("Failed during: %1").arg(phase);
 }
 
 QString InternetTestScreenState::errorText() const
 {
     if (m_facts.failure) return friendlyErrorMessage(m_facts.failure);
-    return m_facts.error && !m_facts.error->isEmpty() ? *m_facts.error : QStringLiteral("Something went wrong.");
+    if (m_facts.error == kNoConsentText) return internetNoConsentMessage();
+    return m_facts.error && !m_facts.error->isEmpty() ? *m_facts.error : tr("Something went wrong.");
 }
 
 QString InternetTestScreenState::failedNote() const { return internetFailedNote(); }

@@ -9,7 +9,7 @@ import Norvalin
 // made for the page goes with it, and its end stops monitoring.
 ScreenPage {
     id: page
-    title: "Scheduled Monitoring"
+    title: qsTr("Scheduled Monitoring")
     objectName: "monitorScreen"
 
     required property MonitorScreenState monitor
@@ -19,7 +19,8 @@ ScreenPage {
     readonly property bool lanChosen: monitor.kind === MonitorScreenState.LanPeer
 
     // A newly raised alert is read out where the focus is.
-    readonly property string alertLine: monitor.hasAlert ? monitor.alertTitle + ". " + monitor.alertBody : ""
+    //: An alert read out: %1 its title, %2 its body.
+    readonly property string alertLine: monitor.hasAlert ? qsTr("%1. %2").arg(monitor.alertTitle).arg(monitor.alertBody) : ""
     onAlertLineChanged: if (alertLine.length > 0) announce(alertLine, true)
 
     // One of the two targets, drawn as a radio choice with a line below its label.
@@ -85,23 +86,23 @@ ScreenPage {
                 contentItem: ColumnLayout {
                     spacing: 8
                     Label {
-                        text: "What to watch"
+                        text: qsTr("What to watch")
                         font.pixelSize: NorvalinTheme.fontPx(16)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
                     }
                     TargetChoice {
                         objectName: "internetChoice"
-                        text: "Internet speed test"
-                        line: "Your connection to the wider internet"
+                        text: qsTr("Internet speed test")
+                        line: qsTr("Your connection to the wider internet")
                         enabled: !page.locked
                         checked: !page.lanChosen
                         onClicked: page.monitor.kind = MonitorScreenState.Internet
                     }
                     TargetChoice {
                         objectName: "lanChoice"
-                        text: "A device on this network"
-                        line: "Another device running the Norvalin server. Find its address on the Devices screen."
+                        text: qsTr("A device on this network")
+                        line: qsTr("Another device running the Norvalin server. Find its address on the Devices screen.")
                         enabled: !page.locked
                         checked: page.lanChosen
                         onClicked: page.monitor.kind = MonitorScreenState.LanPeer
@@ -116,7 +117,7 @@ ScreenPage {
                             Layout.alignment: Qt.AlignTop
                             spacing: 4
                             Label {
-                                text: "Address"
+                                text: qsTr("Address")
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
@@ -124,7 +125,7 @@ ScreenPage {
                                 objectName: "addressField"
                                 Layout.fillWidth: true
                                 placeholderText: "192.168.1.20"
-                                Accessible.name: "Address"
+                                Accessible.name: qsTr("Address")
                                 Accessible.description: page.monitor.addressError
                                 enabled: !page.locked
                                 text: page.monitor.address
@@ -147,14 +148,14 @@ ScreenPage {
                             Layout.alignment: Qt.AlignTop
                             spacing: 4
                             Label {
-                                text: "Port"
+                                text: qsTr("Port")
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
                             NvTextField {
                                 objectName: "portField"
                                 Layout.fillWidth: true
-                                Accessible.name: "Port"
+                                Accessible.name: qsTr("Port")
                                 Accessible.description: page.monitor.portError
                                 enabled: !page.locked
                                 text: page.monitor.port
@@ -183,7 +184,7 @@ ScreenPage {
                     spacing: 12
                     Label {
                         Layout.fillWidth: true
-                        text: "Run every"
+                        text: qsTr("Run every")
                         font.pixelSize: NorvalinTheme.fontPx(16)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
@@ -195,7 +196,7 @@ ScreenPage {
                         enabled: !page.locked
                         model: page.monitor.intervalLabels
                         currentIndex: page.monitor.intervalIndex
-                        Accessible.name: "Run every"
+                        Accessible.name: qsTr("Run every")
                         onActivated: (index) => page.monitor.intervalIndex = index
                         // The choice as plain text: the style's own is a read-only field
                         // that a screen reader would offer as a second, nameless stop.
@@ -225,7 +226,7 @@ ScreenPage {
                 objectName: "ruleCard"
                 Layout.fillWidth: true
                 icon: "qrc:/assets/icons/info.svg"
-                title: "When Norvalin will tell you"
+                title: qsTr("When Norvalin will tell you")
                 body: page.monitor.ruleText
             }
 
@@ -234,7 +235,7 @@ ScreenPage {
                 visible: page.monitor.consentRefused
                 Layout.fillWidth: true
                 icon: "qrc:/assets/icons/globe.svg"
-                title: "Not started"
+                title: qsTr("Not started")
                 body: page.monitor.notStartedText
             }
 
@@ -251,7 +252,7 @@ ScreenPage {
                 objectName: "mainButton"
                 Layout.fillWidth: true
                 enabled: !page.monitor.starting
-                text: page.running ? "Stop monitoring" : "Start monitoring"
+                text: page.running ? qsTr("Stop monitoring") : qsTr("Start monitoring")
                 icon.source: page.running ? "qrc:/assets/icons/stop.svg" : "qrc:/assets/icons/play.svg"
                 onClicked: page.monitor.toggle(page)
             }
@@ -270,7 +271,8 @@ ScreenPage {
                     Layout.fillWidth: true
                     padding: 16
                     Accessible.role: Accessible.AlertMessage
-                    Accessible.name: page.monitor.alertTitle + ". " + page.monitor.alertBody
+                    //: An alert read out: %1 its title, %2 its body.
+                    Accessible.name: qsTr("%1. %2").arg(page.monitor.alertTitle).arg(page.monitor.alertBody)
                     background: Rectangle {
                         radius: 16
                         color: NorvalinTheme.alertSurface
@@ -323,7 +325,8 @@ ScreenPage {
                     visible: page.monitor.paused
                     Layout.fillWidth: true
                     icon: "qrc:/assets/icons/clock.svg"
-                    title: "Paused"
+                    //: Monitoring is paused.
+                    title: qsTr("Paused")
                     body: page.monitor.pausedText
                 }
 
@@ -332,7 +335,7 @@ ScreenPage {
                     visible: page.monitor.missedRunsNotice.length > 0
                     Layout.fillWidth: true
                     icon: "qrc:/assets/icons/warning.svg"
-                    title: "Runs were missed"
+                    title: qsTr("Runs were missed")
                     body: page.monitor.missedRunsNotice
                 }
 
@@ -363,7 +366,8 @@ ScreenPage {
                             Layout.fillWidth: true
                             Layout.preferredHeight: 32
                             values: page.monitor.chartValues
-                            label: "Download"
+                            //: The chart of the session's download speeds.
+                            label: qsTr("Download")
                             unit: "Mbps"
                             Accessible.role: Accessible.Graphic
                             Accessible.name: accessibleText

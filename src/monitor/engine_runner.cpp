@@ -15,12 +15,7 @@
 
 namespace norvalin {
 
-QString monitorNoConsentText()
-{
-    return QStringLiteral("This test was not run, and no data was sent. The internet test contacts Cloudflare, so "
-                          "Norvalin needs your agreement first — open Internet Speed from the home screen to read "
-                          "the notice and decide.");
-}
+QString monitorNoConsentText() { return kNoConsentText; }
 
 namespace {
 
@@ -50,14 +45,14 @@ struct RunFailure {
     template <typename Report>
     static RunFailure of(const Report &report)
     {
-        return {report.error.value_or(QStringLiteral("Test failed")), report.failure};
+        return {report.error.value_or(kMonitorTestFailedText), report.failure};
     }
 };
 
 // The sample of a run that gave no result.
 MonitorSample failedRun(QDateTime at, const std::optional<RunFailure> &error)
 {
-    if (!error) return failedSample(std::move(at), QStringLiteral("Test failed"));
+    if (!error) return failedSample(std::move(at), kMonitorTestFailedText);
     return failedSample(std::move(at), error->text, error->failure);
 }
 

@@ -37,7 +37,12 @@ struct MonitorEngineOptions {
     std::function<QCoro::Task<QStringList>()> lanCandidates; // this device's LAN addresses; default: the system's
 };
 
-inline const QString kMonitorStoppedText = QStringLiteral("Stopped before the run finished.");
+// The fixed English of a run's own failures, as samples and JSON carry them; monitorFailureText
+// words them for people.
+inline constexpr char kMonitorStoppedSource[] = QT_TRANSLATE_NOOP("MonitorCopy", "Stopped before the run finished.");
+inline const QString kMonitorStoppedText = QString::fromUtf8(kMonitorStoppedSource);
+inline constexpr char kMonitorTestFailedSource[] = QT_TRANSLATE_NOOP("MonitorCopy", "Test failed");
+inline const QString kMonitorTestFailedText = QString::fromUtf8(kMonitorTestFailedSource);
 // The failure of an internet run without the agreement on record; nothing is sent.
 QString monitorNoConsentText();
 

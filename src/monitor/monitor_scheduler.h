@@ -27,7 +27,9 @@ using MonitorRun = std::function<QCoro::Task<MonitorSample>(MonitorTarget)>;
 using MonitorCancel = std::function<void()>;
 
 // The failure of a run that the computer's sleep cut: its figures would count the sleep.
-inline const QString kMonitorSleptText = QStringLiteral("The computer went to sleep during this run.");
+inline constexpr char kMonitorSleptSource[] =
+    QT_TRANSLATE_NOOP("MonitorCopy", "The computer went to sleep during this run.");
+inline const QString kMonitorSleptText = QString::fromUtf8(kMonitorSleptSource);
 
 class MonitorScheduler : public QObject {
     Q_OBJECT

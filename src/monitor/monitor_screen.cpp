@@ -13,6 +13,8 @@
 #include "platform/sleep_watch.h"
 #include "tools/ping/ping_input.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QQuickItem>
 
 namespace norvalin {
@@ -23,7 +25,7 @@ namespace {
 
 QString oneDecimal(std::optional<double> value)
 {
-    return value ? QString::number(*value, 'f', 1) : QStringLiteral("—");
+    return value ? QLocale().toString(*value, 'f', 1) : QStringLiteral("—");
 }
 
 } // namespace
@@ -31,7 +33,8 @@ QString oneDecimal(std::optional<double> value)
 QString monitorSampleText(const MonitorSample &sample)
 {
     if (!sample.isMeasured()) {
-        return QStringLiteral("Couldn't complete — %1").arg(monitorFailureText(sample));
+        //: A run of the session that failed; %1 says why.
+        return QCoreApplication::translate("MonitorScreen", "Couldn't complete — %1").arg(monitorFailureText(sample));
     }
     return QStringLiteral("%1 / %2 Mbps · %3")
         .arg(oneDecimal(sample.downloadMbps), oneDecimal(sample.uploadMbps), formatMs(sample.pingMs));
@@ -40,9 +43,10 @@ QString monitorSampleText(const MonitorSample &sample)
 QString monitorCountLine(const MonitorSnapshot &snapshot)
 {
     const qsizetype n = snapshot.samples.size();
-    return QStringLiteral("%1 run%2 this session, every %3")
-        .arg(n)
-        .arg(n == 1 ? QString() : QStringLiteral("s"))
+    //: %1 is the interval, e.g. "1 hour".
+    return Wording("MonitorScreen", Reader::person)
+        .counted(QT_TRANSLATE_N_NOOP("MonitorScreen", "%n runs this session, every %1"), "%n run this session, every %1",
+                 int(n))
         .arg(monitorIntervalLabel(snapshot.interval));
 }
 
@@ -171,14 +175,14 @@ bool MonitorScreenState::running() const
 
 QString MonitorScreenState::noticeTitle() const
 {
-    return QStringLiteral("Runs while this screen is open on this computer");
+    return tr("Runs while this screen is open on this computer");
 }
 
 QString MonitorScreenState::noticeText() const
 {
-    return QStringLiteral("Monitoring runs for as long as Norvalin is open and this screen is in front. There is no "
-                          "background service in the desktop build, so leaving this screen or closing the window "
-                          "stops it. Alerts appear on this screen and as a desktop notification.");
+    return tr("Monitoring runs for as long as Norvalin is open and this screen is in front. There is no background "
+              "service in the desktop build, so leaving this screen or closing the window stops it. Alerts appear on "
+              "this screen and as a desktop notification.");
 }
 
 QString MonitorScreenState::dataUseLine() const
@@ -202,10 +206,9 @@ QString MonitorScreenState::ruleText() const { return monitorRuleSentence(); }
 
 QString MonitorScreenState::notStartedText() const
 {
-    return QStringLiteral("Nothing was started and no data was sent. A scheduled internet test contacts Cloudflare on "
-                          "a timer, so Norvalin will not run one until you have read and accepted that notice. You "
-                          "can start again to read it, or watch a device on this network instead — that traffic "
-                          "never leaves your network.");
+    return tr("Nothing was started and no data was sent. A scheduled internet test contacts Cloudflare on a timer, so "
+              "Norvalin will not run one until you have read and accepted that notice. You can start again to read it, "
+              "or watch a device on this network instead — that traffic never leaves your network.");
 }
 
 QString MonitorScreenState::alertTitle() const
@@ -220,7 +223,8 @@ QString MonitorScreenState::alertBody() const
 
 QString MonitorScreenState::alertRaised() const
 {
-    return hasAlert() ? QStringLiteral("Raised %1").arg(relativeTime(m_snapshot->lastAlert->at, now())) : QString();
+    //: When the alert was raised; %1 is how long ago, e.g. "5m ago".
+    return hasAlert() ? tr("Raised %1").arg(relativeTime(m_snapshot->lastAlert->at, now())) : QString();
 }
 
 bool MonitorScreenState::paused() const
@@ -231,8 +235,7 @@ bool MonitorScreenState::paused() const
 
 QString MonitorScreenState::pausedText() const
 {
-    return QStringLiteral("No runs are happening right now. Monitoring picks up again when Norvalin is back in front "
-                          "of you.");
+    return tr("No runs are happening right now. Monitoring picks up again when Norvalin is back in front of you.");
 }
 
 QString MonitorScreenState::missedRunsNotice() const
@@ -259,7 +262,7 @@ QList<double> MonitorScreenState::chartValues() const
 
 QString MonitorScreenState::chartNote() const
 {
-    return QStringLiteral("The chart appears once there are two measured runs.");
+    return tr("The chart appears once there are two measured runs.");
 }
 
 QString MonitorScreenState::countLine() const
@@ -292,7 +295,7 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
         const std::optional<int> port = parsePingPort(m_port);
         m_addressError = pingHostError(host);
         m_portError.reset();
-        if (!port) m_portError = QStringLiteral("Enter a port between 1 and 65535.");
+        if (!port) m_portError = tr("Enter a port between 1 and 65535.");
         Q_EMIT changed();
         if (m_addressError || m_portError) co_return;
         target = MonitorTarget::lanPeer(host, *port);
@@ -317,7 +320,7 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
         const InternetServiceCheck check =
             m_settings ? configuredInternetService(*m_settings) : InternetServiceCheck{std::nullopt, {}};
         if (!check.service) {
-            m_halt = std::make_pair(QStringLiteral("Not started"), check.error);
+            m_halt = std::make_pair(tr("Not started"), check.message);
             Q_EMIT changed();
             co_return;
         }
@@ -360,10 +363,9 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
 void MonitorScreenState::haltForWithdrawnConsent()
 {
     m_halt = std::make_pair(
-        QStringLiteral("Monitoring stopped"),
-        QStringLiteral("You withdrew your agreement to the internet test, so monitoring stopped and nothing more "
-                       "was sent to the speed-test service. Start again to read the notice and decide, or watch a "
-                       "device on this network instead."));
+        tr("Monitoring stopped"),
+        tr("You withdrew your agreement to the internet test, so monitoring stopped and nothing more was sent to the "
+           "speed-test service. Start again to read the notice and decide, or watch a device on this network instead."));
     // The scheduler stays until the next Start; its final snapshot is the one on screen.
     disconnect(m_scheduler.get(), nullptr, this, nullptr);
     m_scheduler->stop();

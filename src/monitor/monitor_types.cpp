@@ -17,7 +17,7 @@ QString MonitorTarget::detail() const
 
 QString MonitorTarget::label() const
 {
-    return kind == MonitorTargetKind::internet ? QStringLiteral("Internet speed test") : detail();
+    return kind == MonitorTargetKind::internet ? QString::fromUtf8(kInternetTargetSource) : detail();
 }
 
 QString MonitorTarget::baseUrl() const

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -14,6 +15,9 @@ enum class MonitorTargetKind { internet, lanPeer };
 
 // Where monitoring runs. Only desktop exists here, so nothing reads it yet.
 enum class MonitorPlatform { desktop };
+
+// The internet target's name: fixed in label() (metrics, history, JSON), translated by monitorTargetName.
+inline constexpr char kInternetTargetSource[] = QT_TRANSLATE_NOOP("MonitorCopy", "Internet speed test");
 
 // The host of the public speed-test service, the internet target's default.
 QString monitorInternetServiceHost();
@@ -31,7 +35,7 @@ struct MonitorTarget {
 
     // "{host}:{port}" for a LAN peer; the measured service's host name for the internet.
     QString detail() const;
-    // "{host}:{port}" for a LAN peer; "Internet speed test" for the internet.
+    // "{host}:{port}" for a LAN peer; "Internet speed test" for the internet. Never translated.
     QString label() const;
     // "http://{host}:{port}" (LAN peers only).
     QString baseUrl() const;

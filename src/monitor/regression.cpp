@@ -1,5 +1,7 @@
 #include "monitor/regression.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -96,8 +98,10 @@ qint64 estimatedDailyBytes(qint64 runBytes, std::chrono::milliseconds interval)
 
 QString formatBytes(qint64 bytes)
 {
-    if (bytes < 1'000'000'000) return QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 0);
-    return QStringLiteral("%1 GB").arg(double(bytes) / 1e9, 0, 'f', 1);
+    QLocale locale; // the locale's decimal sign; "1000 MB" without a group separator
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (bytes < 1'000'000'000) return locale.toString(double(bytes) / 1e6, 'f', 0) + QStringLiteral(" MB");
+    return locale.toString(double(bytes) / 1e9, 'f', 1) + QStringLiteral(" GB");
 }
 
 } // namespace norvalin

@@ -25,7 +25,7 @@ std::optional<double> medianOf(QList<double> values);
 qint64 estimatedRunBytes(double downloadMbps, double uploadMbps);
 // One run per interval over a day; 0 for an interval that is not positive.
 qint64 estimatedDailyBytes(qint64 runBytes, std::chrono::milliseconds interval);
-// "150 MB" below 10^9 bytes, "3.6 GB" from there on.
+// "150 MB" below 10^9 bytes, "3.6 GB" from there on, in the locale's numbers (for people only).
 QString formatBytes(qint64 bytes);
 
 } // namespace norvalin

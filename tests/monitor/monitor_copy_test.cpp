@@ -1,5 +1,7 @@
 // The wording of monitoring, case by case.
+#include "internet/marking_translator.h"
 #include "monitor/monitor_copy.h"
+#include "monitor/monitor_scheduler.h"
 #include "monitor_test_util.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,40 @@ TEST(MonitorCopy, AlertTitleAndBody)
     EXPECT_EQ(monitorAlertTitle(internet), QStringLiteral("Norvalin: Internet speed test has slowed"));
     EXPECT_EQ(monitorAlertBody(internet),
               QStringLiteral("4 runs in a row at 88.0 Mbps or below, against a baseline of 312.5 Mbps — about 72% down."));
+}
+
+TEST(MonitorCopy, JsonKeepsTheFixedEnglishWhilePeopleGetTheirLanguage)
+{
+    MarkingTranslator german;
+    const MonitorAssessment a{.baselineMbps = 94.26, .runsBelow = 2, .runsUntilReady = 1};
+    const MonitorAlert alert{minute(0), MonitorTarget::internet(), 312.46, 88.04, 4};
+    struct Case {
+        QString json;
+        QString person;
+        const char *english;
+        const char *people;
+    };
+    const std::vector<Case> cases = {
+        {monitorProgressLine(a, Reader::json), monitorProgressLine(a), "2 of 3 runs in a row below the 94.3 Mbps baseline.",
+         "[de] 2 of 3 runs in a row below the 94,3 Mbps baseline."},
+        {monitorProgressLine({.failedRuns = 1}, Reader::json), monitorProgressLine({.failedRuns = 1}),
+         "The last run couldn't complete.", "[de] The last 1 runs couldn't complete."},
+        {monitorAlertTitle(alert, Reader::json), monitorAlertTitle(alert), "Norvalin: Internet speed test has slowed",
+         "[de] Norvalin: [de] Internet speed test has slowed"},
+        {monitorAlertBody(alert, Reader::json), monitorAlertBody(alert),
+         "4 runs in a row at 88.0 Mbps or below, against a baseline of 312.5 Mbps — about 72% down.",
+         "[de] 4 runs in a row at 88,0 Mbps or below, against a baseline of 312,5 Mbps — about 72% down."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.json, QString::fromUtf8(c.english));
+        EXPECT_EQ(c.person, QString::fromUtf8(c.people));
+    }
+    // Metrics, history and JSON name the target in the fixed form.
+    EXPECT_EQ(MonitorTarget::internet().label(), QStringLiteral("Internet speed test"));
+    // A run's own failures are stored in English and shown translated.
+    MonitorSample slept;
+    slept.error = kMonitorSleptText;
+    EXPECT_EQ(monitorFailureText(slept), QStringLiteral("[de] The computer went to sleep during this run."));
 }
 
 TEST(MonitorTarget, DetailLabelAndAddress)
