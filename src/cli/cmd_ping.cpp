@@ -60,7 +60,7 @@ void printSummary(const PingSnapshot &s, bool json)
     printLine(QStringLiteral("last %1 probes: min %2, avg %3, max %4, jitter %5")
                   .arg(w.count)
                   .arg(formatMs(w.minMs), formatMs(w.meanMs), formatMs(w.maxMs), formatMs(w.jitterMs)));
-    printLine(lossHeadline(w));
+    printLine(lossHeadlineWords(w));
 }
 
 } // namespace
