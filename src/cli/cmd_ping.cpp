@@ -63,7 +63,7 @@ void printSummary(const PingSnapshot &s, bool json)
     printLine(counts);
     printLine(QCoreApplication::translate("CliPing", "last %n probes: min %1, avg %2, max %3, jitter %4", nullptr, w.count)
                   .arg(formatMs(w.minMs), formatMs(w.meanMs), formatMs(w.maxMs), formatMs(w.jitterMs)));
-    printLine(lossHeadline(w));
+    printLine(lossHeadlineWords(w));
 }
 
 } // namespace

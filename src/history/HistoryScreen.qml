@@ -8,7 +8,7 @@ import Norvalin
 // per peer. Export and monitoring sit in the bar.
 ScreenPage {
     id: page
-    title: "History"
+    title: qsTr("History")
     objectName: "historyScreen"
 
     required property HistoryScreenState history
@@ -25,8 +25,8 @@ ScreenPage {
             icon.source: "qrc:/assets/icons/clock.svg"
             icon.color: NorvalinTheme.onSurface
             ToolTip.visible: hovered
-            ToolTip.text: "Scheduled monitoring"
-            Accessible.name: "Scheduled monitoring"
+            ToolTip.text: qsTr("Scheduled monitoring")
+            Accessible.name: qsTr("Scheduled monitoring")
             onClicked: page.openMonitor()
         },
         BarButton {
@@ -35,8 +35,8 @@ ScreenPage {
             icon.source: page.history.exporting ? "" : "qrc:/assets/icons/download.svg"
             icon.color: NorvalinTheme.onSurface
             ToolTip.visible: hovered
-            ToolTip.text: "Export as CSV"
-            Accessible.name: "Export as CSV"
+            ToolTip.text: qsTr("Export as CSV")
+            Accessible.name: qsTr("Export as CSV")
             onClicked: page.history.exportCsv()
             BusyIndicator {
                 objectName: "exportProgress"
@@ -88,7 +88,7 @@ ScreenPage {
                     Layout.topMargin: Math.max(0, list.height / 2 - 60)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    text: "No tests yet. Run one from the home screen."
+                    text: qsTr("No tests yet. Run one from the home screen.")
                     font.pixelSize: NorvalinTheme.fontPx(15)
                     color: NorvalinTheme.muted
                 }
@@ -102,7 +102,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             Label {
                                 Layout.fillWidth: true
-                                text: "Internet"
+                                text: qsTr("Internet")
                                 font.pixelSize: NorvalinTheme.fontPx(17)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.onSurface
@@ -115,13 +115,15 @@ ScreenPage {
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("How the newest internet test went")
                                 Accessible.name: qsTr("How the newest internet test went")
+                                //: The title of the opened newest internet test; %1 is its download / upload.
                                 onClicked: page.history.openEntry("internet", page.history.internetEntryId,
                                                                   qsTr("Internet · %1").arg(page.history.internetHeadline))
                             }
                             Label {
                                 objectName: "internetGrade"
                                 visible: text.length > 0
-                                text: page.history.internetGrade.length > 0 ? "Grade " + page.history.internetGrade : ""
+                                //: The grade of the latency under load, a letter from A to F.
+                                text: page.history.internetGrade.length > 0 ? qsTr("Grade %1").arg(page.history.internetGrade) : ""
                                 font.pixelSize: NorvalinTheme.fontPx(13)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.primary
@@ -148,9 +150,9 @@ ScreenPage {
                             spacing: 14
                             Repeater {
                                 model: [
-                                    { name: "Download", color: NorvalinTheme.primary },
-                                    { name: "Upload", color: NorvalinTheme.secondary },
-                                    { name: "Latency under load", color: NorvalinTheme.warning }
+                                    { name: qsTr("Download"), color: NorvalinTheme.primary },
+                                    { name: qsTr("Upload"), color: NorvalinTheme.secondary },
+                                    { name: qsTr("Latency under load"), color: NorvalinTheme.warning }
                                 ]
                                 delegate: Row {
                                     required property var modelData
@@ -184,7 +186,8 @@ ScreenPage {
                 Label {
                     visible: page.history.peers.count > 0 && page.history.hasInternet
                     Layout.topMargin: 6
-                    text: "DEVICES"
+                    //: The heading over the cards of the devices tested with, in capitals as drawn.
+                    text: qsTr("DEVICES")
                     font.pixelSize: NorvalinTheme.fontPx(12)
                     font.letterSpacing: 1.5
                     font.weight: Font.DemiBold

@@ -64,7 +64,7 @@ SurfaceCard {
                 icon.source: "qrc:/assets/icons/expand.svg"
                 icon.color: NorvalinTheme.onSurface
                 rotation: card.expanded ? 180 : 0
-                Accessible.name: card.expanded ? "Hide tests" : "Show every test"
+                Accessible.name: card.expanded ? qsTr("Hide tests") : qsTr("Show every test")
                 onClicked: card.toggleExpanded()
             }
         }
@@ -73,8 +73,8 @@ SurfaceCard {
             spacing: 12
             Repeater {
                 model: [
-                    { caption: "Download", value: card.download, best: card.bestDownload },
-                    { caption: "Upload", value: card.upload, best: card.bestUpload }
+                    { caption: qsTr("Download"), value: card.download, best: card.bestDownload },
+                    { caption: qsTr("Upload"), value: card.upload, best: card.bestUpload }
                 ]
                 delegate: ColumnLayout {
                     required property var modelData
@@ -117,7 +117,8 @@ SurfaceCard {
             Label {
                 objectName: "networkLabel"
                 Layout.fillWidth: true
-                text: "Network: " + card.networkLabel
+                //: %1 is the name the user gave the network the test ran on.
+                text: qsTr("Network: %1").arg(card.networkLabel)
                 elide: Text.ElideRight
                 font.pixelSize: NorvalinTheme.fontPx(13)
                 font.italic: true
@@ -128,7 +129,7 @@ SurfaceCard {
             visible: card.sameHost
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
-            text: "This measured the software path inside this device, not your network. Run Norvalin on a second device and test against that for a real LAN figure."
+            text: qsTr("This measured the software path inside this device, not your network. Run Norvalin on a second device and test against that for a real LAN figure.")
             font.pixelSize: NorvalinTheme.fontPx(12)
             color: NorvalinTheme.warning
         }
@@ -136,7 +137,7 @@ SurfaceCard {
             Layout.fillWidth: true
             Layout.preferredHeight: 32
             values: card.trend
-            label: "Download"
+            label: qsTr("Download")
             unit: "Mbps"
             Accessible.role: Accessible.Graphic
             Accessible.name: accessibleText

@@ -30,8 +30,6 @@ void syncDirectory(const QString &directory)
     }
 }
 
-QString countedNoun(qsizetype n) { return n == 1 ? QStringLiteral("result") : QStringLiteral("results"); }
-
 } // namespace
 
 QString csvFileName(const QDateTime &time)
@@ -128,18 +126,19 @@ QCoro::Task<QString> exportHistory(HistoryStore &store, QDateTime now)
         const QList<HistoryEntry> lan = co_await store.allEntries(kExportEntryLimit);
         const QList<InternetHistoryEntry> internet = co_await store.internetEntries();
         if (lan.isEmpty() && internet.isEmpty()) {
-            co_return QStringLiteral("No results to export yet.");
+            co_return QCoreApplication::translate("HistoryExport", "No results to export yet.");
         }
         const CsvExportResult result = co_await deliverCsv(toCsv(lan, internet), now);
-        const qsizetype n = lan.size() + internet.size();
+        const int n = int(lan.size() + internet.size());
         if (result.delivery == CsvDelivery::clipboard) {
-            co_return QStringLiteral("Copied %1 %2 as CSV to the clipboard.").arg(n).arg(countedNoun(n));
+            co_return QCoreApplication::translate("HistoryExport", "Copied %n results as CSV to the clipboard.", "", n);
         }
-        co_return QStringLiteral("Saved %1 %2 to %3").arg(n).arg(countedNoun(n), result.path.value_or(QString()));
+        //: %1 is the path of the file written.
+        co_return QCoreApplication::translate("HistoryExport", "Saved %n results to %1", "", n).arg(result.path.value_or(QString()));
     } catch (const std::exception &e) {
         qCWarning(lcHistory).noquote() << "HistoryExport: export failed:" << e.what();
     }
-    co_return QStringLiteral("Couldn't export history.");
+    co_return QCoreApplication::translate("HistoryExport", "Couldn't export history.");
 }
 
 std::optional<StoredTestId> parseStoredTestId(const QString &text)
@@ -200,6 +199,7 @@ QCoro::Task<QString> exportStoredTest(HistoryStore &store, StoredTestId test, QD
             if (result.delivery == CsvDelivery::clipboard) {
                 co_return QCoreApplication::translate("HistoryExport", "Copied this test as JSON to the clipboard.");
             }
+            //: %1 is the path of the file written.
             co_return QCoreApplication::translate("HistoryExport", "Saved this test to %1").arg(result.path.value_or(QString()));
         }
     } catch (const std::exception &e) {

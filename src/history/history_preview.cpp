@@ -4,21 +4,30 @@
 #include "core/logging.h"
 #include "core/relative_time.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <cmath>
 
 namespace norvalin {
 
+namespace {
+
+// A whole figure for people, in the user's locale (grouped as "1.024" in German).
+QString whole(double v) { return QLocale().toString(qint64(std::isfinite(v) ? std::llround(v) : 0)); }
+
+} // namespace
+
 QString historyPreviewLine(const HistoryEntry &entry, const QDateTime &now)
 {
-    const auto whole = [](double v) { return QString::number(std::isfinite(v) ? std::llround(v) : 0); };
-    return QStringLiteral("Last test: %1/%2 Mbps with %3 • %4")
+    //: The home page's line about the newest LAN test: download/upload, the other device, how long ago ("5m ago").
+    return QCoreApplication::translate("HistoryPreview", "Last test: %1/%2 Mbps with %3 • %4")
         .arg(whole(entry.dlMbps), whole(entry.ulMbps), entry.peerName, relativeTime(entry.createdAt, now));
 }
 
 QString internetPreviewLine(const InternetHistoryEntry &entry, const QDateTime &now)
 {
-    const auto whole = [](double v) { return QString::number(std::isfinite(v) ? std::llround(v) : 0); };
-    return QStringLiteral("Last test: %1/%2 Mbps • %3")
+    //: The home page's line about the newest internet test: download/upload, how long ago ("2h ago").
+    return QCoreApplication::translate("HistoryPreview", "Last test: %1/%2 Mbps • %3")
         .arg(whole(entry.dlMbps), whole(entry.ulMbps), relativeTime(entry.createdAt, now));
 }
 

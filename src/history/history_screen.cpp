@@ -9,6 +9,8 @@
 #include "history/history_export.h"
 #include "history/history_store.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -16,23 +18,44 @@ namespace norvalin {
 
 namespace {
 
-QString oneDecimal(double value) { return QString::number(std::isfinite(value) ? value : 0.0, 'f', 1); }
-QString wholeMs(double value) { return QString::number(std::isfinite(value) ? std::llround(value) : 0); }
+// Figures for people, in the user's locale ("412.4" here, "412,4" in German).
+QString oneDecimal(double value) { return QLocale().toString(std::isfinite(value) ? value : 0.0, 'f', 1); }
+QString wholeMs(double value) { return QLocale().toString(qint64(std::isfinite(value) ? std::llround(value) : 0)); }
 
 } // namespace
 
 QString peerCountLine(const PeerSummary &summary, const QDateTime &now)
 {
-    return QStringLiteral("%1 test%2 • last %3")
-        .arg(summary.testCount)
-        .arg(summary.testCount == 1 ? QString() : QStringLiteral("s"), relativeTime(summary.latest.createdAt, now));
+    //: A history card's second line: how many tests were run with that device, then how long ago the newest was ("2m ago").
+    return QCoreApplication::translate("HistoryScreen", "%n tests • last %1", "", summary.testCount)
+        .arg(relativeTime(summary.latest.createdAt, now));
+}
+
+QString peerKindWords(const QString &peerKind)
+{
+    //: The kind of peer of a history card: the other device ran Norvalin.
+    if (peerKind == QStringLiteral("app")) return QCoreApplication::translate("HistoryScreen", "app");
+    //: The kind of peer of a history card: the other device tested from a web browser.
+    if (peerKind == QStringLiteral("browser")) return QCoreApplication::translate("HistoryScreen", "browser");
+    return peerKind;
+}
+
+QString directionWords(const QString &direction)
+{
+    //: A history entry's direction: this device ran the test against the other one.
+    if (direction == QStringLiteral("sent")) return QCoreApplication::translate("HistoryScreen", "sent");
+    //: A history entry's direction: the other device ran the test against this one.
+    if (direction == QStringLiteral("received")) return QCoreApplication::translate("HistoryScreen", "received");
+    return direction;
 }
 
 QStringList peerChips(const HistoryEntry &latest)
 {
-    QStringList chips{latest.peerKind,
-                      latest.direction == QStringLiteral("sent") ? QStringLiteral("sent") : QStringLiteral("received")};
-    if (latest.sameHost) chips << QStringLiteral("same device");
+    QStringList chips{peerKindWords(latest.peerKind),
+                      directionWords(latest.direction == QStringLiteral("sent") ? QStringLiteral("sent")
+                                                                                : QStringLiteral("received"))};
+    //: A chip on a history card: the test ran between two programs on this one device.
+    if (latest.sameHost) chips << QCoreApplication::translate("HistoryScreen", "same device");
     return chips;
 }
 
@@ -43,9 +66,11 @@ QString entryTitle(const HistoryEntry &entry)
 
 QString entrySubtitle(const HistoryEntry &entry, const QDateTime &now)
 {
-    QString line = QStringLiteral("%1 • %2").arg(entry.direction, relativeTime(entry.createdAt, now));
-    if (entry.sameHost) line += QStringLiteral(" • same device");
-    return line + QStringLiteral(" • ") + entry.link.summary();
+    // Separate facts side by side, each worded on its own.
+    QStringList parts{directionWords(entry.direction), relativeTime(entry.createdAt, now)};
+    if (entry.sameHost) parts << QCoreApplication::translate("HistoryScreen", "same device");
+    parts << entry.link.summary();
+    return parts.join(QStringLiteral(" • "));
 }
 
 std::optional<double> loadedLatencyMs(const InternetHistoryEntry &entry)
@@ -76,10 +101,11 @@ QVariant PeerSummaryModel::data(const QModelIndex &index, int role) const
     case PeerNameRole: return s.peerName;
     case CountLineRole: return row.countLine;
     case DownloadRole: return QStringLiteral("%1 Mbps").arg(oneDecimal(latest.dlMbps));
-    case BestDownloadRole: return QStringLiteral("best %1").arg(oneDecimal(s.bestDlMbps));
+    //: Under a history card's speed: the best speed of all tests with that device.
+    case BestDownloadRole: return tr("best %1").arg(oneDecimal(s.bestDlMbps));
     case UploadRole: return QStringLiteral("%1 Mbps").arg(oneDecimal(latest.ulMbps));
-    case BestUploadRole: return QStringLiteral("best %1").arg(oneDecimal(s.bestUlMbps));
-    case PingRole: return QStringLiteral("Ping %1 ms").arg(wholeMs(latest.pingMs));
+    case BestUploadRole: return tr("best %1").arg(oneDecimal(s.bestUlMbps));
+    case PingRole: return tr("Ping %1 ms").arg(wholeMs(latest.pingMs));
     case LinkRole: return QVariant::fromValue(LinkView(latest.link));
     case NetworkLabelRole: return latest.networkLabel.value_or(QString());
     case SameHostRole: return latest.sameHost;
@@ -198,7 +224,7 @@ QCoro::Task<void> HistoryScreenState::load(bool pull)
     }
     if (!self || generation != self->m_generation) co_return;
     if (!summaries) {
-        if (pull) Q_EMIT self->message(QStringLiteral("Couldn't refresh history."), kRefreshMessageMs);
+        if (pull) Q_EMIT self->message(tr("Couldn't refresh history."), kRefreshMessageMs);
         if (self->m_loaded) co_return;
         summaries.emplace(); // a failing first load reads as no tests
     }
@@ -221,13 +247,15 @@ QString HistoryScreenState::internetDetails() const
 {
     if (m_internet.isEmpty()) return {};
     const InternetHistoryEntry &e = m_internet.first();
-    QString line = QStringLiteral("Ping %1 ms").arg(wholeMs(e.pingMs));
+    // Separate facts side by side, each worded on its own.
+    QStringList parts{tr("Ping %1 ms").arg(wholeMs(e.pingMs))};
     if (const std::optional<double> loaded = loadedLatencyMs(e)) {
-        line += QStringLiteral(" • %1 ms under load").arg(wholeMs(*loaded));
+        //: The round trip while the connection was busy with the download and upload.
+        parts << tr("%1 ms under load").arg(wholeMs(*loaded));
     }
-    line += QStringLiteral(" • ") + relativeTime(e.createdAt, clock());
-    if (e.networkLabel) line += QStringLiteral(" • ") + *e.networkLabel;
-    return line;
+    parts << relativeTime(e.createdAt, clock());
+    if (e.networkLabel) parts << *e.networkLabel;
+    return parts.join(QStringLiteral(" • "));
 }
 
 QString HistoryScreenState::internetGrade() const

@@ -24,7 +24,12 @@ namespace norvalin {
 
 // "{count} test{s} • last {when}".
 QString peerCountLine(const PeerSummary &summary, const QDateTime &now);
-// The chips under a card: the peer kind, "sent" or "received", and "same device".
+// The stored words ("app" or "browser"; "sent" or "received") as a person reads them; the
+// stored words themselves stay as they are in the database, the CSV and the JSON.
+QString peerKindWords(const QString &peerKind);
+QString directionWords(const QString &direction);
+// The chips under a card, as people read them: the peer kind, "sent" or "received", and
+// "same device".
 QStringList peerChips(const HistoryEntry &latest);
 // A row of an expanded card.
 QString entryTitle(const HistoryEntry &entry);

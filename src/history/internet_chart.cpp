@@ -3,6 +3,7 @@
 #include "core/norvalin_theme.h"
 #include "core/spoken_figures.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
@@ -32,10 +33,109 @@ QList<double> valueAxisTicks(double max)
     return ticks;
 }
 
+namespace {
+
+// A piece of a date format: a day, month or year field ("dd", "MMMM", "yy") or the
+// literal text between fields, quotes and all.
+struct FormatPiece {
+    QChar field; // 'd', 'M' or 'y'; null for literal text
+    qsizetype width = 0;
+    QString text;
+    bool literalHasLetter = false; // a word such as "年" or a quoted "'г'"
+};
+
+QList<FormatPiece> splitDateFormat(const QString &format)
+{
+    QList<FormatPiece> pieces;
+    const auto literal = [&pieces](const QString &text, bool letter) {
+        if (pieces.isEmpty() || !pieces.last().field.isNull()) pieces.push_back({});
+        pieces.last().text += text;
+        pieces.last().literalHasLetter = pieces.last().literalHasLetter || letter;
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            qsizetype end = i + 1;
+            bool letter = false;
+            while (end < format.size()) {
+                if (format.at(end) == QLatin1Char('\'')) {
+                    if (end + 1 < format.size() && format.at(end + 1) == QLatin1Char('\'')) {
+                        end += 2; // a quote inside quotes
+                        continue;
+                    }
+                    break;
+                }
+                letter = letter || format.at(end).isLetter();
+                ++end;
+            }
+            end = std::min(end + 1, format.size());
+            literal(format.mid(i, end - i), letter);
+            i = end;
+        } else if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            qsizetype end = i;
+            while (end < format.size() && format.at(end) == c) ++end;
+            pieces.push_back({c, end - i, format.mid(i, end - i), false});
+            i = end;
+        } else {
+            literal(QString(c), c.isLetter());
+            ++i;
+        }
+    }
+    return pieces;
+}
+
+// A word right behind a field belongs to it, as "日" does to the day in "d日".
+bool isSuffixWord(const FormatPiece &piece)
+{
+    return piece.literalHasLetter && !piece.text.isEmpty() && !piece.text.at(0).isSpace();
+}
+
+} // namespace
+
+QString dayMonthFormat(const QLocale &locale, bool abbreviatedMonth)
+{
+    QList<FormatPiece> pieces = splitDateFormat(locale.dateFormat(QLocale::LongFormat));
+    const auto dropped = [](const FormatPiece &p) {
+        return p.field == QLatin1Char('y') || (p.field == QLatin1Char('d') && p.width >= 3); // year, weekday
+    };
+    for (qsizetype i = 0; i < pieces.size();) {
+        if (!dropped(pieces.at(i))) {
+            ++i;
+            continue;
+        }
+        const bool firstField = std::none_of(pieces.begin(), pieces.begin() + i,
+                                             [](const FormatPiece &p) { return !p.field.isNull(); });
+        const bool literalAfter = i + 1 < pieces.size() && pieces.at(i + 1).field.isNull();
+        const bool literalBefore = i > 0 && pieces.at(i - 1).field.isNull();
+        if (literalAfter && (firstField || pieces.at(i + 1).literalHasLetter)) {
+            // What follows belongs to this field ("yyyy年", "yyyy 'г'.") or leads to the next one.
+            pieces.remove(i, 2);
+        } else if (literalBefore && !isSuffixWord(pieces.at(i - 1))) {
+            pieces.remove(i - 1, 2); // what joins it to the field before (", yyyy", " 'de' yyyy")
+            --i;
+        } else {
+            pieces.remove(i);
+        }
+    }
+    QString format;
+    for (const FormatPiece &p : std::as_const(pieces)) {
+        const bool longMonth = p.field == QLatin1Char('M') && p.width >= 4;
+        format += abbreviatedMonth && longMonth ? QStringLiteral("MMM") : p.text;
+    }
+    // A separator left at either end once the weekday or the year went ("MMMM d 'd'., ").
+    const auto loose = [](QChar c) { return c.isSpace() || c == QLatin1Char(','); };
+    qsizetype from = 0, to = format.size();
+    while (from < to && loose(format.at(from))) ++from;
+    while (to > from && loose(format.at(to - 1))) --to;
+    return format.mid(from, to - from);
+}
+
 QList<DateTick> dateAxisTicks(qint64 fromMsecs, qint64 toMsecs, int maxTicks)
 {
     QList<DateTick> ticks;
     if (toMsecs < fromMsecs || maxTicks < 1) return ticks;
+    const QLocale locale;
+    const QString format = dayMonthFormat(locale, true);
     const QDate first = QDateTime::fromMSecsSinceEpoch(fromMsecs).date();
     const QDate last = QDateTime::fromMSecsSinceEpoch(toMsecs).date();
     const qint64 days = first.daysTo(last) + 1;
@@ -43,9 +143,9 @@ QList<DateTick> dateAxisTicks(qint64 fromMsecs, qint64 toMsecs, int maxTicks)
     for (QDate d = first; d <= last; d = d.addDays(every)) {
         const qint64 at = d.startOfDay().toMSecsSinceEpoch();
         if (at < fromMsecs) continue; // the first day began before the first result
-        ticks.push_back({at, QLocale::c().toString(d, QStringLiteral("d MMM"))});
+        ticks.push_back({at, locale.toString(d, format)});
     }
-    if (ticks.isEmpty()) ticks.push_back({fromMsecs, QLocale::c().toString(first, QStringLiteral("d MMM"))});
+    if (ticks.isEmpty()) ticks.push_back({fromMsecs, locale.toString(first, format)});
     return ticks;
 }
 
@@ -54,23 +154,32 @@ InternetChart::InternetChart(QQuickItem *parent) : QQuickPaintedItem(parent) { s
 QString internetChartDescription(const InternetTrend &trend)
 {
     const QList<InternetHistoryEntry> &entries = trend.entries();
-    if (entries.isEmpty()) return QStringLiteral("No internet results yet");
+    if (entries.isEmpty()) return QCoreApplication::translate("InternetChart", "No internet results yet");
     QList<double> down, up, loaded;
     for (const InternetHistoryEntry &e : entries) {
         down << e.dlMbps;
         up << e.ulMbps;
         loaded << loadedLatencyMs(e).value_or(std::nan(""));
     }
-    const auto day = [](const QDateTime &at) { return QLocale::c().toString(at.date(), QStringLiteral("d MMMM")); };
+    const QLocale locale;
+    const QString dayFormat = dayMonthFormat(locale, false);
+    const auto day = [&](const QDateTime &at) { return locale.toString(at.date(), dayFormat); };
     const QString first = day(entries.first().createdAt);
     const QString last = day(entries.last().createdAt);
-    QString text = entries.size() == 1 ? QStringLiteral("1 internet result, %1").arg(first)
-                   : first == last   ? QStringLiteral("%1 internet results, %2").arg(entries.size()).arg(first)
-                                     : QStringLiteral("%1 internet results from %2 to %3").arg(entries.size()).arg(first, last);
-    text += QStringLiteral(". ") + spokenTrend(QStringLiteral("Download"), down, QStringLiteral("Mbps"));
-    text += QStringLiteral(". ") + spokenTrend(QStringLiteral("Upload"), up, QStringLiteral("Mbps"));
-    text += QStringLiteral(". ") + spokenTrend(QStringLiteral("Latency under load"), loaded, QStringLiteral("ms"));
-    return text;
+    const int count = int(entries.size());
+    //: The start of what a screen reader says about the internet chart; %1 is the day of all results ("4 March").
+    QString text = first == last ? QCoreApplication::translate("InternetChart", "%n internet results, %1", "", count).arg(first)
+                                 //: %1 and %2 are the days of the oldest and the newest result ("4 March").
+                                 : QCoreApplication::translate("InternetChart", "%n internet results from %1 to %2", "", count)
+                                       .arg(first, last);
+    // One sentence per series, each whole; they follow each other as separate sentences.
+    const QStringList sentences{
+        text,
+        spokenTrend(QCoreApplication::translate("InternetChart", "Download"), down, QStringLiteral("Mbps")),
+        spokenTrend(QCoreApplication::translate("InternetChart", "Upload"), up, QStringLiteral("Mbps")),
+        spokenTrend(QCoreApplication::translate("InternetChart", "Latency under load"), loaded, QStringLiteral("ms")),
+    };
+    return sentences.join(QStringLiteral(". "));
 }
 
 void InternetChart::setTrend(const InternetTrend &trend)
@@ -90,7 +199,14 @@ struct Series {
     QColor color;
 };
 
-QString tickText(double v) { return v >= 1000 ? QStringLiteral("%1k").arg(v / 1000) : QString::number(v); }
+// Axis figures in the user's locale ("0.5" here, "0,5" in German).
+QString tickText(double v)
+{
+    const QLocale locale;
+    //: An axis figure in thousands: "1.5k" for 1500 Mbps.
+    return v >= 1000 ? QCoreApplication::translate("InternetChart", "%1k").arg(locale.toString(v / 1000))
+                     : locale.toString(v);
+}
 
 // One panel: a value axis on the left, its grid, and one line per series.
 void paintPanel(QPainter *p, const QRectF &plot, const QList<InternetHistoryEntry> &entries, qint64 t0, qint64 t1,
@@ -178,8 +294,9 @@ void InternetChart::paint(QPainter *painter)
                {{[](const InternetHistoryEntry &e) { return std::optional<double>(e.dlMbps); }, theme.primary},
                 {[](const InternetHistoryEntry &e) { return std::optional<double>(e.ulMbps); }, theme.secondary}},
                QStringLiteral("Mbps"));
-    paintPanel(painter, latency, entries, t0, t1, {{loadedLatencyMs, theme.warning}},
-               QStringLiteral("ms under load"));
+    //: The unit over the chart's lower panel: the round trip while the connection was busy.
+    const QString latencyUnit = tr("ms under load");
+    paintPanel(painter, latency, entries, t0, t1, {{loadedLatencyMs, theme.warning}}, latencyUnit);
 
     // Dates under the lower panel, with a tick on both panels' bottom lines.
     const QFontMetricsF metrics(painter->font());

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QLocale>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -15,9 +16,14 @@ namespace norvalin {
 // five of them; {0, 1} when max is not positive.
 QList<double> valueAxisTicks(double max);
 
+// A day and month without the year or the weekday, in the order and with the words of the
+// locale's long date: "d MMMM" in C, "MMMM d" in American English, "d. MMMM" in German;
+// with the month abbreviated ("d MMM") for an axis.
+QString dayMonthFormat(const QLocale &locale, bool abbreviatedMonth);
+
 struct DateTick {
     qint64 msecs = 0; // local midnight of the day
-    QString label;    // "7 Jan"
+    QString label;    // "7 Jan", in the order of the default locale
 };
 // Local midnights between from and to (in ms since the epoch), every day or every few
 // days so that at most maxTicks are given.

@@ -1,8 +1,10 @@
 #include "tools/ping/ping_monitor.h"
 
 #include "core/errors.h"
+#include "tools/ping/ping_screen.h"
 #include "tools/scan_fakes.h"
 
+#include <QLocale>
 #include <QNetworkInterface>
 #include <cerrno>
 #include <curl/curl.h>
@@ -100,6 +102,19 @@ TEST(PingMonitorRules, SummaryLossAndHeadline)
     for (const auto &f : formats) {
         EXPECT_EQ(formatLossPercent(f.loss), QString::fromUtf8(f.text)) << f.text;
     }
+    // The page's sentence says the same in English as the fixed one `norvalin ping --json` writes.
+    for (const PingSummary &s : {empty, three, lossy, unsent}) EXPECT_EQ(lossHeadlineWords(s), lossHeadline(s));
+}
+
+TEST(PingMonitorRules, FiguresForPeopleFollowTheLocale)
+{
+    const QLocale old;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(formatLossPercent(100.0 / 30.0), QStringLiteral("3,3%")); // the German catalogue adds its space
+    EXPECT_EQ(formatLossPercent(25.0), QStringLiteral("25%"));
+    EXPECT_EQ(pingTimeoutText(milliseconds(2500)), QStringLiteral("2,5"));
+    EXPECT_EQ(pingTimeoutText(milliseconds(2000)), QStringLiteral("2"));
+    QLocale::setDefault(old);
 }
 
 // A probe the test scripts, and a clock that moves one interval per probe so no cycle waits.

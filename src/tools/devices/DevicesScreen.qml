@@ -8,7 +8,7 @@ import Norvalin
 // runs another. Each Norvalin server found can be tested from its card.
 ScreenPage {
     id: page
-    title: "Devices"
+    title: qsTr("Devices")
     objectName: "devicesScreen"
 
     required property DevicesScreenState devices
@@ -30,9 +30,9 @@ ScreenPage {
             icon.source: "qrc:/assets/icons/refresh.svg"
             icon.color: enabled ? NorvalinTheme.onSurface : NorvalinTheme.muted
             opacity: enabled ? 1 : 0.4
-            Accessible.name: "Scan again"
+            Accessible.name: qsTr("Scan again")
             ToolTip.visible: hovered
-            ToolTip.text: "Scan again"
+            ToolTip.text: qsTr("Scan again")
             onClicked: page.devices.rescan()
         }
     ]
@@ -189,8 +189,10 @@ ScreenPage {
                             implicitHeight: 40
                             leftPadding: 18
                             rightPadding: 20
-                            text: "Test"
-                            Accessible.name: "Test " + card.title
+                            //: The button on a device card that starts a speed test against that device.
+                            text: qsTr("Test")
+                            //: %1 is the device's name.
+                            Accessible.name: qsTr("Test %1").arg(card.title)
                             icon.source: "qrc:/assets/icons/play.svg"
                             icon.width: 16
                             icon.height: 16

@@ -1,14 +1,20 @@
 #include "tools/devices/device_list_model.h"
 
+#include <QCoreApplication>
+
 namespace norvalin {
 
 QString deviceSourceText(DeviceNameSource source)
 {
     switch (source) {
-    case DeviceNameSource::thisDevice: return QStringLiteral("this device");
-    case DeviceNameSource::norvalin: return QStringLiteral("Norvalin device name");
-    case DeviceNameSource::mdns: return QStringLiteral("mDNS name");
-    case DeviceNameSource::reverseDns: return QStringLiteral("reverse DNS");
+    //: Where a device card's name came from: this is the device running Norvalin.
+    case DeviceNameSource::thisDevice: return QCoreApplication::translate("DevicesScreen", "this device");
+    //: Where a device card's name came from: the name the other device's Norvalin announces.
+    case DeviceNameSource::norvalin: return QCoreApplication::translate("DevicesScreen", "Norvalin device name");
+    //: Where a device card's name came from: the name the device announces over mDNS.
+    case DeviceNameSource::mdns: return QCoreApplication::translate("DevicesScreen", "mDNS name");
+    //: Where a device card's name came from: a reverse look-up of its address in DNS.
+    case DeviceNameSource::reverseDns: return QCoreApplication::translate("DevicesScreen", "reverse DNS");
     case DeviceNameSource::none: return {};
     }
     return {};
@@ -17,7 +23,8 @@ QString deviceSourceText(DeviceNameSource source)
 QString deviceAddressLine(const LanDevice &device)
 {
     if (device.nameSource == DeviceNameSource::none) return device.ip;
-    return device.ip + QStringLiteral(" - ") + deviceSourceText(device.nameSource);
+    //: A device card's address line: %1 is the IP address, %2 where the name came from ("mDNS name").
+    return QCoreApplication::translate("DevicesScreen", "%1 - %2").arg(device.ip, deviceSourceText(device.nameSource));
 }
 
 QString portListText(const QList<int> &ports)
@@ -29,16 +36,20 @@ QString portListText(const QList<int> &ports)
 
 QString deviceAnswerLine(const LanDevice &device)
 {
-    if (device.isSelf) return QStringLiteral("This device, running Norvalin");
-    if (!device.openPorts.isEmpty()) return QStringLiteral("Answered on port ") + portListText(device.openPorts);
-    if (device.server) return QStringLiteral("Announced Norvalin over mDNS");
-    return QStringLiteral("Answered a connection attempt; no checked port was open");
+    if (device.isSelf) return QCoreApplication::translate("DevicesScreen", "This device, running Norvalin");
+    if (!device.openPorts.isEmpty()) {
+        //: %1 is one port or a list of them ("80, 443").
+        return QCoreApplication::translate("DevicesScreen", "Answered on port %1").arg(portListText(device.openPorts));
+    }
+    if (device.server) return QCoreApplication::translate("DevicesScreen", "Announced Norvalin over mDNS");
+    return QCoreApplication::translate("DevicesScreen", "Answered a connection attempt; no checked port was open");
 }
 
 QString deviceHardwareLine(const LanDevice &device)
 {
     if (device.hardwareAddress.isEmpty()) return {};
-    return QStringLiteral("Hardware address ") + device.hardwareAddress;
+    //: %1 is the device's MAC address.
+    return QCoreApplication::translate("DevicesScreen", "Hardware address %1").arg(device.hardwareAddress);
 }
 
 bool deviceTestable(const LanDevice &device) { return device.server && !device.isSelf; }
@@ -52,7 +63,8 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case AddressRole: return device.ip;
     case Qt::DisplayRole:
-    case TitleRole: return device.name.value_or(QStringLiteral("Unidentified device"));
+    //: The title of a device card when the device gave no name.
+    case TitleRole: return device.name.value_or(tr("Unidentified device"));
     case NamedRole: return device.name.has_value();
     case AddressLineRole: return deviceAddressLine(device);
     case AnswerLineRole: return deviceAnswerLine(device);

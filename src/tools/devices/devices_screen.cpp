@@ -4,6 +4,7 @@
 #include "core/blocked_notice.h"
 #include "core/logging.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace norvalin {
@@ -132,13 +133,12 @@ void DevicesScreenState::redraw()
 
 QString DevicesScreenState::progressText() const
 {
-    if (!m_progress) return QStringLiteral("Working out which network this device is on...");
-    if (m_progress->phase == ScanPhase::resolving) return QStringLiteral("Looking up names for the devices that answered...");
-    if (!m_progress->scannedSubnet) return QStringLiteral("Checking the local network...");
-    return QStringLiteral("Checking %1 - %2 of %3 probes")
-        .arg(*m_progress->scannedSubnet)
-        .arg(m_progress->probed)
-        .arg(m_progress->total);
+    if (!m_progress) return tr("Working out which network this device is on...");
+    if (m_progress->phase == ScanPhase::resolving) return tr("Looking up names for the devices that answered...");
+    if (!m_progress->scannedSubnet) return tr("Checking the local network...");
+    //: The scan's progress: %1 is the network ("192.168.1.0/24"), %2 how many of the %n connection attempts are done.
+    return tr("Checking %1 - %2 of %n probes", "", m_progress->total)
+        .arg(*m_progress->scannedSubnet, QLocale().toString(m_progress->probed));
 }
 
 double DevicesScreenState::progressFraction() const
@@ -157,7 +157,7 @@ QString DevicesScreenState::failureTitle() const
 {
     switch (failure()) {
     case Failure::None: return {};
-    case Failure::NoLanAddress: return QStringLiteral("No local network to scan");
+    case Failure::NoLanAddress: return tr("No local network to scan");
     case Failure::PermissionDenied: return localNetworkBlockedTitle();
     }
     return {};
@@ -168,7 +168,7 @@ QString DevicesScreenState::failureText() const
     switch (failure()) {
     case Failure::None: return {};
     case Failure::NoLanAddress:
-        return QStringLiteral(
+        return tr(
             "This device doesn't have an address on a Wi-Fi or Ethernet network right now. A cellular-only "
             "connection, or a VPN that carries all traffic, gives Norvalin no local network to look at. Connect to "
             "Wi-Fi or plug in an Ethernet cable and scan again.");
@@ -186,31 +186,31 @@ bool DevicesScreenState::nothingElse() const
                        [](const LanDevice &device) { return device.isSelf; });
 }
 
-QString DevicesScreenState::namesLimitedTitle() const { return QStringLiteral("Device names are limited"); }
+QString DevicesScreenState::namesLimitedTitle() const { return tr("Device names are limited"); }
 
 QString DevicesScreenState::namesLimitedText() const
 {
-    return QStringLiteral(
+    return tr(
         "Norvalin could not start an mDNS browse on this device, so the names devices publish about themselves are "
         "unavailable. A VPN that carries all traffic, a firewall or a Wi-Fi network that keeps its clients on separate "
         "segments, and a device with no mDNS service of its own all look exactly like this. The addresses below are "
         "still real; many of them will simply have no name.");
 }
 
-QString DevicesScreenState::blockedTitle() const { return QStringLiteral("Some checks were blocked"); }
+QString DevicesScreenState::blockedTitle() const { return tr("Some checks were blocked"); }
 
 QString DevicesScreenState::blockedText() const
 {
-    return QStringLiteral(
+    return tr(
         "The operating system refused some connections to the local network, so this list may be missing devices. It "
         "is not a complete picture of the network.");
 }
 
-QString DevicesScreenState::nothingElseTitle() const { return QStringLiteral("Nothing else answered"); }
+QString DevicesScreenState::nothingElseTitle() const { return tr("Nothing else answered"); }
 
 QString DevicesScreenState::nothingElseText() const
 {
-    return QStringLiteral(
+    return tr(
         "No other address on this network answered on the ports Norvalin checks, and nothing announced itself over "
         "mDNS. That does not mean the network is empty: devices that ignore unknown connections are invisible to this "
         "kind of scan, and some networks keep clients on separate segments so they cannot see each other at all.");
@@ -219,14 +219,27 @@ QString DevicesScreenState::nothingElseText() const
 QString DevicesScreenState::methodNote() const
 {
     const std::optional<QString> subnet = m_progress ? m_progress->scannedSubnet : std::nullopt;
-    const QString checks = subnet ? QStringLiteral("Norvalin checked %1:").arg(*subnet) : QStringLiteral("Norvalin checks");
-    return QStringLiteral(
-               "This is a snapshot from the moment you asked, not continuous monitoring \u2014 Norvalin is not watching "
-               "your network between scans.\n\n%1 the 254 addresses in the local range, on ports %2, and asks mDNS and "
-               "reverse DNS for names. A device that ignores all of those will not appear. Where this device's "
-               "neighbour table knows a device's hardware address, it is shown; Norvalin does not guess the "
-               "manufacturer from it.")
-        .arg(checks, portListText(QList<int>(DeviceScanner::kPorts.begin(), DeviceScanner::kPorts.end())));
+    const QString ports = portListText(QList<int>(DeviceScanner::kPorts.begin(), DeviceScanner::kPorts.end()));
+    const QString snapshot = tr("This is a snapshot from the moment you asked, not continuous monitoring — Norvalin "
+                                "is not watching your network between scans.");
+    QString method;
+    if (subnet) {
+        //: %1 is the network scanned ("192.168.1.0/24"), %2 the ports checked ("80, 443, 22").
+        method = tr("Norvalin checked %1: the 254 addresses in the local range, on ports %2, and asks mDNS and reverse "
+                    "DNS for names. A device that ignores all of those will not appear. Where this device's neighbour "
+                    "table knows a device's hardware address, it is shown; Norvalin does not guess the manufacturer "
+                    "from it.")
+                     .arg(*subnet, ports);
+    } else {
+        //: %1 is the list of ports checked ("80, 443, 22").
+        method = tr("Norvalin checks the 254 addresses in the local range, on ports %1, and asks mDNS and reverse DNS "
+                    "for names. A device that ignores all of those will not appear. Where this device's neighbour "
+                    "table knows a device's hardware address, it is shown; Norvalin does not guess the manufacturer "
+                    "from it.")
+                     .arg(ports);
+    }
+    // Two paragraphs.
+    return snapshot + QStringLiteral("\n\n") + method;
 }
 
 } // namespace norvalin

@@ -8,7 +8,7 @@ import Norvalin
 // trips, one mark per probe and the figures, live. Probing ends with the page.
 ScreenPage {
     id: page
-    title: "Ping Monitor"
+    title: qsTr("Ping Monitor")
     objectName: "pingMonitorScreen"
 
     required property PingScreenState ping
@@ -48,7 +48,8 @@ ScreenPage {
                             Layout.alignment: Qt.AlignTop
                             spacing: 6
                             Label {
-                                text: "Host"
+                                //: The field for the host name or IP address to probe.
+                                text: qsTr("Host")
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
@@ -57,7 +58,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.ping.host
                                 enabled: !page.running
-                                Accessible.name: "Host"
+                                Accessible.name: qsTr("Host")
                                 Accessible.description: page.ping.hostError
                                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhUrlCharactersOnly
                                 onTextEdited: page.ping.host = text
@@ -79,7 +80,7 @@ ScreenPage {
                             Layout.alignment: Qt.AlignTop
                             spacing: 6
                             Label {
-                                text: "Port"
+                                text: qsTr("Port")
                                 font.pixelSize: NorvalinTheme.fontPx(12)
                                 color: NorvalinTheme.muted
                             }
@@ -88,7 +89,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 text: page.ping.port
                                 enabled: !page.running
-                                Accessible.name: "Port"
+                                Accessible.name: qsTr("Port")
                                 Accessible.description: page.ping.portError
                                 inputMethodHints: Qt.ImhDigitsOnly
                                 validator: RegularExpressionValidator { regularExpression: /[0-9]{0,5}/ }
@@ -110,7 +111,7 @@ ScreenPage {
                         objectName: "startStopButton"
                         Layout.fillWidth: true
                         quiet: page.running
-                        text: page.running ? "Stop" : "Start"
+                        text: page.running ? qsTr("Stop") : qsTr("Start")
                         icon.source: page.running ? "qrc:/assets/icons/stop.svg" : "qrc:/assets/icons/play.svg"
                         onClicked: page.running ? page.ping.stop() : page.ping.start()
                     }
@@ -158,7 +159,8 @@ ScreenPage {
                         Label {
                             Layout.alignment: Qt.AlignBottom
                             Layout.bottomMargin: 8
-                            text: "packet loss"
+                            //: Beside the big loss figure ("1.4%").
+                            text: qsTr("packet loss")
                             font.pixelSize: NorvalinTheme.fontPx(15)
                             color: NorvalinTheme.muted
                         }
@@ -198,7 +200,8 @@ ScreenPage {
                 contentItem: ColumnLayout { // qmllint disable deferred-property-id
                     spacing: 10
                     Label {
-                        text: "Round trip"
+                        //: The heading of the chart of each probe's round-trip time.
+                        text: qsTr("Round trip")
                         font.pixelSize: NorvalinTheme.fontPx(15)
                         font.weight: Font.DemiBold
                         color: NorvalinTheme.onSurface
@@ -211,7 +214,7 @@ ScreenPage {
                             visible: page.ping.hasTrend
                             anchors.fill: parent
                             values: page.ping.trendValues
-                            label: "Latency"
+                            label: qsTr("Latency")
                             unit: "ms"
                             Accessible.role: Accessible.Graphic
                             Accessible.name: accessibleText
@@ -242,9 +245,10 @@ ScreenPage {
                         spacing: 16
                         Repeater {
                             model: [
-                                { label: "answered", tone: NorvalinTheme.primary },
-                                { label: "no answer (loss)", tone: NorvalinTheme.error },
-                                { label: "could not be sent", tone: NorvalinTheme.warning }
+                                //: The legend of the probe strip's colours.
+                                { label: qsTr("answered"), tone: NorvalinTheme.primary },
+                                { label: qsTr("no answer (loss)"), tone: NorvalinTheme.error },
+                                { label: qsTr("could not be sent"), tone: NorvalinTheme.warning }
                             ]
                             delegate: Row {
                                 id: legendEntry
@@ -267,7 +271,7 @@ ScreenPage {
                     }
                     NoteText {
                         Layout.fillWidth: true
-                        text: "Each mark below the line is one probe, oldest on the left. The line above plots only the probes that were answered."
+                        text: qsTr("Each mark below the line is one probe, oldest on the left. The line above plots only the probes that were answered.")
                     }
                 }
             }
@@ -285,10 +289,13 @@ ScreenPage {
                         spacing: 8
                         Repeater {
                             model: [
-                                { label: "min", value: page.ping.minText },
-                                { label: "avg", value: page.ping.avgText },
-                                { label: "max", value: page.ping.maxText },
-                                { label: "jitter", value: page.ping.jitterText }
+                                //: The round-trip figures of the window: the shortest.
+                                { key: "min", label: qsTr("min"), value: page.ping.minText },
+                                //: The round-trip figures of the window: the average.
+                                { key: "avg", label: qsTr("avg"), value: page.ping.avgText },
+                                //: The round-trip figures of the window: the longest.
+                                { key: "max", label: qsTr("max"), value: page.ping.maxText },
+                                { key: "jitter", label: qsTr("jitter"), value: page.ping.jitterText }
                             ]
                             delegate: ColumnLayout {
                                 id: figure
@@ -297,7 +304,7 @@ ScreenPage {
                                 Layout.preferredWidth: 1
                                 spacing: 2
                                 Label {
-                                    objectName: "stat_" + figure.modelData.label
+                                    objectName: "stat_" + figure.modelData.key
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignHCenter
                                     text: figure.modelData.value

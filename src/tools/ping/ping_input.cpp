@@ -2,6 +2,7 @@
 
 #include "protocol/host_port.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace norvalin {
@@ -12,17 +13,17 @@ std::optional<QString> pingHostError(const QString &text)
 {
     const QString host = text.trimmed();
     if (host.isEmpty()) {
-        return QStringLiteral("Enter a host name or IP address to probe.");
+        return QCoreApplication::translate("PingInput", "Enter a host name or IP address to probe.");
     }
     if (host.contains(QLatin1Char('/'))) {
-        return QStringLiteral("Enter just a host, with no scheme or path \u2014 \"router.lan\", not "
-                              "\"https://router.lan/status\".");
+        return QCoreApplication::translate("PingInput", "Enter just a host, with no scheme or path — \"router.lan\", not "
+                                                        "\"https://router.lan/status\".");
     }
     static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9._\\-:\\[\\]]+$"));
     // A link-local IPv6 address names its interface after a "%" ("fe80::1%eth0").
     static const QRegularExpression zoned(QStringLiteral("^\\[?[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*%[A-Za-z0-9._\\-]+\\]?$"));
     if (!shape.match(host).hasMatch() && !zoned.match(host).hasMatch()) {
-        return QStringLiteral("That does not look like a host name or IP address.");
+        return QCoreApplication::translate("PingInput", "That does not look like a host name or IP address.");
     }
     return std::nullopt;
 }

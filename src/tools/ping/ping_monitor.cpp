@@ -7,6 +7,8 @@
 #include "platform/tcp_connect.h"
 #include "platform/wait_point.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -187,12 +189,30 @@ QString lossHeadline(const PingSummary &summary)
     return QStringLiteral("%1 of %2 probes got no answer.").arg(summary.timedOut).arg(summary.answered + summary.timedOut);
 }
 
+QString lossHeadlineWords(const PingSummary &summary)
+{
+    if (summary.answered == 0 && summary.timedOut == 0) {
+        return summary.failed > 0 ? QCoreApplication::translate("PingWording", "No probe could be sent yet.")
+                                  : QCoreApplication::translate("PingWording", "Waiting for the first probe.");
+    }
+    if (summary.timedOut == 0) {
+        return QCoreApplication::translate("PingWording", "Every probe was answered — nothing was dropped.");
+    }
+    //: %1 probes of the %n answered or lost in the window got no answer.
+    return QCoreApplication::translate("PingWording", "%1 of %n probes got no answer.", "",
+                                       summary.answered + summary.timedOut)
+        .arg(QLocale().toString(summary.timedOut));
+}
+
 QString formatLossPercent(std::optional<double> lossPercent)
 {
     if (!lossPercent || !std::isfinite(*lossPercent)) return QStringLiteral("\u2014");
-    if (*lossPercent == 0) return QStringLiteral("0%");
-    if (*lossPercent < 10) return QString::number(*lossPercent, 'f', 1) + QLatin1Char('%');
-    return QString::number(*lossPercent, 'f', 0) + QLatin1Char('%');
+    const QLocale locale;
+    const QString figure = *lossPercent == 0 ? locale.toString(0)
+                           : *lossPercent < 10 ? locale.toString(*lossPercent, 'f', 1)
+                                               : locale.toString(*lossPercent, 'f', 0);
+    //: A share of probes lost; German writes a space before the sign ("3,3 %").
+    return QCoreApplication::translate("PingWording", "%1%").arg(figure);
 }
 
 QCoro::Task<QList<QHostAddress>> resolvePingHost(QString host, milliseconds limit)
@@ -278,12 +298,14 @@ bool PingMonitor::isStopped() const { return m_state->stopped; }
 QString pingOutcomeWords(PingOutcome outcome)
 {
     switch (outcome) {
-    case PingOutcome::connected: return QStringLiteral("connected");
-    case PingOutcome::refused: return QStringLiteral("refused (host answered)");
-    case PingOutcome::timeout: return QStringLiteral("no answer");
-    case PingOutcome::unreachable: return QStringLiteral("network unreachable");
-    case PingOutcome::dnsFailure: return QStringLiteral("host name not found");
-    case PingOutcome::permissionDenied: return QStringLiteral("blocked by the system");
+    //: How one probe went: the connection to the host was made.
+    case PingOutcome::connected: return QCoreApplication::translate("PingWording", "connected");
+    //: How one probe went: the host refused the connection, which still counts as an answer.
+    case PingOutcome::refused: return QCoreApplication::translate("PingWording", "refused (host answered)");
+    case PingOutcome::timeout: return QCoreApplication::translate("PingWording", "no answer");
+    case PingOutcome::unreachable: return QCoreApplication::translate("PingWording", "network unreachable");
+    case PingOutcome::dnsFailure: return QCoreApplication::translate("PingWording", "host name not found");
+    case PingOutcome::permissionDenied: return QCoreApplication::translate("PingWording", "blocked by the system");
     }
     return {};
 }

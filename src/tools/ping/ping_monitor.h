@@ -77,8 +77,13 @@ PingOutcome classifyPingOutcome(const Error &error, std::chrono::microseconds el
 PingOutcome classifyPingOutcome(const std::exception_ptr &error, std::chrono::microseconds elapsed,
                                 std::chrono::microseconds timeout);
 PingSummary summarizePings(const QList<PingSample> &samples);
+// The window in one sentence, fixed English as `norvalin ping --json` writes it: "2 of 60
+// probes got no answer.", "Waiting for the first probe." ...
 QString lossHeadline(const PingSummary &summary);
-// "—" without a figure, "0%", "3.3%" below 10, "25%" from 10.
+// The same sentence for people, in their language.
+QString lossHeadlineWords(const PingSummary &summary);
+// For people: "—" without a figure, "0%", "3.3%" below 10, "25%" from 10, in the user's
+// locale ("3,3 %" in German).
 QString formatLossPercent(std::optional<double> lossPercent);
 
 // The addresses to try for a host as typed: an IPv4 or IPv6 literal (brackets allowed, a

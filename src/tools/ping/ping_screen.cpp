@@ -7,6 +7,7 @@
 #include "core/norvalin_theme.h"
 #include "core/blocked_notice.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace norvalin {
@@ -26,8 +27,8 @@ std::optional<double> lossOf(int timedOut, int answered)
 QString pingTimeoutText(std::chrono::milliseconds timeout)
 {
     const double seconds = double(timeout.count()) / 1000.0;
-    if (seconds == std::floor(seconds)) return QString::number(qint64(seconds));
-    return QString::number(seconds, 'f', 1);
+    if (seconds == std::floor(seconds)) return QLocale().toString(qint64(seconds));
+    return QLocale().toString(seconds, 'f', 1);
 }
 
 PingScreenState::PingScreenState(QObject *parent) : QObject(parent) {}
@@ -59,16 +60,16 @@ bool PingScreenState::running() const { return m_monitor && !m_monitor->isStoppe
 
 bool PingScreenState::probing() const { return running() && m_snapshot && m_snapshot->running; }
 
-QString PingScreenState::introTitle() const { return QStringLiteral("Is it dropping, or just slow?"); }
+QString PingScreenState::introTitle() const { return tr("Is it dropping, or just slow?"); }
 
 QString PingScreenState::introText() const
 {
-    return QStringLiteral("A speed test averages over a few seconds, which hides a burst of dropped packets "
-                          "completely. This watches one host continuously and shows every single result, so a "
-                          "drop looks like a drop.\n\n"
-                          "Norvalin opens a TCP connection to the host and port above once a second and times "
-                          "the handshake. Nothing is sent until you press Start, and probing stops as soon as "
-                          "you leave this screen.");
+    return tr("A speed test averages over a few seconds, which hides a burst of dropped packets "
+              "completely. This watches one host continuously and shows every single result, so a "
+              "drop looks like a drop.\n\n"
+              "Norvalin opens a TCP connection to the host and port above once a second and times "
+              "the handshake. Nothing is sent until you press Start, and probing stops as soon as "
+              "you leave this screen.");
 }
 
 bool PingScreenState::blocked() const { return m_snapshot && m_snapshot->sent >= 1 && m_snapshot->sent == m_snapshot->failed; }
@@ -78,9 +79,9 @@ QString PingScreenState::blockedTitle() const
     const auto latest = m_snapshot ? m_snapshot->latest() : std::nullopt;
     if (!latest) return {};
     switch (latest->outcome) {
-    case PingOutcome::dnsFailure: return QStringLiteral("That host name could not be found");
+    case PingOutcome::dnsFailure: return tr("That host name could not be found");
     case PingOutcome::permissionDenied: return localNetworkBlockedTitle();
-    default: return QStringLiteral("No probe could be sent");
+    default: return tr("No probe could be sent");
     }
 }
 
@@ -90,15 +91,17 @@ QString PingScreenState::blockedText() const
     if (!latest) return {};
     switch (latest->outcome) {
     case PingOutcome::dnsFailure:
-        return QStringLiteral("No address could be looked up for \"%1\", so no probe has left this device. Check "
-                              "the spelling, or enter an IP address such as %2. This says nothing about your "
-                              "connection quality \u2014 nothing was measured.")
+        //: %1 is the host name typed, %2 an IP address to try instead.
+        return tr("No address could be looked up for \"%1\", so no probe has left this device. Check the spelling, or "
+                  "enter an IP address such as %2. This says nothing about your connection quality — nothing was "
+                  "measured.")
             .arg(m_snapshot->host, QString::fromLatin1(kPingStartHost));
     case PingOutcome::permissionDenied: return localNetworkBlockedText();
     default:
-        return QStringLiteral("Every attempt failed before it reached the network \u2014 there is no route to %1 "
-                              "from this device right now. That is a connectivity failure, not packet loss, so no "
-                              "loss rate is shown: nothing was measured to lose.")
+        //: %1 is the host probed.
+        return tr("Every attempt failed before it reached the network — there is no route to %1 from this device right "
+                  "now. That is a connectivity failure, not packet loss, so no loss rate is shown: nothing was measured "
+                  "to lose.")
             .arg(m_snapshot->host);
     }
 }
@@ -128,16 +131,25 @@ QColor PingScreenState::lossColor() const
     return theme.unrated;
 }
 
-QString PingScreenState::headline() const { return lossHeadline(m_snapshot ? m_snapshot->summary : PingSummary{}); }
+QString PingScreenState::headline() const
+{
+    return lossHeadlineWords(m_snapshot ? m_snapshot->summary : PingSummary{});
+}
 
 QString PingScreenState::scopeLine() const
 {
     if (!m_snapshot) return {};
     const PingSnapshot &s = *m_snapshot;
-    QString line = QStringLiteral("Last %1 of %2 probes shown").arg(s.summary.count).arg(PingMonitor::kWindow) + kMiddleDot +
-                   QStringLiteral("since start: %1 sent, %2 lost").arg(s.sent).arg(formatLossPercent(lossOf(s.timedOut, s.answered)));
-    if (s.failed >= 1) line += kMiddleDot + QStringLiteral("%1 could not be sent").arg(s.failed);
-    return line;
+    const QLocale locale;
+    // Separate facts side by side, each worded on its own.
+    //: %1 is how many of the window's %n probes are shown so far.
+    QStringList parts{tr("Last %1 of %n probes shown", "", PingMonitor::kWindow).arg(locale.toString(s.summary.count)),
+                      //: %1 probes sent since Start; %2 the share of them that got no answer ("1.4%").
+                      tr("since start: %1 sent, %2 lost")
+                          .arg(locale.toString(s.sent), formatLossPercent(lossOf(s.timedOut, s.answered)))};
+    //: How many probes since Start could not leave this device at all.
+    if (s.failed >= 1) parts << tr("%n could not be sent", "", s.failed);
+    return parts.join(kMiddleDot);
 }
 
 QList<double> PingScreenState::trendValues() const
@@ -152,7 +164,7 @@ QList<double> PingScreenState::trendValues() const
 
 QString PingScreenState::trendPlaceholder() const
 {
-    return QStringLiteral("Two answered probes are needed before a trend line means anything.");
+    return tr("Two answered probes are needed before a trend line means anything.");
 }
 
 QVariant PingScreenState::stripSamples() const
@@ -168,30 +180,33 @@ QString PingScreenState::jitterText() const { return formatMs(m_snapshot ? m_sna
 QString PingScreenState::latestLine() const
 {
     const auto latest = m_snapshot ? m_snapshot->latest() : std::nullopt;
-    if (!latest) return QStringLiteral("No probe has completed yet.");
-    const QString roundTrip = latest->rtt ? QStringLiteral(" in ") + formatMs(latest->rtt) : QString();
-    return QStringLiteral("Probe %1 to %2:%3 \u2014 %4%5.")
-        .arg(latest->seq)
-        .arg(m_snapshot->host)
-        .arg(m_snapshot->port)
-        .arg(pingOutcomeWords(latest->outcome), roundTrip);
+    if (!latest) return tr("No probe has completed yet.");
+    const QString target = QStringLiteral("%1:%2").arg(m_snapshot->host).arg(m_snapshot->port);
+    const QString number = QLocale().toString(latest->seq);
+    if (latest->rtt) {
+        //: The newest probe: %1 its number, %2 host:port, %3 how it went ("connected"), %4 its round trip ("12 ms").
+        return tr("Probe %1 to %2 — %3 in %4.").arg(number, target, pingOutcomeWords(latest->outcome), formatMs(latest->rtt));
+    }
+    //: The newest probe: %1 its number, %2 host:port, %3 how it went ("no answer").
+    return tr("Probe %1 to %2 — %3.").arg(number, target, pingOutcomeWords(latest->outcome));
 }
 
 QStringList PingScreenState::methodNote() const
 {
     return {
-        QStringLiteral("This is a TCP connect probe, not an ICMP ping. Norvalin opens a connection to the host and "
-                       "port you chose, times the handshake, and closes it. Phone platforms do not let an app send "
-                       "ICMP echoes at all, so `ping` in a terminal measures the same round trip with a different "
-                       "packet and the two will not agree exactly."),
-        QStringLiteral("A connection that is REFUSED still counts as answered: a refusal means the host sent a reply "
-                       "back, so it is reachable \u2014 it simply is not listening on that port. Only a probe that "
-                       "gets no answer within %1 s counts as loss. A probe that could not be sent at all (no route, "
-                       "unknown host name, blocked by the system) is counted separately and left out of the loss "
-                       "rate, because it says nothing about whether packets are being dropped.")
+        tr("This is a TCP connect probe, not an ICMP ping. Norvalin opens a connection to the host and "
+           "port you chose, times the handshake, and closes it. Phone platforms do not let an app send "
+           "ICMP echoes at all, so `ping` in a terminal measures the same round trip with a different "
+           "packet and the two will not agree exactly."),
+        //: %1 is the probe's time-out in seconds ("2").
+        tr("A connection that is REFUSED still counts as answered: a refusal means the host sent a reply "
+           "back, so it is reachable — it simply is not listening on that port. Only a probe that "
+           "gets no answer within %1 s counts as loss. A probe that could not be sent at all (no route, "
+           "unknown host name, blocked by the system) is counted separately and left out of the loss "
+           "rate, because it says nothing about whether packets are being dropped.")
             .arg(pingTimeoutText(PingMonitor::kTimeout)),
-        QStringLiteral("Probes run only while this screen is open. If the host you chose is on the internet rather "
-                       "than on your own network, this traffic leaves your local network to reach it."),
+        tr("Probes run only while this screen is open. If the host you chose is on the internet rather "
+           "than on your own network, this traffic leaves your local network to reach it."),
     };
 }
 
@@ -201,7 +216,7 @@ void PingScreenState::start()
     m_host = m_host.trimmed();
     m_hostError = pingHostError(m_host).value_or(QString());
     const std::optional<int> port = parsePingPort(m_port);
-    m_portError = port ? QString() : QStringLiteral("Enter a port between 1 and 65535.");
+    m_portError = port ? QString() : tr("Enter a port between 1 and 65535.");
     Q_EMIT changed();
     if (!m_hostError.isEmpty() || !port) return;
     if (!m_monitors || !m_monitors->make) {

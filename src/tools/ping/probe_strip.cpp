@@ -3,6 +3,8 @@
 #include "core/norvalin_theme.h"
 #include "core/spoken_figures.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -19,17 +21,17 @@ QColor probeMarkColor(PingOutcome outcome)
 
 QString probeStripDescription(const QList<PingSample> &samples, int newest)
 {
-    if (samples.isEmpty()) return QStringLiteral("No probes yet");
+    if (samples.isEmpty()) return QCoreApplication::translate("ProbeStrip", "No probes yet");
     const auto answered = std::count_if(samples.begin(), samples.end(),
                                         [](const PingSample &s) { return isAnswered(s.outcome); });
-    QString text = samples.size() == 1 ? QStringLiteral("Last probe")
-                                       : QStringLiteral("Last %1 probes").arg(samples.size());
-    text += QStringLiteral(", %1 answered. Newest: ").arg(answered);
     QStringList recent;
     for (auto it = samples.rbegin(); it != samples.rend() && recent.size() < newest; ++it) {
         recent << (it->rtt ? spokenQuantity(*it->rtt, QStringLiteral("ms")) : pingOutcomeWords(it->outcome));
     }
-    return text + recent.join(QStringLiteral(", "));
+    //: What a screen reader says about the probe strip: of the last %n probes, %1 were answered; %2 lists the
+    //: newest results, newest first ("12 milliseconds, no answer").
+    return QCoreApplication::translate("ProbeStrip", "Last %n probes, %1 answered. Newest: %2", "", int(samples.size()))
+        .arg(QLocale().toString(qint64(answered)), recent.join(QStringLiteral(", ")));
 }
 
 QColor probeStripBackground() { return norvalinTheme().background; }
