@@ -55,7 +55,7 @@ done
 # own view of the step (the first 50 ms in which wan0 sent below the mid rate, for 250 ms).
 step_watch() { # RATE HALF BURST
   ip netns exec "$lab-r" python3 - "$@" <<'PY'
-import subprocess, sys, time
+import bisect, subprocess, sys, time
 rate, half, burst = float(sys.argv[1]), sys.argv[2], sys.argv[3]
 def sent():
     with open("/sys/class/net/wan0/statistics/tx_bytes") as f:
@@ -86,9 +86,10 @@ while time.time() < until:
     log.append((time.time(), sent()))
 # The router's rate over 50 ms windows after the change began.
 mid = (rate + float(half)) / 2 * 1e6 / 8
+times = [p[0] for p in log]
 def rate_at(t):
-    a = max(p for p in log if p[0] <= t - 0.05)
-    b = max(p for p in log if p[0] <= t)
+    a = log[max(bisect.bisect_right(times, t - 0.05) - 1, 0)]
+    b = log[max(bisect.bisect_right(times, t) - 1, 0)]
     return (b[1] - a[1]) / (b[0] - a[0]) if b[0] > a[0] else 0
 t, seen = before - 0.5, None
 while t < until - 0.3 and seen is None:
@@ -147,7 +148,7 @@ if [[ $runs == *" probes "* ]]; then
       [ "$mode" = off ] && test_env=(NORVALIN_LOADED_PROBES=0)
       lab_test
       read -r dl ul < <(test_fields download_mbps upload_mbps)
-      probe_rows+=("$i $mode $dl $ul $(python3 -c 'import json,sys; print(sum(1 for s in json.load(open(sys.argv[1]))["samples"]["latency"] if s["phase"] != "idle"))' "$work/test.json") $(load1)")
+      probe_rows+=("$i $mode $dl $ul $(python3 -c 'import json,sys; print(sum(1 for s in json.load(open(sys.argv[1]))["samples"]["latency"] if s[1] != "idle"))' "$work/test.json") $(load1)")
       echo "${probe_rows[-1]}" >&2
     done
   done
