@@ -26,14 +26,13 @@ lab_up "nvsamp$$" --rate "$rate" --queue 10
 use_congestion "${CC:-cubic}"
 lab_serve
 started_at=$(date -u '+%Y-%m-%d %H:%M:%S UTC')
-# How far a loaded median's bloat (median minus idle) is from the router's queue: in ms, and
-# in per cent of the queue.
-off_by() { # MEDIAN IDLE QUEUE
+# How far a loaded median is from the router's queue: in ms, and in per cent of the queue.
+off_by() { # MEDIAN QUEUE
   python3 -c 'import sys
-m, i, q = sys.argv[1:]
-if "-" in (m, i): print("-"); raise SystemExit
-d = float(m) - float(i) - float(q)
-print(f"{d:+.1f} ms" + (f", {100 * d / float(q):+.0f} %" if float(q) else ""))' "$1" "$2" "$3"
+m, q = sys.argv[1:]
+if m == "-": print("-"); raise SystemExit
+d = float(m) - float(q)
+print(f"{d:+.1f} ms" + (f", {100 * d / float(q):+.0f} %" if float(q) else ""))' "$1" "$2"
 }
 
 rows=()
@@ -46,7 +45,7 @@ for q in $queues; do
   cp "$work/test.json" "$work/test-q$q.json"
   read -r grade idle ldl lul down_int down_all up_int up_all < <(series_fields "$work/test.json")
   q_dl=$(queue_ms wan0 "$rate"); q_ul=$(queue_ms lan0 "$rate")
-  rows+=("| $rate | $q | $grade | $idle | $ldl / $q_dl ($(off_by "$ldl" "$idle" "$q_dl")) | $lul / $q_ul ($(off_by "$lul" "$idle" "$q_ul")) | $down_int / $up_int | $down_all / $up_all | $(load1) |")
+  rows+=("| $rate | $q | $grade | $idle | $ldl / $q_dl ($(off_by "$ldl" "$q_dl")) | $lul / $q_ul ($(off_by "$lul" "$q_ul")) | $down_int / $up_int | $down_all / $up_all | $(load1) |")
   echo "${rows[-1]}" >&2
 done
 
@@ -158,7 +157,7 @@ fi
 printf '\nrouter namespace between two hosts, tbf each way; %s cores, load %s; %s; norvalin %s; from %s to %s\n' \
   "$(nproc)" "$(load3)" "${CC:-cubic}" "$bin" "$started_at" "$(date -u '+%H:%M:%S UTC')"
 if [ ${#rows[@]} -gt 0 ]; then
-  echo "| rate Mbit/s | queue ms | grade | idle ms | under download ms / router queue a->b ms (bloat - queue) | under upload ms / router queue b->a ms (bloat - queue) | counted window integrated / headline, down / up | series / bytes moved, down / up | load 1 min |"
+  echo "| rate Mbit/s | queue ms | grade | idle ms | under download ms / router queue a->b ms (median - queue) | under upload ms / router queue b->a ms (median - queue) | counted window integrated / headline, down / up | series / bytes moved, down / up | load 1 min |"
   echo "|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
 fi
