@@ -26,6 +26,32 @@ lab_up "nvsamp$$" --rate "$rate" --queue 10
 use_congestion "${CC:-cubic}"
 lab_serve
 started_at=$(date -u '+%Y-%m-%d %H:%M:%S UTC')
+# Figures of one test's JSON: grade, idle / download / upload medians, and for each direction
+# the series integrated over its counted window against the headline rate times that window,
+# and the whole series against the bytes the phase moved.
+series_fields() { # FILE
+  python3 - "$1" <<'PY'
+import json, sys
+j = json.load(open(sys.argv[1]))
+l, s = j["latency_under_load"], j["samples"]
+f = lambda v, p=1: "-" if v is None else f"{v:.{p}f}"
+out = [j["grade"] or "-", f(l["idle_ms"]), f(l["download_ms"]), f(l["upload_ms"])]
+for d, key in (("download", "download_mbps"), ("upload", "upload_mbps")):
+    r = s[d]
+    pts, before, whole, counted = r["points"], r["start_ms"], 0.0, 0.0
+    for at, mbps in pts:
+        b = mbps * (at - before) * 1000 / 8 / 1.04
+        whole += b
+        if r["measured_from_ms"] is not None and before >= r["measured_from_ms"]:
+            counted += b
+        before = at
+    window = (pts[-1][0] - r["measured_from_ms"]) / 1000 if pts and r["measured_from_ms"] is not None else 0
+    headline = j[key] * 1e6 / 8 / 1.04 * window
+    out += [f(counted / headline, 4) if headline else "-", f(whole / r["bytes"], 4) if r["bytes"] else "-"]
+print(*out)
+PY
+}
+
 # How far a loaded median is from the router's queue: in ms, and in per cent of the queue.
 off_by() { # MEDIAN QUEUE
   python3 -c 'import sys
