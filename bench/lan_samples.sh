@@ -169,15 +169,12 @@ if [[ $runs == *" probes "* ]]; then
     order="on off"
     [ $((i % 2)) -eq 0 ] && order="off on"
     for mode in $order; do
-      test_env=()
-      [ "$mode" = off ] && test_env=(NORVALIN_LOADED_PROBES=0)
-      lab_test
+      if [ "$mode" = off ]; then lab_test env NORVALIN_LOADED_PROBES=0; else lab_test; fi
       read -r dl ul < <(test_fields download_mbps upload_mbps)
       probe_rows+=("$i $mode $dl $ul $(python3 -c 'import json,sys; print(sum(1 for s in json.load(open(sys.argv[1]))["samples"]["latency"] if s[1] != "idle"))' "$work/test.json") $(load1)")
       echo "${probe_rows[-1]}" >&2
     done
   done
-  test_env=()
 fi
 
 printf '\nrouter namespace between two hosts, tbf each way; %s cores, load %s; %s; norvalin %s; from %s to %s\n' \

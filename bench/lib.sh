@@ -5,7 +5,7 @@
 #
 #   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   need_root; need_iperf3; find_norvalin "${1:-}"
-#   lab_up nvname$$ [SHAPE...]; lab_serve; [test_env=(NAME=VALUE...)]; lab_test; test_fields download_mbps ...
+#   lab_up nvname$$ [SHAPE...]; lab_serve; lab_test; test_fields download_mbps ...
 #   use_congestion cubic    (both hosts' default TCP congestion control for the run)
 #   lab_iperf [-R]; link_bytes; proc_cpu PID; timed FILE CMD...; time_fields FILE
 #   watch_queue; stop_queue; queue_ms DEV RATE   (the lab router's queue, see below)
@@ -98,11 +98,10 @@ lab_serve() {
 }
 
 # One whole `norvalin test --json` from host b into $work/test.json. Words given before it
-# wrap the command (a timer, say); test_env adds NAME=VALUE words to the test's environment.
-test_env=()
+# wrap the command (a timer, say).
 lab_test() { # [WRAPPER...]
   local cmd=("$@" "$netlab" exec "$lab" b env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-             "${test_env[@]}" "$bin" test "$srv:$port" --json)
+             "$bin" test "$srv:$port" --json)
   echo "+ ${cmd[*]}" >&2
   "${cmd[@]}" >"$work/test.json" 2>"$work/test.err" \
     || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; return 1; }
