@@ -6,6 +6,7 @@
 #   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   need_root; need_iperf3; find_norvalin "${1:-}"
 #   lab_up nvname$$ [SHAPE...]; lab_serve; lab_test; test_fields download_mbps ...
+#   use_congestion cubic    (both hosts' default TCP congestion control for the run)
 #   lab_iperf [-R]; link_bytes; proc_cpu PID; timed FILE CMD...; time_fields FILE
 #   watch_queue; stop_queue; queue_ms DEV RATE   (the lab router's queue, see below)
 #
@@ -104,6 +105,17 @@ lab_test() { # [WRAPPER...]
   echo "+ ${cmd[*]}" >&2
   "${cmd[@]}" >"$work/test.json" 2>"$work/test.err" \
     || { echo "norvalin test failed:" >&2; cat "$work/test.err" >&2; return 1; }
+}
+
+# Sets both lab hosts' default TCP congestion control (the server's download sockets and the
+# client's upload sockets follow it). A namespace may only take an algorithm of the machine's
+# allowed list: the algorithm is added to it and the list is put back on the way out.
+use_congestion() { # NAME
+  allowed_before=$(sysctl -n net.ipv4.tcp_allowed_congestion_control)
+  trap 'sysctl -qw net.ipv4.tcp_allowed_congestion_control="$allowed_before" || true; bench_cleanup' EXIT
+  sysctl -qw net.ipv4.tcp_allowed_congestion_control="$(echo "$allowed_before $1" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
+  run "$netlab" exec "$lab" a sysctl -qw net.ipv4.tcp_congestion_control="$1"
+  run "$netlab" exec "$lab" b sysctl -qw net.ipv4.tcp_congestion_control="$1"
 }
 
 # The accounting of the headroom benchmarks: CPU, memory and bytes on the link.

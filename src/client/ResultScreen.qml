@@ -88,18 +88,31 @@ ScreenPage {
                 font.pixelSize: NorvalinTheme.fontPx(14)
                 color: NorvalinTheme.muted
             }
-            RowLayout {
+            // The two links side by side when they fit the column, else one under the other,
+            // each no wider than the column (a long remark wraps): the chips never widen the page.
+            GridLayout {
                 objectName: "linkChips"
                 visible: page.client.hasServer
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 28
+                Layout.preferredWidth: Math.min(implicitWidth, body.width)
+                columns: ownChip.implicitWidth + serverChip.implicitWidth + columnSpacing <= body.width ? 2 : 1
+                columnSpacing: 28
+                rowSpacing: 2
                 LinkChip {
+                    id: ownChip
                     objectName: "ownLinkChip"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    Layout.alignment: Qt.AlignHCenter
                     label: qsTr("This device")
                     link: page.client.ownLink
                 }
                 LinkChip {
+                    id: serverChip
                     objectName: "serverLinkChip"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    Layout.alignment: Qt.AlignHCenter
                     label: page.client.serverName
                     link: page.client.serverLink
                 }

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/latency_under_load.h"
+#include "measure/client_closer.h"
 #include "protocol/measurement.h"
 #include "platform/http_client.h"
 
@@ -42,12 +43,6 @@ QCoro::Task<std::optional<std::chrono::microseconds>> probeEmpty(std::shared_ptr
     co_return took;
 }
 
-// Closes the probe client however the run ends; a probe still in flight then fails.
-struct ProbeClientCloser {
-    std::shared_ptr<HttpClient> client;
-    ~ProbeClientCloser() { client->close(); }
-};
-
 // Ends the probes' loops before the run's last report: the connection closes (a probe in
 // flight fails) and a loop that sleeps ends at its next check, within a pause. A command
 // that exits after the report leaves nothing running.
@@ -74,7 +69,7 @@ TestProgress throughputReport(TestPhase phase, const RunState &state, double dow
 }
 
 QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings settings, int pingCount,
-                                            std::shared_ptr<RunState> state)
+                                            bool loadedProbes, std::shared_ptr<RunState> state)
 {
     // Each phase's replies report the server's load into a list of their own.
     const auto downloadPeerLoads = std::make_shared<std::vector<double>>();
@@ -93,7 +88,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     // answers whatever else it is doing.
     const QUrl emptyUrl(baseUrl + QStringLiteral("/api/empty"));
     const auto probeClient = std::make_shared<HttpClient>();
-    ProbeClientCloser closer{probeClient};
+    ClientCloser closer{probeClient};
     LatencySampler sampler(
         [probeClient, emptyUrl, limit = settings.stallTimeout] { return probeEmpty(probeClient, emptyUrl, limit); },
         LatencySampler::kPause, std::shared_ptr<int>(state, &state->activeTasks));
@@ -129,7 +124,9 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
         }
 
         current = TestPhase::download;
-        sampler.startPhase(LoadPhase::download);
+        if (loadedProbes) {
+            sampler.startPhase(LoadPhase::download);
+        }
         {
             auto phase = throughputPhase(settings, downloadTraffic, state, true, 0.0);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
@@ -150,7 +147,9 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
         }
 
         current = TestPhase::upload;
-        sampler.startPhase(LoadPhase::upload);
+        if (loadedProbes) {
+            sampler.startPhase(LoadPhase::upload);
+        }
         {
             auto phase = throughputPhase(settings, uploadTraffic, state, false, downloadResult);
             for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
@@ -234,11 +233,14 @@ SpeedTestRunner::SpeedTestRunner(QString baseUrl, int streams, std::chrono::mill
     m_settings.window = window;
     m_settings.grace = grace;
     m_settings.stallTimeout = stallTimeout;
+    // NORVALIN_LOADED_PROBES=0 runs the load phases without latency probes, so a bench can
+    // weigh what the probes cost the measured rate.
+    m_loadedProbes = qEnvironmentVariable("NORVALIN_LOADED_PROBES") != QStringLiteral("0");
 }
 
 QCoro::AsyncGenerator<TestProgress> SpeedTestRunner::run()
 {
-    return runTest(m_baseUrl, m_settings, m_pingCount, m_state);
+    return runTest(m_baseUrl, m_settings, m_pingCount, m_loadedProbes, m_state);
 }
 
 } // namespace norvalin

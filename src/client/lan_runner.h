@@ -20,6 +20,9 @@ namespace norvalin {
 // reported on it (0 when it reported none).
 PhaseTraffic lanTraffic(const QString &baseUrl, std::shared_ptr<std::vector<double>> peerLoads = {});
 
+// The idle probes' connection keeps probing api/empty through both load phases unless
+// NORVALIN_LOADED_PROBES is "0" when the runner is made (for benches; the summary then has
+// no loaded figures).
 class SpeedTestRunner {
 public:
     // baseUrl: "http://{host}:{port}" without a trailing slash.
@@ -47,6 +50,7 @@ private:
     QString m_baseUrl;
     PhaseSettings m_settings;
     int m_pingCount;
+    bool m_loadedProbes = true;
     std::shared_ptr<RunState> m_state;
 };
 

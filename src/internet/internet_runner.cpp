@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "internet/cloudflare_endpoints.h"
 #include "internet/internet_consent.h"
+#include "measure/client_closer.h"
 #include "platform/http_client.h"
 
 #include <qcoro/qcorotimer.h>
@@ -46,12 +47,6 @@ QCoro::Task<std::optional<std::chrono::microseconds>> probeQuietly(std::shared_p
     }
     co_return took;
 }
-
-// Closes the probe client however the run ends; a probe still in flight then fails.
-struct ClientCloser {
-    std::shared_ptr<HttpClient> client;
-    ~ClientCloser() { client->close(); }
-};
 
 InternetTestProgress record(InternetPhase phase, const RunState &state, double download, double upload,
                             double fraction)

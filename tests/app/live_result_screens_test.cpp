@@ -6,6 +6,7 @@
 #include "screens_fixture.h"
 #include "support/async.h"
 
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <set>
@@ -122,5 +123,41 @@ TEST_F(LiveResultScreens, ResultShowsVerdictLinksAndFigures)
     QMetaObject::invokeMethod(screen, "goBack");
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+TEST_F(LiveResultScreens, ResultFitsTheWindowFromTheSmallestSize)
+{
+    QQuickItem *screen = openScreen("client/ResultScreen.qml");
+    ASSERT_NE(screen, nullptr);
+    startTest(m_desk);
+    ASSERT_TRUE(waitUntil([&] { return m_state.hasReport(); }, 10s)) << m_state.errorText().toStdString();
+    // Laid out in a window, at the application's smallest width and at a wide one.
+    QQuickWindow window;
+    screen->setParentItem(window.contentItem());
+    window.resize(420, 820);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int width : {420, 480, 960}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 820);
+        screen->setSize(QSizeF(width, 820));
+        QTest::qWait(100); // laid out again
+        for (const char *name : {"verdict", "linkChips", "ownLinkChip", "serverLinkChip", "resultPlots", "ratePlot",
+                                 "latencyPlot", "testAgainButton", "doneButton"}) {
+            SCOPED_TRACE(name);
+            QQuickItem *part = item(name);
+            ASSERT_TRUE(part && part->isVisible());
+            const QRectF inWindow = part->mapRectToScene(QRectF(0, 0, part->width(), part->height()));
+            EXPECT_GE(inWindow.left(), 0);
+            EXPECT_LE(inWindow.right(), width);
+            EXPECT_GT(inWindow.width(), 0);
+        }
+        // The chips sit side by side only when both fit; else one under the other.
+        const QRectF own = item("ownLinkChip")->mapRectToScene(QRectF(QPointF(), item("ownLinkChip")->size()));
+        const QRectF peer = item("serverLinkChip")->mapRectToScene(QRectF(QPointF(), item("serverLinkChip")->size()));
+        EXPECT_FALSE(own.intersects(peer));
+    }
+    screen->setParentItem(nullptr);
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }

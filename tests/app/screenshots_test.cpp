@@ -133,13 +133,11 @@ TEST_F(Screenshots, AllPages)
     shoot("client/LiveTestScreen.qml", QStringLiteral("live_upload"), nullptr, when(0.75));
     ASSERT_TRUE(waitUntil([&] { return m_state.hasReport(); }, std::chrono::seconds(20)));
     shoot("client/ResultScreen.qml", QStringLiteral("result_same_device"));
-    // The plots at the smallest window, scrolled into view.
-    shoot("client/ResultScreen.qml", QStringLiteral("result_plots_minimum"), nullptr, [](QQuickItem *page) {
-        auto *plots = page->findChild<QQuickItem *>(QStringLiteral("resultPlots"));
-        QQuickItem *flick = plots ? plots->parentItem() : nullptr;
-        while (flick && !flick->property("contentY").isValid()) flick = flick->parentItem();
-        if (flick) flick->setProperty("contentY", plots->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y());
-    }, {420, 560});
+    // The top at the smallest window, then the plots scrolled into view at both sizes.
+    shoot("client/ResultScreen.qml", QStringLiteral("result_same_device_minimum"), nullptr, {}, {420, 560});
+    const auto toPlots = [](QQuickItem *page) { scrollPageTo(page, "resultPlots"); };
+    shoot("client/ResultScreen.qml", QStringLiteral("result_plots"), nullptr, toPlots);
+    shoot("client/ResultScreen.qml", QStringLiteral("result_plots_minimum"), nullptr, toPlots, {420, 560});
 
     // A server that says its processor is flat out on every throughput reply.
     FakeHttpServer busyDesk([](const FakeRequest &r) {

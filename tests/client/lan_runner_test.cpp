@@ -163,6 +163,38 @@ TEST(SpeedTestRunner, ProbesUnderLoadGiveTheLanItsOwnLatencyUnderLoad)
     expectWoundDown(runner, server);
 }
 
+TEST(SpeedTestRunner, LoadedProbesSwitchedOffLeaveTheLoadPhasesUnprobed)
+{
+    // The switch is read when the runner is made; the one made after it is unset probes again.
+    int loadedProbes = 0;
+    bool loading = false;
+    FakeHttpServer server([&](const FakeRequest &r) {
+        if (r.path == "/api/garbage" || r.method == "POST") loading = true;
+        if (r.method == "GET" && r.path == "/api/empty" && loading) ++loadedProbes;
+        return FakeHttpServer::protocolReply(r);
+    });
+    qputenv("NORVALIN_LOADED_PROBES", "0");
+    SpeedTestRunner quiet = shortRunner(server);
+    qunsetenv("NORVALIN_LOADED_PROBES");
+    const auto reports = listen(quiet);
+    ASSERT_EQ(reports.back().phase, TestPhase::done);
+    const TestProgress &done = reports.back();
+    EXPECT_GT(done.downloadMbps, 0.0);
+    EXPECT_GT(done.uploadMbps, 0.0);
+    EXPECT_EQ(loadedProbes, 0);
+    for (const LatencySample &s : done.series.latency) EXPECT_EQ(s.phase, LoadPhase::idle);
+    ASSERT_TRUE(done.latencyUnderLoad);
+    EXPECT_TRUE(done.latencyUnderLoad->idle);
+    EXPECT_FALSE(done.latencyUnderLoad->download || done.latencyUnderLoad->upload || done.latencyUnderLoad->grade);
+    expectWoundDown(quiet, server);
+
+    loading = false;
+    SpeedTestRunner probing = shortRunner(server);
+    ASSERT_EQ(listen(probing).back().phase, TestPhase::done);
+    EXPECT_GT(loadedProbes, 0);
+    expectWoundDown(probing, server);
+}
+
 TEST(SpeedTestRunner, ZeroPingCountSendsOneProbeAndReportsNoLatency)
 {
     FakeHttpServer server;
