@@ -1,7 +1,8 @@
 #include "client/result_screen.h"
 
+#include "core/formatting.h"
+
 #include <QCoreApplication>
-#include <QLocale>
 #include <cmath>
 
 namespace norvalin {
@@ -26,7 +27,7 @@ QString sameHostNote()
 
 QString statTileText(double value, const QString &unit)
 {
-    const QString number = std::isfinite(value) ? QLocale().toString(value, 'f', 1) : QStringLiteral("—");
+    const QString number = std::isfinite(value) ? localeNumber(value, 1) : QStringLiteral("—");
     //: A figure on a result tile: %1 is the number, %2 its unit (Mbps, ms).
     return QCoreApplication::translate("ClientScreenState", "%1 %2").arg(number, unit);
 }

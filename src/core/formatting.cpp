@@ -17,20 +17,27 @@ bool showable(std::optional<double> value)
 
 } // namespace
 
+QString localeNumber(double value, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', decimals);
+}
+
 QString formatMs(std::optional<double> value)
 {
     if (!showable(value)) return kDash;
     const double magnitude = std::fabs(*value);
     const int decimals = magnitude < 1 ? 2 : magnitude < 10 ? 1 : 0;
     //: A latency; %1 is the number in the reader's own notation.
-    return QCoreApplication::translate("Formatting", "%1 ms").arg(QLocale().toString(*value, 'f', decimals));
+    return QCoreApplication::translate("Formatting", "%1 ms").arg(localeNumber(*value, decimals));
 }
 
 QString formatMbps(std::optional<double> value)
 {
     if (!showable(value)) return kDash;
     //: A speed; %1 is the number in the reader's own notation.
-    return QCoreApplication::translate("Formatting", "%1 Mbps").arg(QLocale().toString(*value, 'f', 1));
+    return QCoreApplication::translate("Formatting", "%1 Mbps").arg(localeNumber(*value, 1));
 }
 
 } // namespace norvalin

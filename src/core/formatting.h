@@ -11,5 +11,8 @@ namespace norvalin {
 QString formatMs(std::optional<double> value);
 // One decimal, then " Mbps".
 QString formatMbps(std::optional<double> value);
+// The number with `decimals` decimals in the default locale's notation ("0,46" in German),
+// without group separators: measured figures read as they always have ("1235 ms").
+QString localeNumber(double value, int decimals);
 
 } // namespace norvalin

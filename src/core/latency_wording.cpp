@@ -1,5 +1,7 @@
 #include "core/latency_wording.h"
 
+#include "core/formatting.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
@@ -11,7 +13,7 @@ namespace {
 
 QString msText(double ms)
 {
-    return QCoreApplication::translate("LatencyWording", "%1 ms").arg(QLocale().toString(ms, 'f', ms < 10 ? 1 : 0));
+    return QCoreApplication::translate("LatencyWording", "%1 ms").arg(localeNumber(ms, ms < 10 ? 1 : 0));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "core/link_info.h"
 
+#include "core/formatting.h"
+
 #include <QCoreApplication>
 #include <QHash>
-#include <QLocale>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -136,7 +137,7 @@ QString summaryOf(const LinkInfo &link, bool forPeople)
         return forPeople ? QCoreApplication::translate("LinkInfo", text) : QString::fromUtf8(text);
     };
     const auto number = [forPeople](double value, int decimals) {
-        return forPeople ? QLocale().toString(value, 'f', decimals) : QString::number(value, 'f', decimals);
+        return forPeople ? localeNumber(value, decimals) : QString::number(value, 'f', decimals);
     };
     QStringList parts;
     switch (link.kind) {

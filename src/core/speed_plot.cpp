@@ -1,11 +1,11 @@
 #include "core/speed_plot.h"
 
+#include "core/formatting.h"
 #include "core/norvalin_theme.h"
 #include "core/spoken_figures.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +31,7 @@ struct Frame {
 
 QString axisNumber(double value)
 {
-    return QLocale().toString(value, 'f', value >= 10 || value == std::floor(value) ? 0 : 1);
+    return localeNumber(value, value >= 10 || value == std::floor(value) ? 0 : 1);
 }
 
 // The top of the scale with its unit: "400 Mbps".
@@ -59,9 +59,9 @@ void drawAxes(QPainter &p, const Frame &f, const QString &unit, const QFontMetri
     }
     const double seconds = (f.x1 - f.x0) / 1000.0;
     const QRectF below(f.area.left(), f.area.bottom() + 2, f.area.width(), metrics.height());
-    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QCoreApplication::translate("SpeedPlot", "%1 s").arg(QLocale().toString(0)));
+    p.drawText(below, Qt::AlignLeft | Qt::AlignTop, QCoreApplication::translate("SpeedPlot", "%1 s").arg(localeNumber(0, 0)));
     p.drawText(below, Qt::AlignRight | Qt::AlignTop,
-               QCoreApplication::translate("SpeedPlot", "%1 s").arg(QLocale().toString(seconds, 'f', seconds < 10 ? 1 : 0)));
+               QCoreApplication::translate("SpeedPlot", "%1 s").arg(localeNumber(seconds, seconds < 10 ? 1 : 0)));
 }
 
 Frame frameFor(const QRectF &bounds, const QFontMetricsF &metrics, double x0, double x1, double max, const QString &unit)

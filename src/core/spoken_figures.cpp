@@ -1,5 +1,7 @@
 #include "core/spoken_figures.h"
 
+#include "core/formatting.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <cmath>
@@ -15,7 +17,7 @@ QString spokenNumber(double value)
     const double magnitude = std::fabs(value);
     const int decimals = magnitude < 1 ? 2 : magnitude < 10 ? 1 : 0;
     const QLocale locale;
-    QString text = locale.toString(value, 'f', decimals);
+    QString text = localeNumber(value, decimals);
     // "2.50" reads as "2.5"; "0.00" as "0".
     const QString point = locale.decimalPoint();
     if (decimals > 0 && text.contains(point)) {

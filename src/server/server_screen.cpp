@@ -1,12 +1,12 @@
 #include "server/server_screen.h"
 
 #include "core/detached.h"
+#include "core/formatting.h"
 #include "core/logging.h"
 #include "measure/processor_load.h"
 #include "server/start_serving.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +16,7 @@ namespace {
 
 QString whole(double v)
 {
-    return QLocale().toString(std::isfinite(v) ? qlonglong(std::llround(v)) : 0LL);
+    return localeNumber(std::isfinite(v) ? double(std::llround(v)) : 0.0, 0);
 }
 
 // Runs after the page is gone: holds the keeper itself so nothing it needs goes away.

@@ -67,7 +67,7 @@ TEST(Formatting, PeopleFiguresFollowTheLocaleMachineWordsDoNot)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     EXPECT_EQ(formatMs(0.456), QStringLiteral("0,46 ms"));
-    EXPECT_EQ(formatMs(1234.5678), QStringLiteral("1.235 ms"));
+    EXPECT_EQ(formatMs(1234.5678), QStringLiteral("1235 ms"));
     EXPECT_EQ(formatMbps(941.27), QStringLiteral("941,3 Mbps"));
     EXPECT_EQ(spokenQuantity(2.5, QStringLiteral("Mbps")), QStringLiteral("2,5 megabits per second"));
     EXPECT_EQ(spokenQuantity(2.0, QStringLiteral("Mbps")), QStringLiteral("2 megabits per second"));
@@ -78,6 +78,6 @@ TEST(Formatting, PeopleFiguresFollowTheLocaleMachineWordsDoNot)
     link.wifiStandard = QStringLiteral("802.11ax");
     link.wifiBandMhz = 2437;
     link.linkRateMbps = 1201;
-    EXPECT_EQ(link.displaySummary(), QStringLiteral("Wi-Fi 6 \u00b7 2,4 GHz \u00b7 1.201 Mbps"));
+    EXPECT_EQ(link.displaySummary(), QStringLiteral("Wi-Fi 6 \u00b7 2,4 GHz \u00b7 1201 Mbps"));
     EXPECT_EQ(link.summary(), QStringLiteral("Wi-Fi 6 \u00b7 2.4 GHz \u00b7 1201 Mbps"));
 }
