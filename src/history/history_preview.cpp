@@ -12,8 +12,17 @@ namespace norvalin {
 
 namespace {
 
-// A whole figure for people, in the user's locale (grouped as "1.024" in German).
-QString whole(double v) { return QLocale().toString(qint64(std::isfinite(v) ? std::llround(v) : 0)); }
+// The user's locale for figures (a decimal comma in German), without thousands separators:
+// the figures read as they always have in English.
+QLocale figureLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// A whole figure for people.
+QString whole(double v) { return figureLocale().toString(qint64(std::isfinite(v) ? std::llround(v) : 0)); }
 
 } // namespace
 

@@ -35,6 +35,15 @@ QList<double> valueAxisTicks(double max)
 
 namespace {
 
+// The user's locale for figures (a decimal comma in German), without thousands separators:
+// the figures read as they always have in English.
+QLocale figureLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 // A piece of a date format: a day, month or year field ("dd", "MMMM", "yy") or the
 // literal text between fields, quotes and all.
 struct FormatPiece {
@@ -202,7 +211,7 @@ struct Series {
 // Axis figures in the user's locale ("0.5" here, "0,5" in German).
 QString tickText(double v)
 {
-    const QLocale locale;
+    const QLocale locale = figureLocale();
     //: An axis figure in thousands: "1.5k" for 1500 Mbps.
     return v >= 1000 ? QCoreApplication::translate("InternetChart", "%1k").arg(locale.toString(v / 1000))
                      : locale.toString(v);

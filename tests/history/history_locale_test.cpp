@@ -95,8 +95,8 @@ TEST(HistoryFigures, PeopleSeeTheirDecimalCommaTheExportsDoNot)
     const std::string json = toJson(lan).dump() + toJson(net).dump();
 
     const DefaultLocale german("de_DE");
-    EXPECT_EQ(entryTitle(lan), QStringLiteral("1.412,4 / 10,0 Mbps"));
-    EXPECT_EQ(historyPreviewLine(lan, lan.createdAt), QStringLiteral("Last test: 1.412/10 Mbps with Desk \u2022 just now"));
+    EXPECT_EQ(entryTitle(lan), QStringLiteral("1412,4 / 10,0 Mbps")); // no thousands separator, as in English
+    EXPECT_EQ(historyPreviewLine(lan, lan.createdAt), QStringLiteral("Last test: 1412/10 Mbps with Desk \u2022 just now"));
     EXPECT_EQ(internetPreviewLine(net, net.createdAt), QStringLiteral("Last test: 96/20 Mbps \u2022 just now"));
     EXPECT_EQ(toCsv({lan}, {net}), csv);
     EXPECT_EQ(toJson(lan).dump() + toJson(net).dump(), json);

@@ -9,6 +9,19 @@
 
 namespace norvalin {
 
+namespace {
+
+// The user's locale for figures (a decimal comma in German), without thousands separators:
+// the figures read as they always have in English.
+QLocale figureLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
 DevicesScreenState::DevicesScreenState(QObject *parent) : QObject(parent) {}
 
 DevicesScreenState::~DevicesScreenState()
@@ -138,7 +151,7 @@ QString DevicesScreenState::progressText() const
     if (!m_progress->scannedSubnet) return tr("Checking the local network...");
     //: The scan's progress: %1 is the network ("192.168.1.0/24"), %2 how many of the %n connection attempts are done.
     return tr("Checking %1 - %2 of %n probes", "", m_progress->total)
-        .arg(*m_progress->scannedSubnet, QLocale().toString(m_progress->probed));
+        .arg(*m_progress->scannedSubnet, figureLocale().toString(m_progress->probed));
 }
 
 double DevicesScreenState::progressFraction() const

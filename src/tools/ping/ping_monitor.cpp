@@ -17,6 +17,15 @@ namespace norvalin {
 
 namespace {
 
+// The user's locale for figures (a decimal comma in German), without thousands separators:
+// the figures read as they always have in English.
+QLocale figureLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
@@ -201,13 +210,13 @@ QString lossHeadlineWords(const PingSummary &summary)
     //: %1 probes of the %n answered or lost in the window got no answer.
     return QCoreApplication::translate("PingWording", "%1 of %n probes got no answer.", "",
                                        summary.answered + summary.timedOut)
-        .arg(QLocale().toString(summary.timedOut));
+        .arg(figureLocale().toString(summary.timedOut));
 }
 
 QString formatLossPercent(std::optional<double> lossPercent)
 {
     if (!lossPercent || !std::isfinite(*lossPercent)) return QStringLiteral("\u2014");
-    const QLocale locale;
+    const QLocale locale = figureLocale();
     const QString figure = *lossPercent == 0 ? locale.toString(0)
                            : *lossPercent < 10 ? locale.toString(*lossPercent, 'f', 1)
                                                : locale.toString(*lossPercent, 'f', 0);

@@ -14,6 +14,15 @@ namespace norvalin {
 
 namespace {
 
+// The user's locale for figures (a decimal comma in German), without thousands separators:
+// the figures read as they always have in English.
+QLocale figureLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
 std::optional<double> lossOf(int timedOut, int answered)
@@ -27,8 +36,8 @@ std::optional<double> lossOf(int timedOut, int answered)
 QString pingTimeoutText(std::chrono::milliseconds timeout)
 {
     const double seconds = double(timeout.count()) / 1000.0;
-    if (seconds == std::floor(seconds)) return QLocale().toString(qint64(seconds));
-    return QLocale().toString(seconds, 'f', 1);
+    if (seconds == std::floor(seconds)) return figureLocale().toString(qint64(seconds));
+    return figureLocale().toString(seconds, 'f', 1);
 }
 
 PingScreenState::PingScreenState(QObject *parent) : QObject(parent) {}
@@ -140,7 +149,7 @@ QString PingScreenState::scopeLine() const
 {
     if (!m_snapshot) return {};
     const PingSnapshot &s = *m_snapshot;
-    const QLocale locale;
+    const QLocale locale = figureLocale();
     // Separate facts side by side, each worded on its own.
     //: %1 is how many of the window's %n probes are shown so far.
     QStringList parts{tr("Last %1 of %n probes shown", "", PingMonitor::kWindow).arg(locale.toString(s.summary.count)),
@@ -182,7 +191,7 @@ QString PingScreenState::latestLine() const
     const auto latest = m_snapshot ? m_snapshot->latest() : std::nullopt;
     if (!latest) return tr("No probe has completed yet.");
     const QString target = QStringLiteral("%1:%2").arg(m_snapshot->host).arg(m_snapshot->port);
-    const QString number = QLocale().toString(latest->seq);
+    const QString number = figureLocale().toString(latest->seq);
     if (latest->rtt) {
         //: The newest probe: %1 its number, %2 host:port, %3 how it went ("connected"), %4 its round trip ("12 ms").
         return tr("Probe %1 to %2 — %3 in %4.").arg(number, target, pingOutcomeWords(latest->outcome), formatMs(latest->rtt));

@@ -12,6 +12,19 @@
 
 namespace norvalin {
 
+namespace {
+
+// The user's locale for figures (a decimal comma in German), without thousands separators:
+// the figures read as they always have in English.
+QLocale figureLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
 QColor probeMarkColor(PingOutcome outcome)
 {
     const ThemeColors &theme = norvalinTheme();
@@ -31,7 +44,7 @@ QString probeStripDescription(const QList<PingSample> &samples, int newest)
     //: What a screen reader says about the probe strip: of the last %n probes, %1 were answered; %2 lists the
     //: newest results, newest first ("12 milliseconds, no answer").
     return QCoreApplication::translate("ProbeStrip", "Last %n probes, %1 answered. Newest: %2", "", int(samples.size()))
-        .arg(QLocale().toString(qint64(answered)), recent.join(QStringLiteral(", ")));
+        .arg(figureLocale().toString(qint64(answered)), recent.join(QStringLiteral(", ")));
 }
 
 QColor probeStripBackground() { return norvalinTheme().background; }
