@@ -2,6 +2,106 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>AboutScreen</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Norvalin measures the speed between your own devices, and your internet connection once you agree.</source>
+        <translation>Norvalin misst die Geschwindigkeit zwischen Ihren eigenen Geräten und, sobald Sie zustimmen, Ihre Internetverbindung.</translation>
+    </message>
+    <message>
+        <source>BUILT WITH</source>
+        <translation>ERSTELLT MIT</translation>
+    </message>
+    <message>
+        <source>The licence file of %1 is not installed (looked for %2).</source>
+        <extracomment>%1 is a library&apos;s name, %2 the files looked for.</extracomment>
+        <translation>Die Lizenzdatei von %1 ist nicht installiert (gesucht: %2).</translation>
+    </message>
+    <message>
+        <source>Norvalin %1 • protocol v1</source>
+        <extracomment>%1 is the version number; the protocol version stays &quot;v1&quot;.</extracomment>
+        <translation>Norvalin %1 • Protokoll v1</translation>
+    </message>
+</context>
+<context>
+    <name>BlockedNotice</name>
+    <message>
+        <source>Local network access was blocked</source>
+        <translation>Zugriff auf das lokale Netzwerk wurde blockiert</translation>
+    </message>
+    <message>
+        <source>The operating system refused these connections, so nothing on the local network could be checked. A VPN or firewall in the way, a network that keeps its clients on separate segments, and a newer Android release that gates local-network access behind a permission this build does not request all look exactly like this. Nothing was measured, so this is not a result about your network.</source>
+        <translation>Das Betriebssystem hat diese Verbindungen abgelehnt, daher konnte im lokalen Netzwerk nichts geprüft werden. Ein VPN oder eine Firewall dazwischen, ein Netzwerk, das seine Geräte in getrennten Segmenten hält, und eine neuere Android-Version, die den Zugriff auf das lokale Netzwerk an eine Berechtigung knüpft, die diese Version nicht anfordert, sehen alle genau so aus. Es wurde nichts gemessen; dies ist also kein Ergebnis über Ihr Netzwerk.</translation>
+    </message>
+</context>
+<context>
+    <name>BottleneckWording</name>
+    <message>
+        <source>Your Wi-Fi isn&apos;t the limit — your internet connection is.</source>
+        <translation>Nicht Ihr WLAN bremst – sondern Ihre Internetverbindung.</translation>
+    </message>
+    <message>
+        <source>Your wired network isn&apos;t the limit — your internet connection is.</source>
+        <translation>Nicht Ihr kabelgebundenes Netzwerk bremst – sondern Ihre Internetverbindung.</translation>
+    </message>
+    <message>
+        <source>Your local network isn&apos;t the limit — your internet connection is.</source>
+        <translation>Nicht Ihr lokales Netzwerk bremst – sondern Ihre Internetverbindung.</translation>
+    </message>
+    <message>
+        <source>Your internet connection is faster than your Wi-Fi is carrying — the limit is inside your own network.</source>
+        <translation>Ihre Internetverbindung ist schneller, als Ihr WLAN transportiert – der Engpass liegt in Ihrem eigenen Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Your internet connection is faster than your wired network is carrying — the limit is inside your own network.</source>
+        <translation>Ihre Internetverbindung ist schneller, als Ihr kabelgebundenes Netzwerk transportiert – der Engpass liegt in Ihrem eigenen Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Your internet connection is faster than your local network is carrying — the limit is inside your own network.</source>
+        <translation>Ihre Internetverbindung ist schneller, als Ihr lokales Netzwerk transportiert – der Engpass liegt in Ihrem eigenen Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Both sides are similar — neither your Wi-Fi nor your internet connection stands out as the limit.</source>
+        <translation>Beide Seiten sind ähnlich schnell – weder Ihr WLAN noch Ihre Internetverbindung sticht als Engpass hervor.</translation>
+    </message>
+    <message>
+        <source>Both sides are similar — neither your wired network nor your internet connection stands out as the limit.</source>
+        <translation>Beide Seiten sind ähnlich schnell – weder Ihr kabelgebundenes Netzwerk noch Ihre Internetverbindung sticht als Engpass hervor.</translation>
+    </message>
+    <message>
+        <source>Both sides are similar — neither your local network nor your internet connection stands out as the limit.</source>
+        <translation>Beide Seiten sind ähnlich schnell – weder Ihr lokales Netzwerk noch Ihre Internetverbindung sticht als Engpass hervor.</translation>
+    </message>
+    <message>
+        <source>No recent LAN result on this network, so the limiting side is unknown — run a LAN test to find out.</source>
+        <translation>Kein aktuelles LAN-Ergebnis in diesem Netzwerk, daher ist unklar, welche Seite bremst – ein LAN-Test schafft Klarheit.</translation>
+    </message>
+    <message>
+        <source>This shows where the limit is, not why. A plan ceiling, congestion between you and your provider, and a failing modem all look the same from here.</source>
+        <translation>Das zeigt, wo der Engpass liegt, nicht warum. Eine Tarifobergrenze, Überlastung zwischen Ihnen und Ihrem Anbieter oder ein defektes Modem sehen von hier aus alle gleich aus.</translation>
+    </message>
+    <message>
+        <source>This shows where the limit is, not why. Distance from the access point, interference, old cabling and a slow switch port all look the same from here.</source>
+        <translation>Das zeigt, wo der Engpass liegt, nicht warum. Der Abstand zum Access Point, Funkstörungen, alte Verkabelung oder ein langsamer Switch-Port sehen von hier aus alle gleich aus.</translation>
+    </message>
+    <message>
+        <source>A LAN test measures device-to-device speed inside your own network, which is what makes the comparison possible. It needs a second device running Norvalin. Results recorded before this update do not say which network they were taken on, so they cannot be compared either.</source>
+        <translation>Ein LAN-Test misst die Geschwindigkeit von Gerät zu Gerät in Ihrem eigenen Netzwerk – erst das macht den Vergleich möglich. Dafür wird ein zweites Gerät mit Norvalin benötigt. Ergebnisse, die vor diesem Update gespeichert wurden, enthalten nicht, in welchem Netzwerk sie entstanden sind, und lassen sich daher ebenfalls nicht vergleichen.</translation>
+    </message>
+    <message>
+        <source>Compared with your best recent LAN test on this network (%1): %2 across the LAN against %3 from the internet.</source>
+        <extracomment>%1 is how long ago the LAN test was (e.g. &quot;3h ago&quot;), %2 the LAN speed, %3 the internet speed.</extracomment>
+        <translation>Verglichen mit Ihrem besten aktuellen LAN-Test in diesem Netzwerk (%1): %2 im LAN gegenüber %3 aus dem Internet.</translation>
+    </message>
+    <message>
+        <source>Compared with your best recent LAN test on this network: %1 across the LAN against %2 from the internet.</source>
+        <translation>Verglichen mit Ihrem besten aktuellen LAN-Test in diesem Netzwerk: %1 im LAN gegenüber %2 aus dem Internet.</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>norvalin: unknown command &apos;%1&apos;</source>
@@ -654,6 +754,271 @@
     </message>
 </context>
 <context>
+    <name>ClientScreenState</name>
+    <message>
+        <source>Failed during: %1</source>
+        <extracomment>%1 is the part of the test that failed: &quot;ping&quot;, &quot;download&quot; or &quot;upload&quot;.</extracomment>
+        <translation>Fehlgeschlagen bei: %1</translation>
+    </message>
+    <message>
+        <source>Something went wrong.</source>
+        <translation>Etwas ist schiefgelaufen.</translation>
+    </message>
+    <message>
+        <source>ping</source>
+        <extracomment>The part of the test that failed, after &quot;Failed during:&quot;.</extracomment>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>download</source>
+        <extracomment>The part of the test that failed, after &quot;Failed during:&quot;.</extracomment>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>upload</source>
+        <extracomment>The part of the test that failed, after &quot;Failed during:&quot;.</extracomment>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Both ends of this test were this device</source>
+        <extracomment>The one-line verdict on a LAN result.</extracomment>
+        <translation>Beide Enden dieses Tests waren dieses Gerät</translation>
+    </message>
+    <message>
+        <source>Great for heavy multi-device use</source>
+        <translation>Ideal für intensive Nutzung mit vielen Geräten</translation>
+    </message>
+    <message>
+        <source>Fast file copies and 4K on several screens</source>
+        <translation>Schnelles Kopieren von Dateien und 4K auf mehreren Bildschirmen</translation>
+    </message>
+    <message>
+        <source>Solid 4K streaming between these devices</source>
+        <translation>Zuverlässiges 4K-Streaming zwischen diesen Geräten</translation>
+    </message>
+    <message>
+        <source>Fine for HD streaming and browsing</source>
+        <translation>Gut für HD-Streaming und Surfen</translation>
+    </message>
+    <message>
+        <source>May struggle with video — check signal or move closer</source>
+        <translation>Video kann stocken – Signal prüfen oder näher herangehen</translation>
+    </message>
+    <message>
+        <source>This measured the software path inside this device, not your network. Run Norvalin on a second device and test against that for a real LAN figure.</source>
+        <translation>Gemessen wurde der Softwareweg innerhalb dieses Geräts, nicht Ihr Netzwerk. Für einen echten LAN-Wert Norvalin auf einem zweiten Gerät starten und gegen dieses testen.</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A figure on a result tile: %1 is the number, %2 its unit (Mbps, ms).</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>to %1 over ethernet</source>
+        <extracomment>Under the result: %1 is the other device&apos;s name.</extracomment>
+        <translation>zu %1 über Ethernet</translation>
+    </message>
+    <message>
+        <source>to %1 over wifi</source>
+        <extracomment>Under the result: %1 is the other device&apos;s name.</extracomment>
+        <translation>zu %1 über Wi-Fi</translation>
+    </message>
+    <message>
+        <source>to %1 over cellular</source>
+        <extracomment>Under the result: %1 is the other device&apos;s name; its connection is a mobile one.</extracomment>
+        <translation>zu %1 über Mobilfunk</translation>
+    </message>
+    <message>
+        <source>to %1 over unknown</source>
+        <extracomment>Under the result: %1 is the other device&apos;s name, which could not say how it is connected.</extracomment>
+        <translation>zu %1 über eine unbekannte Verbindung</translation>
+    </message>
+    <message>
+        <source>to %1 over %2</source>
+        <extracomment>Under the result: %1 is the other device&apos;s name, %2 how it is connected, in the words it sent.</extracomment>
+        <translation>zu %1 über %2</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesScreen</name>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Scan again</source>
+        <translation>Erneut suchen</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <extracomment>The button on a device card that starts a speed test against that device.</extracomment>
+        <translation>Testen</translation>
+    </message>
+    <message>
+        <source>Test %1</source>
+        <extracomment>%1 is the device&apos;s name.</extracomment>
+        <translation>%1 testen</translation>
+    </message>
+    <message>
+        <source>this device</source>
+        <extracomment>Where a device card&apos;s name came from: this is the device running Norvalin.</extracomment>
+        <translation>dieses Gerät</translation>
+    </message>
+    <message>
+        <source>Norvalin device name</source>
+        <extracomment>Where a device card&apos;s name came from: the name the other device&apos;s Norvalin announces.</extracomment>
+        <translation>Norvalin-Gerätename</translation>
+    </message>
+    <message>
+        <source>mDNS name</source>
+        <extracomment>Where a device card&apos;s name came from: the name the device announces over mDNS.</extracomment>
+        <translation>mDNS-Name</translation>
+    </message>
+    <message>
+        <source>reverse DNS</source>
+        <extracomment>Where a device card&apos;s name came from: a reverse look-up of its address in DNS.</extracomment>
+        <translation>Reverse-DNS</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <extracomment>A device card&apos;s address line: %1 is the IP address, %2 where the name came from (&quot;mDNS name&quot;).</extracomment>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>This device, running Norvalin</source>
+        <translation>Dieses Gerät, auf dem Norvalin läuft</translation>
+    </message>
+    <message>
+        <source>Answered on port %1</source>
+        <extracomment>%1 is one port or a list of them (&quot;80, 443&quot;).</extracomment>
+        <translation>Antwortete auf Port %1</translation>
+    </message>
+    <message>
+        <source>Announced Norvalin over mDNS</source>
+        <translation>Hat Norvalin über mDNS angekündigt</translation>
+    </message>
+    <message>
+        <source>Answered a connection attempt; no checked port was open</source>
+        <translation>Hat auf einen Verbindungsversuch geantwortet; keiner der geprüften Ports war offen</translation>
+    </message>
+    <message>
+        <source>Hardware address %1</source>
+        <extracomment>%1 is the device&apos;s MAC address.</extracomment>
+        <translation>Hardware-Adresse %1</translation>
+    </message>
+</context>
+<context>
+    <name>DiscoveryScreen</name>
+    <message>
+        <source>Find a Server</source>
+        <translation>Server suchen</translation>
+    </message>
+    <message>
+        <source>No Norvalin server found yet</source>
+        <translation>Noch kein Norvalin-Server gefunden</translation>
+    </message>
+    <message>
+        <source>Open Norvalin on a second device on the same Wi-Fi and tap Start Server. It shows up here within a few seconds — or scan its QR code below.</source>
+        <translation>Öffnen Sie Norvalin auf einem zweiten Gerät im selben Wi-Fi und tippen Sie auf „Server starten“. Es erscheint hier innerhalb weniger Sekunden – oder scannen Sie unten seinen QR-Code.</translation>
+    </message>
+    <message>
+        <source>Only have this device? Go back and tap Start Server here, then open the address it shows in this device’s own web browser. The test runs between the browser and the app, on the same device.</source>
+        <translation>Nur dieses Gerät zur Hand? Gehen Sie zurück, tippen Sie hier auf „Server starten“ und öffnen Sie die angezeigte Adresse im Webbrowser dieses Geräts. Der Test läuft dann zwischen Browser und App auf demselben Gerät.</translation>
+    </message>
+    <message>
+        <source>Enter IP manually</source>
+        <translation>IP manuell eingeben</translation>
+    </message>
+    <message>
+        <source>Start Test</source>
+        <translation>Test starten</translation>
+    </message>
+    <message>
+        <source>another network</source>
+        <extracomment>On a server&apos;s card: it is on another network than this device.</extracomment>
+        <translation>anderes Netzwerk</translation>
+    </message>
+    <message>
+        <source>link-local</source>
+        <extracomment>On a server&apos;s card: its address is a link-local one (169.254.x.x, fe80::).</extracomment>
+        <translation>Link-Local</translation>
+    </message>
+    <message>
+        <source>Enter a host or IP address</source>
+        <translation>Geben Sie einen Host oder eine IP-Adresse ein</translation>
+    </message>
+    <message>
+        <source>Enter a valid port number</source>
+        <translation>Geben Sie eine gültige Portnummer ein</translation>
+    </message>
+    <message>
+        <source>Could not reach a Norvalin server at %1:%2</source>
+        <extracomment>%1 is the host or IP address typed, %2 the port.</extracomment>
+        <translation>Unter %1:%2 war kein Norvalin-Server erreichbar</translation>
+    </message>
+</context>
+<context>
+    <name>Formatting</name>
+    <message>
+        <source>%1 ms</source>
+        <extracomment>A latency; %1 is the number in the reader&apos;s own notation.</extracomment>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1 Mbps</source>
+        <extracomment>A speed; %1 is the number in the reader&apos;s own notation.</extracomment>
+        <translation>%1 Mbps</translation>
+    </message>
+</context>
+<context>
+    <name>FriendlyErrors</name>
+    <message>
+        <source>The other device stopped responding. It may have left the network, gone to sleep, or had Norvalin closed. Try again once it is back.</source>
+        <translation>Das andere Gerät hat nicht mehr rechtzeitig geantwortet. Vielleicht hat es das Netzwerk verlassen oder ist in den Ruhezustand gewechselt, oder Norvalin wurde dort beendet. Versuchen Sie es erneut, sobald es wieder erreichbar ist.</translation>
+    </message>
+    <message>
+        <source>Nothing answered at that address. Check the other device is still on its Start Server screen, and that both devices are on the same Wi-Fi.</source>
+        <translation>An dieser Adresse antwortet nichts – die Verbindung wurde abgelehnt. Prüfen Sie, ob das andere Gerät noch die Seite „Server starten“ zeigt und ob beide Geräte im selben Wi-Fi sind.</translation>
+    </message>
+    <message>
+        <source>That address is not reachable from this network. The two devices are probably on different networks — check they are on the same Wi-Fi, and that it is not a guest network (those usually block device-to-device traffic).</source>
+        <translation>Diese Adresse ist aus diesem Netzwerk nicht erreichbar. Die beiden Geräte sind wahrscheinlich in verschiedenen Netzwerken – prüfen Sie, ob sie im selben Wi-Fi sind und ob es kein Gastnetzwerk ist (diese blockieren meist den Verkehr zwischen Geräten).</translation>
+    </message>
+    <message>
+        <source>That name could not be looked up. Try the other device&apos;s IP address instead of its name.</source>
+        <translation>Zu diesem Namen wurde kein Gerät gefunden. Versuchen Sie es mit der IP-Adresse des anderen Geräts statt mit seinem Namen.</translation>
+    </message>
+    <message>
+        <source>The connection dropped part-way through. This usually means Wi-Fi wobbled or the other device closed Norvalin. Run the test again.</source>
+        <translation>Die Verbindung ist mittendrin abgebrochen. Meist schwankte das Wi-Fi, oder auf dem anderen Gerät wurde Norvalin beendet. Führen Sie den Test erneut aus.</translation>
+    </message>
+    <message>
+        <source>This device blocked the connection. Check Norvalin is allowed to use the local network in your system settings, then try again.</source>
+        <translation>Dieses Gerät hat die Verbindung blockiert. Prüfen Sie in den Systemeinstellungen, ob Norvalin auf das lokale Netzwerk zugreifen darf, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>The secure connection could not be established. Try again, and check the date and time on this device are correct.</source>
+        <translation>Die sichere Verbindung konnte nicht hergestellt werden. Versuchen Sie es erneut und prüfen Sie, ob Datum und Uhrzeit auf diesem Gerät stimmen.</translation>
+    </message>
+    <message>
+        <source>The connection failed. Check both devices are on the same Wi-Fi and that Norvalin is still running on the other one, then try again.</source>
+        <translation>Die Verbindung ist fehlgeschlagen. Prüfen Sie, ob beide Geräte im selben Wi-Fi sind und Norvalin auf dem anderen noch läuft, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>The other device is busy running a speed test with someone else. Wait until that test has finished, then try again.</source>
+        <translation>Das andere Gerät führt gerade einen Geschwindigkeitstest mit einem anderen Gerät durch. Warten Sie, bis dieser Test beendet ist, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Saving failed: %1.</source>
+        <extracomment>%1 is the reason the storage gave, or &quot;no reason was given&quot;.</extracomment>
+        <translation>Speichern fehlgeschlagen: %1.</translation>
+    </message>
+    <message>
+        <source>no reason was given</source>
+        <translation>kein Grund angegeben</translation>
+    </message>
+</context>
+<context>
     <name>HistoryExport</name>
     <message>
         <source>Copied this test as JSON to the clipboard.</source>
@@ -661,21 +1026,59 @@
     </message>
     <message>
         <source>Saved this test to %1</source>
-        <translation>Dieser Test wurde unter %1 gespeichert</translation>
+        <extracomment>%1 is the path of the file written.</extracomment>
+        <translation>Dieser Test wurde gespeichert unter %1</translation>
     </message>
     <message>
         <source>Couldn&apos;t export this test.</source>
         <translation>Dieser Test konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>No results to export yet.</source>
+        <translation>Noch keine Ergebnisse zum Exportieren.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Copied %n results as CSV to the clipboard.</source>
+        <translation>
+            <numerusform>%n Ergebnis als CSV in die Zwischenablage kopiert.</numerusform>
+            <numerusform>%n Ergebnisse als CSV in die Zwischenablage kopiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n results to %1</source>
+        <extracomment>%1 is the path of the file written.</extracomment>
+        <translation>
+            <numerusform>%n Ergebnis gespeichert unter %1</numerusform>
+            <numerusform>%n Ergebnisse gespeichert unter %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t export history.</source>
+        <translation>Der Verlauf konnte nicht exportiert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryPreview</name>
+    <message>
+        <source>Last test: %1/%2 Mbps with %3 • %4</source>
+        <extracomment>The home page&apos;s line about the newest LAN test: download/upload, the other device, how long ago (&quot;5m ago&quot;).</extracomment>
+        <translation>Letzter Test: %1/%2 Mbps mit %3 • %4</translation>
+    </message>
+    <message>
+        <source>Last test: %1/%2 Mbps • %3</source>
+        <extracomment>The home page&apos;s line about the newest internet test: download/upload, how long ago (&quot;2h ago&quot;).</extracomment>
+        <translation>Letzter Test: %1/%2 Mbps • %3</translation>
     </message>
 </context>
 <context>
     <name>HistoryScreen</name>
     <message>
         <source>How the newest internet test went</source>
-        <translation>Verlauf des neuesten Internettests</translation>
+        <translation>So verlief der neueste Internettest</translation>
     </message>
     <message>
         <source>Internet · %1</source>
+        <extracomment>The title of the opened newest internet test; %1 is its download / upload.</extracomment>
         <translation>Internet · %1</translation>
     </message>
     <message>
@@ -686,6 +1089,534 @@
         <source>Export this test as JSON</source>
         <translation>Diesen Test als JSON exportieren</translation>
     </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Scheduled monitoring</source>
+        <translation>Geplante Überwachung</translation>
+    </message>
+    <message>
+        <source>Export as CSV</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
+    <message>
+        <source>No tests yet. Run one from the home screen.</source>
+        <translation>Noch keine Tests. Starten Sie einen auf der Startseite.</translation>
+    </message>
+    <message>
+        <source>Internet</source>
+        <translation>Internet</translation>
+    </message>
+    <message>
+        <source>Grade %1</source>
+        <extracomment>The grade of the latency under load, a letter from A to F.</extracomment>
+        <translation>Bewertung %1</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Latency under load</source>
+        <translation>Latenz unter Last</translation>
+    </message>
+    <message>
+        <source>DEVICES</source>
+        <extracomment>The heading over the cards of the devices tested with, in capitals as drawn.</extracomment>
+        <translation>GERÄTE</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tests • last %1</source>
+        <extracomment>A history card&apos;s second line: how many tests were run with that device, then how long ago the newest was (&quot;2m ago&quot;).</extracomment>
+        <translation>
+            <numerusform>%n Test • zuletzt %1</numerusform>
+            <numerusform>%n Tests • zuletzt %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>app</source>
+        <extracomment>The kind of peer of a history card: the other device ran Norvalin.</extracomment>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>browser</source>
+        <extracomment>The kind of peer of a history card: the other device tested from a web browser.</extracomment>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <extracomment>A history entry&apos;s direction: this device ran the test against the other one.</extracomment>
+        <translation>ausgehend</translation>
+    </message>
+    <message>
+        <source>received</source>
+        <extracomment>A history entry&apos;s direction: the other device ran the test against this one.</extracomment>
+        <translation>eingehend</translation>
+    </message>
+    <message>
+        <source>same device</source>
+        <extracomment>A chip on a history card: the test ran between two programs on this one device.</extracomment>
+        <translation>gleiches Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>HomeScreen</name>
+    <message>
+        <source>Test Speed</source>
+        <translation>Geschwindigkeit testen</translation>
+    </message>
+    <message>
+        <source>The real speed between two devices on your own network — no internet involved.</source>
+        <translation>Die echte Geschwindigkeit zwischen zwei Geräten in Ihrem eigenen Netzwerk – ganz ohne Internet.</translation>
+    </message>
+    <message>
+        <source>DEVICE TO DEVICE</source>
+        <translation>GERÄT ZU GERÄT</translation>
+    </message>
+    <message>
+        <source>Start Test</source>
+        <translation>Test starten</translation>
+    </message>
+    <message>
+        <source>Start Server</source>
+        <translation>Server starten</translation>
+    </message>
+    <message>
+        <source>Make this device the one another device tests against.</source>
+        <translation>Dieses Gerät zur Gegenstelle machen, gegen die ein anderes Gerät testet.</translation>
+    </message>
+    <message>
+        <source>MORE TOOLS</source>
+        <translation>WEITERE WERKZEUGE</translation>
+    </message>
+    <message>
+        <source>Internet Speed</source>
+        <translation>Internetgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Your connection to the wider internet</source>
+        <translation>Ihre Verbindung ins Internet</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>What&apos;s on this network right now</source>
+        <translation>Was gerade in diesem Netzwerk ist</translation>
+    </message>
+    <message>
+        <source>Ping Monitor</source>
+        <translation>Ping-Monitor</translation>
+    </message>
+    <message>
+        <source>Watch for drops, not just slowness</source>
+        <translation>Aussetzer erkennen, nicht nur Langsamkeit</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Überwachung</translation>
+    </message>
+    <message>
+        <source>Scheduled re-tests that spot regressions</source>
+        <translation>Geplante Wiederholungstests, die Verschlechterungen erkennen</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Past results on this device</source>
+        <translation>Bisherige Ergebnisse auf diesem Gerät</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Device name and app info</source>
+        <translation>Gerätename und App-Informationen</translation>
+    </message>
+</context>
+<context>
+    <name>InternetChart</name>
+    <message>
+        <source>No internet results yet</source>
+        <translation>Noch keine Internetergebnisse</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n internet results, %1</source>
+        <extracomment>The start of what a screen reader says about the internet chart; %1 is the day of all results (&quot;4 March&quot;).</extracomment>
+        <translation>
+            <numerusform>%n Internetergebnis, %1</numerusform>
+            <numerusform>%n Internetergebnisse, %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n internet results from %1 to %2</source>
+        <extracomment>%1 and %2 are the days of the oldest and the newest result (&quot;4 March&quot;).</extracomment>
+        <translation>
+            <numerusform>%n Internetergebnis vom %1 bis zum %2</numerusform>
+            <numerusform>%n Internetergebnisse vom %1 bis zum %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Latency under load</source>
+        <translation>Latenz unter Last</translation>
+    </message>
+    <message>
+        <source>%1k</source>
+        <extracomment>An axis figure in thousands: &quot;1.5k&quot; for 1500 Mbps.</extracomment>
+        <translation>%1k</translation>
+    </message>
+</context>
+<context>
+    <name>InternetCopy</name>
+    <message>
+        <source>Ping %1 · jitter %2</source>
+        <translation>Ping %1 · Jitter %2</translation>
+    </message>
+    <message>
+        <source>No speed is reported for a failed run. A test that could not complete has no honest number to show.</source>
+        <translation>Für einen fehlgeschlagenen Durchlauf wird keine Geschwindigkeit angezeigt. Ein Test, der nicht abgeschlossen werden konnte, hat keinen verlässlichen Wert.</translation>
+    </message>
+    <message>
+        <source>Testing against Cloudflare&apos;s public speed-test service</source>
+        <translation>Test gegen den öffentlichen Geschwindigkeitstest-Dienst von Cloudflare</translation>
+    </message>
+    <message>
+        <source>Latency under load was not measured on this run.</source>
+        <translation>Die Latenz unter Last wurde bei diesem Durchlauf nicht gemessen.</translation>
+    </message>
+    <message>
+        <source>Latency rose by %1 while downloading.</source>
+        <translation>Die Latenz stieg beim Herunterladen um %1.</translation>
+    </message>
+    <message>
+        <source>Latency rose by %1 while uploading.</source>
+        <translation>Die Latenz stieg beim Hochladen um %1.</translation>
+    </message>
+    <message>
+        <source>Latency rose by %1.</source>
+        <translation>Die Latenz stieg um %1.</translation>
+    </message>
+    <message>
+        <source>No added latency while downloading — your connection stayed as responsive under load as it was when idle.</source>
+        <translation>Keine zusätzliche Latenz beim Herunterladen – Ihre Verbindung reagierte unter Last so schnell wie im Leerlauf.</translation>
+    </message>
+    <message>
+        <source>No added latency while uploading — your connection stayed as responsive under load as it was when idle.</source>
+        <translation>Keine zusätzliche Latenz beim Hochladen – Ihre Verbindung reagierte unter Last so schnell wie im Leerlauf.</translation>
+    </message>
+    <message>
+        <source>No added latency — your connection stayed as responsive under load as it was when idle.</source>
+        <translation>Keine zusätzliche Latenz – Ihre Verbindung reagierte unter Last so schnell wie im Leerlauf.</translation>
+    </message>
+    <message>
+        <source>Calls, video and games stay responsive even while the link is busy.</source>
+        <translation>Anrufe, Videos und Spiele reagieren auch dann flüssig, wenn die Leitung ausgelastet ist.</translation>
+    </message>
+    <message>
+        <source>Calls feel slightly late to react during big transfers, but do not break up.</source>
+        <translation>Bei großen Übertragungen reagieren Anrufe etwas verzögert, brechen aber nicht ab.</translation>
+    </message>
+    <message>
+        <source>Calls, remote desktop and games start to feel laggy during big transfers.</source>
+        <translation>Bei großen Übertragungen wirken Anrufe, Fernzugriff und Spiele zunehmend träge.</translation>
+    </message>
+    <message>
+        <source>Expect people to talk over each other on calls while the link is busy.</source>
+        <translation>Bei ausgelasteter Leitung fallen sich Gesprächspartner in Anrufen voraussichtlich ins Wort.</translation>
+    </message>
+    <message>
+        <source>Real-time use is effectively broken while the link is busy.</source>
+        <translation>Bei ausgelasteter Leitung ist Echtzeitnutzung praktisch unmöglich.</translation>
+    </message>
+    <message>
+        <source>Idle %1</source>
+        <extracomment>The median latency while the connection is idle, e.g. &quot;Idle 12 ms&quot;.</extracomment>
+        <translation>Leerlauf %1</translation>
+    </message>
+    <message>
+        <source>Download %1</source>
+        <extracomment>The median latency while downloading, e.g. &quot;Download 54 ms&quot;.</extracomment>
+        <translation>Download %1</translation>
+    </message>
+    <message>
+        <source>Upload %1</source>
+        <extracomment>The median latency while uploading, e.g. &quot;Upload 20 ms&quot;.</extracomment>
+        <translation>Upload %1</translation>
+    </message>
+    <message>
+        <source>Responsiveness: %1 round trips per minute under load</source>
+        <translation>Reaktionsfähigkeit: %1 Round Trips pro Minute unter Last</translation>
+    </message>
+    <message>
+        <source>Public IP %1</source>
+        <translation>Öffentliche IP %1</translation>
+    </message>
+    <message>
+        <source>Cloudflare edge %1</source>
+        <extracomment>%1 is the code of the Cloudflare location (data centre) that answered, e.g. &quot;FRA&quot;.</extracomment>
+        <translation>Cloudflare-Standort %1</translation>
+    </message>
+    <message>
+        <source>The edge code identifies the Cloudflare location that served this test, not a city. Norvalin is not told your ISP.</source>
+        <translation>Der Standortcode bezeichnet den Cloudflare-Standort, der diesen Test bedient hat, nicht eine Stadt. Ihr Internetanbieter wird Norvalin nicht mitgeteilt.</translation>
+    </message>
+    <message>
+        <source>Public IP unavailable for this run.</source>
+        <translation>Öffentliche IP für diesen Durchlauf nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>wifi</source>
+        <extracomment>A kind of connection, as shown after &quot;Connection type:&quot;.</extracomment>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>ethernet</source>
+        <extracomment>A kind of connection, as shown after &quot;Connection type:&quot;.</extracomment>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>cellular</source>
+        <extracomment>A kind of connection (mobile data), as shown after &quot;Connection type:&quot;.</extracomment>
+        <translation>Mobilfunk</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <extracomment>The kind of connection could not be found out; shown after &quot;Connection type:&quot;.</extracomment>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Run time: %1 s</source>
+        <translation>Laufzeit: %1 s</translation>
+    </message>
+    <message>
+        <source>Edge min RTT (download): %1</source>
+        <translation>Minimale RTT am Standort (Download): %1</translation>
+    </message>
+    <message>
+        <source>Edge min RTT (upload): %1</source>
+        <translation>Minimale RTT am Standort (Upload): %1</translation>
+    </message>
+    <message>
+        <source>Edge-reported lost packets (download): %1</source>
+        <translation>Vom Standort gemeldete verlorene Pakete (Download): %1</translation>
+    </message>
+    <message>
+        <source>Edge-reported retransmits (upload): %1</source>
+        <translation>Vom Standort gemeldete Neuübertragungen (Upload): %1</translation>
+    </message>
+    <message>
+        <source>Upload accounting (ours ÷ Cloudflare&apos;s): %1</source>
+        <translation>Upload-Abgleich (unsere ÷ Cloudflares Zählung): %1</translation>
+    </message>
+    <message>
+        <source>Network match key: %1</source>
+        <extracomment>%1 is the local address range the network is recognised by, e.g. &quot;192.168.1.0/24&quot;.</extracomment>
+        <translation>Netzwerkschlüssel für den Abgleich: %1</translation>
+    </message>
+    <message>
+        <source>Connection type: %1</source>
+        <translation>Verbindungsart: %1</translation>
+    </message>
+    <message>
+        <source>Edge figures are Cloudflare&apos;s own view of the connection, not our measurement. The accounting ratio compares the bytes we counted against the bytes Cloudflare says it received.</source>
+        <translation>Die Standortwerte sind Cloudflares eigene Sicht auf die Verbindung, nicht unsere Messung. Der Abgleich vergleicht die von uns gezählten Bytes mit den Bytes, die Cloudflare nach eigenen Angaben empfangen hat.</translation>
+    </message>
+    <message>
+        <source>This LAN figure was measured over Wi-Fi. If the other device was on Wi-Fi too, every frame crossed the air twice through the access point, so the real capacity of each link is around double the LAN number — read it as a floor. Put one end on Ethernet to measure a single wireless link on its own.</source>
+        <translation>Dieser LAN-Wert wurde über WLAN gemessen. War auch das andere Gerät im WLAN, ging jeder Frame zweimal über den Access Point durch die Luft, sodass die tatsächliche Kapazität jeder Funkstrecke etwa doppelt so hoch ist wie der LAN-Wert – verstehen Sie ihn als Untergrenze. Schließen Sie eine Seite per Ethernet an, um eine einzelne Funkstrecke für sich zu messen.</translation>
+    </message>
+    <message>
+        <source>Networks are matched by your device&apos;s local IP range, not identified — two different networks using the same range can look alike.</source>
+        <translation>Netzwerke werden anhand des lokalen IP-Bereichs Ihres Geräts zugeordnet, nicht eindeutig erkannt – zwei verschiedene Netzwerke mit demselben Bereich können gleich aussehen.</translation>
+    </message>
+</context>
+<context>
+    <name>InternetDisclosureDialog</name>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>I understand</source>
+        <translation>Verstanden</translation>
+    </message>
+</context>
+<context>
+    <name>InternetNotice</name>
+    <message>
+        <source>This test leaves your network</source>
+        <translation>Dieser Test verlässt Ihr Netzwerk</translation>
+    </message>
+    <message>
+        <source>Norvalin&apos;s speed tests run between your own devices and stay on your local network. This one cannot: to measure your internet connection it has to send and receive data across it, using Cloudflare&apos;s public speed-test service at %1.</source>
+        <extracomment>%1 is the host name of the speed-test service, e.g. &quot;speed.cloudflare.com&quot;.</extracomment>
+        <translation>Die Geschwindigkeitstests von Norvalin laufen zwischen Ihren eigenen Geräten und bleiben in Ihrem lokalen Netzwerk. Dieser nicht: Um Ihre Internetverbindung zu messen, muss er über sie Daten senden und empfangen – mit dem öffentlichen Geschwindigkeitstest-Dienst von Cloudflare unter %1.</translation>
+    </message>
+    <message>
+        <source>Cloudflare will see your public IP address and the traffic of this test, the same as it would for any website you open. Norvalin has no servers of its own — your results are stored only on this device and are never uploaded to us or to anyone else.</source>
+        <translation>Cloudflare sieht Ihre öffentliche IP-Adresse und den Datenverkehr dieses Tests, wie bei jeder Website, die Sie aufrufen. Norvalin hat keine eigenen Server – Ihre Ergebnisse werden nur auf diesem Gerät gespeichert und nie an uns oder andere übertragen.</translation>
+    </message>
+    <message>
+        <source>You only need to agree once. Every other Norvalin tool keeps working without it.</source>
+        <translation>Sie müssen nur einmal zustimmen. Alle anderen Werkzeuge von Norvalin funktionieren auch ohne Zustimmung.</translation>
+    </message>
+    <message>
+        <source>This test was not run, and no data was sent. The internet test contacts Cloudflare, so Norvalin needs your agreement first — open Internet Speed from the home screen to read the notice and decide.</source>
+        <translation>Dieser Test wurde nicht ausgeführt und es wurden keine Daten gesendet. Der Internettest kontaktiert Cloudflare, daher braucht Norvalin zuerst Ihre Zustimmung – öffnen Sie „Internetgeschwindigkeit“ auf der Startseite, um den Hinweis zu lesen und zu entscheiden.</translation>
+    </message>
+</context>
+<context>
+    <name>InternetResultScreen</name>
+    <message>
+        <source>Internet Result</source>
+        <translation>Internet-Ergebnis</translation>
+    </message>
+    <message>
+        <source>About this test</source>
+        <translation>Über diesen Test</translation>
+    </message>
+    <message>
+        <source>Internet test finished. Download %1, upload %2, ping %3, jitter %4</source>
+        <translation>Internettest abgeschlossen. Download %1, Upload %2, Ping %3, Jitter %4</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Jitter</source>
+        <translation>Jitter</translation>
+    </message>
+    <message>
+        <source>This device</source>
+        <translation>Dieses Gerät</translation>
+    </message>
+    <message>
+        <source>Where is the bottleneck?</source>
+        <translation>Wo liegt der Engpass?</translation>
+    </message>
+    <message>
+        <source>Run a LAN test</source>
+        <translation>LAN-Test starten</translation>
+    </message>
+    <message>
+        <source>Grade %1</source>
+        <extracomment>%1 is the letter grade of latency under load, A to F.</extracomment>
+        <translation>Bewertung %1</translation>
+    </message>
+    <message>
+        <source>Latency under load</source>
+        <translation>Latenz unter Last</translation>
+    </message>
+    <message>
+        <source>Measurement details</source>
+        <translation>Messdetails</translation>
+    </message>
+    <message>
+        <source>Test Again</source>
+        <translation>Erneut testen</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <extracomment>Button: leave the result page.</extracomment>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
+    <name>InternetService</name>
+    <message>
+        <source>The internet test service &quot;%1&quot; is not an https:// address.</source>
+        <translation>Der Internettest-Dienst „%1“ ist keine https://-Adresse.</translation>
+    </message>
+    <message>
+        <source>The internet test service &quot;%1&quot; names no host.</source>
+        <translation>Der Internettest-Dienst „%1“ nennt keinen Host.</translation>
+    </message>
+    <message>
+        <source>The internet test service &quot;%1&quot; must be only https://, a host and an optional port.</source>
+        <translation>Der Internettest-Dienst „%1“ darf nur aus https://, einem Host und optional einem Port bestehen.</translation>
+    </message>
+    <message>
+        <source>The certificate file &quot;%1&quot; cannot be read.</source>
+        <translation>Die Zertifikatsdatei „%1“ kann nicht gelesen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>InternetTestScreen</name>
+    <message>
+        <source>Internet Speed</source>
+        <translation>Internetgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>About this test</source>
+        <translation>Über diesen Test</translation>
+    </message>
+    <message>
+        <source>Test failed. %1</source>
+        <translation>Test fehlgeschlagen. %1</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>I understand</source>
+        <translation>Verstanden</translation>
+    </message>
+    <message>
+        <source>Start Test</source>
+        <translation>Test starten</translation>
+    </message>
+    <message>
+        <source>Progress %1 percent</source>
+        <translation>Fortschritt %1 Prozent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Test failed</source>
+        <translation>Test fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Wiederholen</translation>
+    </message>
 </context>
 <context>
     <name>LatencyWording</name>
@@ -695,7 +1626,8 @@
     </message>
     <message>
         <source>idle %1</source>
-        <translation>Leerlauf %1</translation>
+        <extracomment>The latency while nothing else ran; %1 is a time in ms.</extracomment>
+        <translation>im Leerlauf %1</translation>
     </message>
     <message>
         <source>downloading %1</source>
@@ -711,6 +1643,7 @@
     </message>
     <message>
         <source>Grade %1: latency did not change under load</source>
+        <extracomment>%1 is a letter grade from A to F.</extracomment>
         <translation>Note %1: Die Latenz blieb unter Last gleich</translation>
     </message>
     <message>
@@ -727,14 +1660,851 @@
     </message>
 </context>
 <context>
+    <name>LinkChip</name>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A link chip read aloud: %1 says whose link it is (&quot;This device&quot;), %2 how it is connected.</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <extracomment>A link chip read aloud with the note its device gave: %1 is the chip&apos;s text, %2 the note.</extracomment>
+        <translation>%1. %2</translation>
+    </message>
+</context>
+<context>
+    <name>LinkInfo</name>
+    <message>
+        <source>Not recorded</source>
+        <extracomment>The way a device was connected was not recorded.</extracomment>
+        <translation>Nicht erfasst</translation>
+    </message>
+    <message>
+        <source>%1 GHz</source>
+        <translation>%1 GHz</translation>
+    </message>
+    <message>
+        <source>Cellular</source>
+        <extracomment>A mobile data connection whose generation (4G, 5G) is not known.</extracomment>
+        <translation>Mobilfunk</translation>
+    </message>
+    <message>
+        <source>%1 Mbps</source>
+        <extracomment>The rate the link was negotiated at.</extracomment>
+        <translation>%1 Mbps</translation>
+    </message>
+</context>
+<context>
+    <name>LiveTestScreen</name>
+    <message>
+        <source>Testing Speed</source>
+        <translation>Geschwindigkeit wird getestet</translation>
+    </message>
+    <message>
+        <source>Test failed. %1</source>
+        <translation>Test fehlgeschlagen. %1</translation>
+    </message>
+    <message>
+        <source>Progress %1 percent</source>
+        <translation>Fortschritt %1 Prozent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Test failed</source>
+        <translation>Test fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>ManualIpDialog</name>
+    <message>
+        <source>Enter IP manually</source>
+        <translation>IP manuell eingeben</translation>
+    </message>
+    <message>
+        <source>Host or IP</source>
+        <translation>Host oder IP</translation>
+    </message>
+    <message>
+        <source>e.g. 192.168.1.20</source>
+        <translation>z. B. 192.168.1.20</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorCopy</name>
+    <message>
+        <source>Stopped before the run finished.</source>
+        <translation>Vor dem Ende des Durchlaufs angehalten.</translation>
+    </message>
+    <message>
+        <source>Test failed</source>
+        <translation>Test fehlgeschlagen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hours</source>
+        <translation>
+            <numerusform>%n Stunde</numerusform>
+            <numerusform>%n Stunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>An interval of hours and minutes: %1 is e.g. &quot;1 hour&quot;, %2 e.g. &quot;30 minutes&quot;.</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The last %n runs couldn&apos;t complete.</source>
+        <translation>
+            <numerusform>Der letzte Durchlauf konnte nicht abgeschlossen werden.</numerusform>
+            <numerusform>Die letzten %n Durchläufe konnten nicht abgeschlossen werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n runs in a row below the %1 Mbps baseline.</source>
+        <extracomment>%1 is the baseline download speed.</extracomment>
+        <translation>
+            <numerusform>%n Durchlauf in Folge unter dem Vergleichswert von %1 Mbps.</numerusform>
+            <numerusform>%n Durchläufe in Folge unter dem Vergleichswert von %1 Mbps.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n runs in a row below the %2 Mbps baseline.</source>
+        <extracomment>%1 runs so far out of %n needed in a row; %2 is the baseline download speed.</extracomment>
+        <translation>
+            <numerusform>%1 von %n Durchlauf in Folge unter dem Vergleichswert von %2 Mbps.</numerusform>
+            <numerusform>%1 von %n Durchläufen in Folge unter dem Vergleichswert von %2 Mbps.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Building a baseline — %n more runs before a regression can be flagged.</source>
+        <translation>
+            <numerusform>Vergleichswert wird ermittelt – noch %n Durchlauf, bevor ein Rückgang gemeldet werden kann.</numerusform>
+            <numerusform>Vergleichswert wird ermittelt – noch %n Durchläufe, bevor ein Rückgang gemeldet werden kann.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Building a baseline.</source>
+        <translation>Vergleichswert wird ermittelt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Baseline %1 Mbps, from the last %n runs.</source>
+        <extracomment>%1 is the baseline download speed; %n the number of runs it is the median of.</extracomment>
+        <translation>
+            <numerusform>Vergleichswert %1 Mbps, aus dem letzten Durchlauf.</numerusform>
+            <numerusform>Vergleichswert %1 Mbps, aus den letzten %n Durchläufen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Monitoring was paused, so %n runs did not happen. The series has a gap.</source>
+        <translation>
+            <numerusform>Die Überwachung war pausiert, daher fiel %n Durchlauf aus. Die Messreihe hat eine Lücke.</numerusform>
+            <numerusform>Die Überwachung war pausiert, daher fielen %n Durchläufe aus. Die Messreihe hat eine Lücke.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Norvalin raises an alert only after %1 runs in a row come in more than %2% below the median of the runs before them. A single slow run never raises one. It needs %3 runs before an alert is possible at all, and after raising one it stays quiet for %4.</source>
+        <extracomment>%1 runs in a row, %2 percent, %3 runs, %4 a time such as &quot;6 hours&quot;.</extracomment>
+        <translation>Norvalin meldet sich erst, wenn %1 Durchläufe in Folge mehr als %2 % unter dem Median der vorherigen Durchläufe liegen. Ein einzelner langsamer Durchlauf löst nie eine Meldung aus. Vor der ersten möglichen Meldung sind %3 Durchläufe nötig, und nach einer Meldung bleibt es %4 lang ruhig.</translation>
+    </message>
+    <message>
+        <source>This test stays on your own network — the traffic never leaves it and costs you nothing in data.</source>
+        <translation>Dieser Test bleibt in Ihrem eigenen Netzwerk – der Datenverkehr verlässt es nie und verbraucht kein Datenvolumen.</translation>
+    </message>
+    <message>
+        <source>Each run moves real data to and from Cloudflare, in both directions, for about ten seconds each way. Run one and Norvalin will estimate the daily total from your own speed.</source>
+        <translation>Jeder Durchlauf überträgt echte Daten von und zu Cloudflare, in beide Richtungen jeweils etwa zehn Sekunden lang. Nach dem ersten Durchlauf schätzt Norvalin die tägliche Menge anhand Ihrer eigenen Geschwindigkeit.</translation>
+    </message>
+    <message>
+        <source>About %1 per run at your measured speed — roughly %2 a day at this interval. That is real data on a metered connection.</source>
+        <extracomment>%1 and %2 are amounts of data, e.g. &quot;150 MB&quot; and &quot;3.6 GB&quot;.</extracomment>
+        <translation>Etwa %1 pro Durchlauf bei Ihrer gemessenen Geschwindigkeit – rund %2 pro Tag bei diesem Intervall. Bei einem Volumentarif ist das echtes Datenvolumen.</translation>
+    </message>
+    <message>
+        <source>Norvalin: %1 has slowed</source>
+        <extracomment>A desktop notification&apos;s title; %1 is what is monitored, e.g. &quot;Internet speed test&quot; or &quot;192.168.1.20:52520&quot;.</extracomment>
+        <translation>Norvalin: %1 ist langsamer geworden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n runs in a row at %1 Mbps or below, against a baseline of %2 Mbps — about %3% down.</source>
+        <extracomment>%1 the latest download speed, %2 the baseline, %3 the drop in percent.</extracomment>
+        <translation>
+            <numerusform>%n Durchlauf in Folge bei %1 Mbps oder weniger, gegenüber einem Vergleichswert von %2 Mbps – etwa %3 % weniger.</numerusform>
+            <numerusform>%n Durchläufe in Folge bei %1 Mbps oder weniger, gegenüber einem Vergleichswert von %2 Mbps – etwa %3 % weniger.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The computer went to sleep during this run.</source>
+        <translation>Der Computer ist während dieses Durchlaufs in den Ruhezustand gewechselt.</translation>
+    </message>
+    <message>
+        <source>Internet speed test</source>
+        <translation>Internet-Geschwindigkeitstest</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorScreen</name>
+    <message>
+        <source>Scheduled Monitoring</source>
+        <translation>Geplante Überwachung</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <extracomment>An alert read out: %1 its title, %2 its body.</extracomment>
+        <translation>%1. %2</translation>
+    </message>
+    <message>
+        <source>What to watch</source>
+        <translation>Was überwacht wird</translation>
+    </message>
+    <message>
+        <source>Internet speed test</source>
+        <translation>Internet-Geschwindigkeitstest</translation>
+    </message>
+    <message>
+        <source>Your connection to the wider internet</source>
+        <translation>Ihre Verbindung ins Internet</translation>
+    </message>
+    <message>
+        <source>A device on this network</source>
+        <translation>Ein Gerät in diesem Netzwerk</translation>
+    </message>
+    <message>
+        <source>Another device running the Norvalin server. Find its address on the Devices screen.</source>
+        <translation>Ein anderes Gerät, auf dem der Norvalin-Server läuft. Seine Adresse finden Sie auf der Seite „Geräte“.</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Run every</source>
+        <translation>Intervall</translation>
+    </message>
+    <message>
+        <source>When Norvalin will tell you</source>
+        <translation>Wann Norvalin Bescheid gibt</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>Nicht gestartet</translation>
+    </message>
+    <message>
+        <source>Stop monitoring</source>
+        <translation>Überwachung beenden</translation>
+    </message>
+    <message>
+        <source>Start monitoring</source>
+        <translation>Überwachung starten</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <extracomment>Monitoring is paused.</extracomment>
+        <translation>Pausiert</translation>
+    </message>
+    <message>
+        <source>Runs were missed</source>
+        <translation>Durchläufe ausgelassen</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <extracomment>The chart of the session&apos;s download speeds.</extracomment>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t complete — %1</source>
+        <extracomment>A run of the session that failed; %1 says why.</extracomment>
+        <translation>Nicht abgeschlossen – %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n runs this session, every %1</source>
+        <extracomment>%1 is the interval, e.g. &quot;1 hour&quot;.</extracomment>
+        <translation>
+            <numerusform>%n Durchlauf in dieser Sitzung, Intervall %1</numerusform>
+            <numerusform>%n Durchläufe in dieser Sitzung, Intervall %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>NoticeCard</name>
+    <message>
+        <source>%1. %2</source>
+        <extracomment>A notice read aloud: %1 is its title, %2 its text.</extracomment>
+        <translation>%1. %2</translation>
+    </message>
+</context>
+<context>
     <name>PeerCard</name>
     <message>
         <source>How this test went</source>
-        <translation>Verlauf dieses Tests</translation>
+        <translation>So verlief dieser Test</translation>
     </message>
     <message>
         <source>How the test of %1 went</source>
-        <translation>Verlauf des Tests vom %1</translation>
+        <translation>So verlief der Test mit %1</translation>
+    </message>
+    <message>
+        <source>Hide tests</source>
+        <translation>Tests ausblenden</translation>
+    </message>
+    <message>
+        <source>Show every test</source>
+        <translation>Alle Tests anzeigen</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <extracomment>%1 is the name the user gave the network the test ran on.</extracomment>
+        <translation>Netzwerk: %1</translation>
+    </message>
+    <message>
+        <source>This measured the software path inside this device, not your network. Run Norvalin on a second device and test against that for a real LAN figure.</source>
+        <translation>Gemessen wurde der Weg durch die Software innerhalb dieses Geräts, nicht Ihr Netzwerk. Für einen echten LAN-Wert starten Sie Norvalin auf einem zweiten Gerät und testen Sie gegen dieses.</translation>
+    </message>
+</context>
+<context>
+    <name>PingInput</name>
+    <message>
+        <source>Enter a host name or IP address to probe.</source>
+        <translation>Geben Sie einen Hostnamen oder eine IP-Adresse ein, die geprüft werden soll.</translation>
+    </message>
+    <message>
+        <source>Enter just a host, with no scheme or path — &quot;router.lan&quot;, not &quot;https://router.lan/status&quot;.</source>
+        <translation>Geben Sie nur einen Host ein, ohne Schema oder Pfad – „router.lan“, nicht „https://router.lan/status“.</translation>
+    </message>
+    <message>
+        <source>That does not look like a host name or IP address.</source>
+        <translation>Das sieht nicht nach einem Hostnamen oder einer IP-Adresse aus.</translation>
+    </message>
+</context>
+<context>
+    <name>PingMonitorScreen</name>
+    <message>
+        <source>Ping Monitor</source>
+        <translation>Ping-Monitor</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <extracomment>The field for the host name or IP address to probe.</extracomment>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>packet loss</source>
+        <extracomment>Beside the big loss figure (&quot;1.4%&quot;).</extracomment>
+        <translation>Paketverlust</translation>
+    </message>
+    <message>
+        <source>Round trip</source>
+        <extracomment>The heading of the chart of each probe&apos;s round-trip time.</extracomment>
+        <translation>Umlaufzeit</translation>
+    </message>
+    <message>
+        <source>Latency</source>
+        <translation>Latenz</translation>
+    </message>
+    <message>
+        <source>answered</source>
+        <extracomment>The legend of the probe strip&apos;s colours.</extracomment>
+        <translation>beantwortet</translation>
+    </message>
+    <message>
+        <source>no answer (loss)</source>
+        <translation>keine Antwort (Verlust)</translation>
+    </message>
+    <message>
+        <source>could not be sent</source>
+        <translation>nicht gesendet</translation>
+    </message>
+    <message>
+        <source>Each mark below the line is one probe, oldest on the left. The line above plots only the probes that were answered.</source>
+        <translation>Jeder Strich unter der Linie ist eine Anfrage, die älteste links. Die Linie darüber zeigt nur die beantworteten Anfragen.</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <extracomment>The round-trip figures of the window: the shortest.</extracomment>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>avg</source>
+        <extracomment>The round-trip figures of the window: the average.</extracomment>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <extracomment>The round-trip figures of the window: the longest.</extracomment>
+        <translation>max</translation>
+    </message>
+    <message>
+        <source>jitter</source>
+        <translation>Jitter</translation>
+    </message>
+</context>
+<context>
+    <name>PingWording</name>
+    <message>
+        <source>No probe could be sent yet.</source>
+        <translation>Bisher konnte keine Anfrage gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Waiting for the first probe.</source>
+        <translation>Warten auf die erste Anfrage.</translation>
+    </message>
+    <message>
+        <source>Every probe was answered — nothing was dropped.</source>
+        <translation>Jede Anfrage wurde beantwortet – nichts ging verloren.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n probes got no answer.</source>
+        <extracomment>%1 probes of the %n answered or lost in the window got no answer.</extracomment>
+        <translation>
+            <numerusform>Auf %1 von %n Anfrage kam keine Antwort.</numerusform>
+            <numerusform>Auf %1 von %n Anfragen kam keine Antwort.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <extracomment>A share of probes lost; German writes a space before the sign (&quot;3,3 %&quot;).</extracomment>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <extracomment>How one probe went: the connection to the host was made.</extracomment>
+        <translation>verbunden</translation>
+    </message>
+    <message>
+        <source>refused (host answered)</source>
+        <extracomment>How one probe went: the host refused the connection, which still counts as an answer.</extracomment>
+        <translation>abgelehnt (Host hat geantwortet)</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>keine Antwort</translation>
+    </message>
+    <message>
+        <source>network unreachable</source>
+        <translation>Netzwerk nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>host name not found</source>
+        <translation>Hostname nicht gefunden</translation>
+    </message>
+    <message>
+        <source>blocked by the system</source>
+        <translation>vom System blockiert</translation>
+    </message>
+</context>
+<context>
+    <name>ProbeStrip</name>
+    <message>
+        <source>No probes yet</source>
+        <translation>Noch keine Anfragen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Last %n probes, %1 answered. Newest: %2</source>
+        <extracomment>What a screen reader says about the probe strip: of the last %n probes, %1 were answered; %2 lists the newest results, newest first (&quot;12 milliseconds, no answer&quot;).</extracomment>
+        <translation>
+            <numerusform>Letzte Anfrage, %1 beantwortet. Neueste: %2</numerusform>
+            <numerusform>Letzte %n Anfragen, %1 beantwortet. Neueste: %2</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RadialGauge</name>
+    <message>
+        <source>Measuring</source>
+        <extracomment>The gauge read aloud before its first figure; %1 names it (&quot;Download&quot;).</extracomment>
+        <translation>Messung läuft</translation>
+    </message>
+    <message>
+        <source>%1: measuring</source>
+        <translation>%1: Messung läuft</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>The gauge read aloud: %1 names it (&quot;Download&quot;), %2 is the figure with its unit.</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>RelativeTime</name>
+    <message>
+        <source>just now</source>
+        <extracomment>How long ago something happened, under a minute.</extracomment>
+        <translation>gerade eben</translation>
+    </message>
+    <message>
+        <source>%1m ago</source>
+        <extracomment>Short form: %1 minutes ago.</extracomment>
+        <translation>vor %1 Min.</translation>
+    </message>
+    <message>
+        <source>%1h ago</source>
+        <extracomment>Short form: %1 hours ago.</extracomment>
+        <translation>vor %1 Std.</translation>
+    </message>
+    <message>
+        <source>%1d ago</source>
+        <extracomment>Short form: %1 days ago.</extracomment>
+        <translation>vor %1 Tg.</translation>
+    </message>
+    <message>
+        <source>%1w ago</source>
+        <extracomment>Short form: %1 weeks ago.</extracomment>
+        <translation>vor %1 Wo.</translation>
+    </message>
+    <message>
+        <source>%1mo ago</source>
+        <extracomment>Short form: %1 months ago.</extracomment>
+        <translation>vor %1 Mon.</translation>
+    </message>
+    <message>
+        <source>%1y ago</source>
+        <extracomment>Short form: %1 years ago.</extracomment>
+        <translation>vor %1 J.</translation>
+    </message>
+</context>
+<context>
+    <name>RenameNetworkDialog</name>
+    <message>
+        <source>Rename network</source>
+        <translation>Netzwerk umbenennen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>ResultScreen</name>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Test finished. %1. Download %2, upload %3</source>
+        <extracomment>Read aloud when the result appears: %1 is the verdict, %2 the download and %3 the upload figure with units.</extracomment>
+        <translation>Test abgeschlossen. %1. Download %2, Upload %3</translation>
+    </message>
+    <message>
+        <source>This result is no longer available. Go back and run the test again.</source>
+        <translation>Dieses Ergebnis ist nicht mehr verfügbar. Gehen Sie zurück und führen Sie den Test erneut aus.</translation>
+    </message>
+    <message>
+        <source>This device</source>
+        <translation>Dieses Gerät</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Jitter</source>
+        <translation>Jitter</translation>
+    </message>
+    <message>
+        <source>Test Again</source>
+        <translation>Erneut testen</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenPage</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
+    <name>ServerScreen</name>
+    <message>
+        <source>Server Mode</source>
+        <translation>Servermodus</translation>
+    </message>
+    <message>
+        <source>Turn this device into a test server. Other devices on the same Wi-Fi can scan the QR code or open the URL to run a speed test against it.</source>
+        <translation>Machen Sie dieses Gerät zum Testserver. Andere Geräte im selben Wi-Fi können den QR-Code scannen oder die URL öffnen, um einen Geschwindigkeitstest dagegen auszuführen.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Starting server…</source>
+        <translation>Server wird gestartet …</translation>
+    </message>
+    <message>
+        <source>Keep this screen open — the server stops if the app is closed.</source>
+        <translation>Lassen Sie diese Seite geöffnet – der Server stoppt, wenn die App geschlossen wird.</translation>
+    </message>
+    <message>
+        <source>No second device? Open this address in this device’s own browser to run the test from there.</source>
+        <translation>Kein zweites Gerät? Öffnen Sie diese Adresse im Browser dieses Geräts, um den Test von dort auszuführen.</translation>
+    </message>
+    <message>
+        <source>Devices can&apos;t reach this? Try another address</source>
+        <translation>Geräte erreichen diese nicht? Andere Adresse versuchen</translation>
+    </message>
+    <message>
+        <source>Testing now: %1</source>
+        <translation>Testet gerade: %1</translation>
+    </message>
+    <message>
+        <source>Your OS may ask to allow network access the first time — allow it so other devices can reach this server.</source>
+        <translation>Ihr Betriebssystem fragt beim ersten Mal eventuell nach Netzwerkzugriff – erlauben Sie ihn, damit andere Geräte diesen Server erreichen.</translation>
+    </message>
+    <message>
+        <source>Recent results</source>
+        <translation>Letzte Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+</context>
+<context>
+    <name>ServerScreenState</name>
+    <message>
+        <source>%1 / %2 Mbps</source>
+        <extracomment>A result on the server page: %1 is the download, %2 the upload rate.</extracomment>
+        <translation>%1 / %2 Mbps</translation>
+    </message>
+    <message>
+        <source>ping %1 ms</source>
+        <translation>Ping %1 ms</translation>
+    </message>
+    <message>
+        <source>Both ends of this test were this device. This measured the software path inside this device, not your network. Run Norvalin on a second device and test against that for a real LAN figure.</source>
+        <translation>Beide Enden dieses Tests waren dieses Gerät. Gemessen wurde der Softwareweg innerhalb dieses Geräts, nicht Ihr Netzwerk. Für einen echten LAN-Wert Norvalin auf einem zweiten Gerät starten und gegen dieses testen.</translation>
+    </message>
+    <message>
+        <source>Something went wrong starting the server.</source>
+        <translation>Beim Starten des Servers ist etwas schiefgelaufen.</translation>
+    </message>
+    <message>
+        <source>Server is running on port %1, but no network address was found. Connect this device to Wi-Fi, then stop and start the server again.</source>
+        <extracomment>%1 is the port number.</extracomment>
+        <translation>Der Server läuft auf Port %1, aber es wurde keine Netzwerkadresse gefunden. Verbinden Sie dieses Gerät mit dem Wi-Fi, stoppen Sie dann den Server und starten Sie ihn erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Gerätename</translation>
+    </message>
+    <message>
+        <source>Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in /api/info.</source>
+        <translation>Wirkt ab dem nächsten Serverstart – der Name wird dann über mDNS verbreitet und in /api/info angezeigt.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save device name</source>
+        <translation>Gerätenamen speichern</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>Gespeichert.</translation>
+    </message>
+    <message>
+        <source>Network names</source>
+        <translation>Netzwerknamen</translation>
+    </message>
+    <message>
+        <source>Give the network you&apos;re on right now a name. Renaming it corrects every past result shown for it, not just new ones.</source>
+        <translation>Geben Sie dem Netzwerk, in dem Sie gerade sind, einen Namen. Eine Umbenennung gilt für alle bisherigen Ergebnisse dieses Netzwerks, nicht nur für neue.</translation>
+    </message>
+    <message>
+        <source>Checking your current network</source>
+        <translation>Aktuelles Netzwerk wird geprüft</translation>
+    </message>
+    <message>
+        <source>Checking your current network…</source>
+        <translation>Aktuelles Netzwerk wird geprüft …</translation>
+    </message>
+    <message>
+        <source>Not connected to a network we can identify right now.</source>
+        <translation>Derzeit mit keinem erkennbaren Netzwerk verbunden.</translation>
+    </message>
+    <message>
+        <source>Current network: %1</source>
+        <translation>Aktuelles Netzwerk: %1</translation>
+    </message>
+    <message>
+        <source>Name of the current network</source>
+        <translation>Name des aktuellen Netzwerks</translation>
+    </message>
+    <message>
+        <source>e.g. Home - Living Room</source>
+        <translation>z. B. Zuhause – Wohnzimmer</translation>
+    </message>
+    <message>
+        <source>Save network name</source>
+        <translation>Netzwerknamen speichern</translation>
+    </message>
+    <message>
+        <source>Saved networks</source>
+        <translation>Gespeicherte Netzwerke</translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
+        <translation>%1 umbenennen</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>%1 löschen</translation>
+    </message>
+    <message>
+        <source>Internet speed test</source>
+        <translation>Internet-Geschwindigkeitstest</translation>
+    </message>
+    <message>
+        <source>Read the notice</source>
+        <translation>Hinweis lesen</translation>
+    </message>
+    <message>
+        <source>Withdraw agreement</source>
+        <translation>Zustimmung widerrufen</translation>
+    </message>
+    <message>
+        <source>Withdrawn. The internet speed test will ask again before it runs.</source>
+        <translation>Widerrufen. Der Internet-Geschwindigkeitstest fragt vor dem nächsten Lauf erneut.</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Licenses</source>
+        <translation>Lizenzen</translation>
+    </message>
+    <message>
+        <source>Label must be 1-64 characters.</source>
+        <translation>Der Name muss 1–64 Zeichen lang sein.</translation>
+    </message>
+    <message>
+        <source>You have agreed that the internet speed test may contact Cloudflare. Norvalin&apos;s speed tests still run only between your own devices on your local network, and are unaffected by this.</source>
+        <translation>Sie haben zugestimmt, dass der Internet-Geschwindigkeitstest Cloudflare kontaktieren darf. Die Geschwindigkeitstests von Norvalin laufen weiterhin nur zwischen Ihren eigenen Geräten im lokalen Netzwerk und sind davon nicht betroffen.</translation>
+    </message>
+    <message>
+        <source>You have not agreed to this, so the internet speed test will not run and nothing is sent to Cloudflare. Every other Norvalin tool works without it.</source>
+        <translation>Sie haben dem nicht zugestimmt; der Internet-Geschwindigkeitstest läuft daher nicht, und an Cloudflare wird nichts gesendet. Alle anderen Werkzeuge von Norvalin funktionieren ohne diese Zustimmung.</translation>
+    </message>
+    <message>
+        <source>One exception: the Ping Monitor probes whichever address you point it at, which can be outside your network — it starts out suggesting Cloudflare&apos;s %1. It sends nothing until you press Start, and the address is always shown before you do.</source>
+        <extracomment>%1 is an IP address. &quot;Start&quot; is the Ping Monitor&apos;s button.</extracomment>
+        <translation>Eine Ausnahme: Der Ping-Monitor prüft die Adresse, die Sie ihm vorgeben, und diese kann außerhalb Ihres Netzwerks liegen – anfangs schlägt er %1 von Cloudflare vor. Er sendet nichts, bevor Sie auf „Starten“ drücken, und die Adresse wird vorher immer angezeigt.</translation>
+    </message>
+    <message>
+        <source>%1 The name is still &quot;%2&quot;.</source>
+        <extracomment>%1 is the sentence saying why saving failed, %2 the device name kept.</extracomment>
+        <translation>%1 Der Name lautet weiterhin „%2“.</translation>
+    </message>
+    <message>
+        <source>Name must be 1-64 characters.</source>
+        <translation>Der Name muss 1–64 Zeichen lang sein.</translation>
+    </message>
+    <message>
+        <source>%1 The network&apos;s name is unchanged.</source>
+        <extracomment>%1 is the sentence saying why saving failed.</extracomment>
+        <translation>%1 Der Name des Netzwerks bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>%1 The name was kept.</source>
+        <extracomment>%1 is the sentence saying why deleting failed.</extracomment>
+        <translation>%1 Der Name wurde beibehalten.</translation>
+    </message>
+    <message>
+        <source>%1 The agreement is still on record.</source>
+        <extracomment>%1 is the sentence saying why saving failed.</extracomment>
+        <translation>%1 Die Zustimmung bleibt gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -756,10 +2526,6 @@
         <translation>Download stieg auf %1</translation>
     </message>
     <message>
-        <source>upload rose to %1</source>
-        <translation>Upload stieg auf %1</translation>
-    </message>
-    <message>
         <source>Latency</source>
         <translation>Latenz</translation>
     </message>
@@ -767,12 +2533,26 @@
         <source>%1 under load</source>
         <translation>%1 unter Last</translation>
     </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>The top of a chart&apos;s scale: %1 is the number, %2 the unit (Mbps, ms).</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Download rose to %1, upload rose to %2</source>
+        <extracomment>The rate chart read aloud: the peak download (%1) and upload (%2) rates with their units.</extracomment>
+        <translation>Download stieg auf %1, Upload stieg auf %2</translation>
+    </message>
+    <message>
+        <source>Upload rose to %1</source>
+        <translation>Upload stieg auf %1</translation>
+    </message>
 </context>
 <context>
     <name>SpeedPlots</name>
     <message>
         <source>Rate over time</source>
-        <translation>Rate über die Zeit</translation>
+        <translation>Datenrate im Zeitverlauf</translation>
     </message>
     <message>
         <source>Download</source>
@@ -784,7 +2564,362 @@
     </message>
     <message>
         <source>Latency over time (shaded: the idle range)</source>
-        <translation>Latenz über die Zeit (schattiert: der Bereich im Leerlauf)</translation>
+        <translation>Latenz im Zeitverlauf (schattiert: Bereich im Leerlauf)</translation>
+    </message>
+</context>
+<context>
+    <name>SpokenFigures</name>
+    <message>
+        <source>%1 megabit per second</source>
+        <translation>%1 Megabit pro Sekunde</translation>
+    </message>
+    <message>
+        <source>%1 megabits per second</source>
+        <translation>%1 Megabit pro Sekunde</translation>
+    </message>
+    <message>
+        <source>%1 millisecond</source>
+        <translation>%1 Millisekunde</translation>
+    </message>
+    <message>
+        <source>%1 milliseconds</source>
+        <translation>%1 Millisekunden</translation>
+    </message>
+    <message>
+        <source>%1: no results yet</source>
+        <extracomment>%1 names the series, e.g. &quot;Latency&quot;.</extracomment>
+        <translation>%1: noch keine Ergebnisse</translation>
+    </message>
+    <message>
+        <source>No results yet</source>
+        <translation>Noch keine Ergebnisse</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A series with a single value: %1 names the series, %2 is the value with its unit.</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 stayed at %2</source>
+        <extracomment>%1 names the series, %2 is the value with its unit.</extracomment>
+        <translation>%1 blieb bei %2</translation>
+    </message>
+    <message>
+        <source>Stayed at %1</source>
+        <translation>Blieb bei %1</translation>
+    </message>
+    <message>
+        <source>%1 rose from %2 to %3</source>
+        <extracomment>%1 names the series, %2 is the first number, %3 the last one with its unit.</extracomment>
+        <translation>%1 stieg von %2 auf %3</translation>
+    </message>
+    <message>
+        <source>Rose from %1 to %2</source>
+        <translation>Stieg von %1 auf %2</translation>
+    </message>
+    <message>
+        <source>%1 fell from %2 to %3</source>
+        <extracomment>%1 names the series, %2 is the first number, %3 the last one with its unit.</extracomment>
+        <translation>%1 sank von %2 auf %3</translation>
+    </message>
+    <message>
+        <source>Fell from %1 to %2</source>
+        <translation>Sank von %1 auf %2</translation>
+    </message>
+</context>
+<context>
+    <name>StatTile</name>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A result tile read aloud: %1 is its label (&quot;Download&quot;), %2 its figure (&quot;412.3 Mbps&quot;).</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::DeviceListModel</name>
+    <message>
+        <source>Unidentified device</source>
+        <extracomment>The title of a device card when the device gave no name.</extracomment>
+        <translation>Unbekanntes Gerät</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::DevicesScreenState</name>
+    <message>
+        <source>Working out which network this device is on...</source>
+        <translation>Netzwerk dieses Geräts wird ermittelt …</translation>
+    </message>
+    <message>
+        <source>Looking up names for the devices that answered...</source>
+        <translation>Namen der Geräte, die geantwortet haben, werden nachgeschlagen …</translation>
+    </message>
+    <message>
+        <source>Checking the local network...</source>
+        <translation>Lokales Netzwerk wird geprüft …</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checking %1 - %2 of %n probes</source>
+        <extracomment>The scan&apos;s progress: %1 is the network (&quot;192.168.1.0/24&quot;), %2 how many of the %n connection attempts are done.</extracomment>
+        <translation>
+            <numerusform>%1 wird geprüft – %2 von %n Anfrage</numerusform>
+            <numerusform>%1 wird geprüft – %2 von %n Anfragen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No local network to scan</source>
+        <translation>Kein lokales Netzwerk zum Durchsuchen</translation>
+    </message>
+    <message>
+        <source>This device doesn&apos;t have an address on a Wi-Fi or Ethernet network right now. A cellular-only connection, or a VPN that carries all traffic, gives Norvalin no local network to look at. Connect to Wi-Fi or plug in an Ethernet cable and scan again.</source>
+        <translation>Dieses Gerät hat derzeit keine Adresse in einem WLAN- oder Ethernet-Netzwerk. Eine reine Mobilfunkverbindung oder ein VPN, das den gesamten Datenverkehr führt, lässt Norvalin kein lokales Netzwerk zum Durchsuchen. Verbinden Sie sich mit einem WLAN oder stecken Sie ein Ethernet-Kabel ein und suchen Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Device names are limited</source>
+        <translation>Gerätenamen sind eingeschränkt</translation>
+    </message>
+    <message>
+        <source>Norvalin could not start an mDNS browse on this device, so the names devices publish about themselves are unavailable. A VPN that carries all traffic, a firewall or a Wi-Fi network that keeps its clients on separate segments, and a device with no mDNS service of its own all look exactly like this. The addresses below are still real; many of them will simply have no name.</source>
+        <translation>Norvalin konnte auf diesem Gerät keine mDNS-Suche starten, daher sind die Namen, die Geräte über sich selbst veröffentlichen, nicht verfügbar. Ein VPN, das den gesamten Datenverkehr führt, eine Firewall oder ein WLAN, das seine Clients in getrennten Segmenten hält, und ein Gerät ohne eigenen mDNS-Dienst sehen alle genau so aus. Die Adressen unten sind trotzdem echt; viele davon haben einfach keinen Namen.</translation>
+    </message>
+    <message>
+        <source>Some checks were blocked</source>
+        <translation>Einige Prüfungen wurden blockiert</translation>
+    </message>
+    <message>
+        <source>The operating system refused some connections to the local network, so this list may be missing devices. It is not a complete picture of the network.</source>
+        <translation>Das Betriebssystem hat einige Verbindungen zum lokalen Netzwerk abgelehnt, daher fehlen in dieser Liste möglicherweise Geräte. Sie ist kein vollständiges Bild des Netzwerks.</translation>
+    </message>
+    <message>
+        <source>Nothing else answered</source>
+        <translation>Sonst hat nichts geantwortet</translation>
+    </message>
+    <message>
+        <source>No other address on this network answered on the ports Norvalin checks, and nothing announced itself over mDNS. That does not mean the network is empty: devices that ignore unknown connections are invisible to this kind of scan, and some networks keep clients on separate segments so they cannot see each other at all.</source>
+        <translation>Keine andere Adresse in diesem Netzwerk hat auf den Ports geantwortet, die Norvalin prüft, und nichts hat sich über mDNS angekündigt. Das heißt nicht, dass das Netzwerk leer ist: Geräte, die unbekannte Verbindungen ignorieren, bleiben bei dieser Art der Suche unsichtbar, und manche Netzwerke halten Clients in getrennten Segmenten, sodass sie einander überhaupt nicht sehen.</translation>
+    </message>
+    <message>
+        <source>This is a snapshot from the moment you asked, not continuous monitoring — Norvalin is not watching your network between scans.</source>
+        <translation>Dies ist eine Momentaufnahme zum Zeitpunkt Ihrer Anfrage, keine laufende Überwachung – Norvalin beobachtet Ihr Netzwerk zwischen den Suchläufen nicht.</translation>
+    </message>
+    <message>
+        <source>Norvalin checked %1: the 254 addresses in the local range, on ports %2, and asks mDNS and reverse DNS for names. A device that ignores all of those will not appear. Where this device&apos;s neighbour table knows a device&apos;s hardware address, it is shown; Norvalin does not guess the manufacturer from it.</source>
+        <extracomment>%1 is the network scanned (&quot;192.168.1.0/24&quot;), %2 the ports checked (&quot;80, 443, 22&quot;).</extracomment>
+        <translation>Norvalin hat %1 geprüft: die 254 Adressen im lokalen Bereich, auf den Ports %2, und fragt mDNS und Reverse-DNS nach Namen. Ein Gerät, das all das ignoriert, erscheint nicht. Wo die Nachbartabelle dieses Geräts die Hardware-Adresse eines Geräts kennt, wird sie angezeigt; Norvalin leitet daraus nicht den Hersteller ab.</translation>
+    </message>
+    <message>
+        <source>Norvalin checks the 254 addresses in the local range, on ports %1, and asks mDNS and reverse DNS for names. A device that ignores all of those will not appear. Where this device&apos;s neighbour table knows a device&apos;s hardware address, it is shown; Norvalin does not guess the manufacturer from it.</source>
+        <extracomment>%1 is the list of ports checked (&quot;80, 443, 22&quot;).</extracomment>
+        <translation>Norvalin prüft die 254 Adressen im lokalen Bereich, auf den Ports %1, und fragt mDNS und Reverse-DNS nach Namen. Ein Gerät, das all das ignoriert, erscheint nicht. Wo die Nachbartabelle dieses Geräts die Hardware-Adresse eines Geräts kennt, wird sie angezeigt; Norvalin leitet daraus nicht den Hersteller ab.</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::HistoryScreenState</name>
+    <message>
+        <source>Couldn&apos;t refresh history.</source>
+        <translation>Der Verlauf konnte nicht aktualisiert werden.</translation>
+    </message>
+    <message>
+        <source>Ping %1 ms</source>
+        <translation>Ping %1 ms</translation>
+    </message>
+    <message>
+        <source>%1 ms under load</source>
+        <extracomment>The round trip while the connection was busy with the download and upload.</extracomment>
+        <translation>%1 ms unter Last</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::InternetChart</name>
+    <message>
+        <source>ms under load</source>
+        <extracomment>The unit over the chart&apos;s lower panel: the round trip while the connection was busy.</extracomment>
+        <translation>ms unter Last</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::InternetResultScreenState</name>
+    <message>
+        <source>Checking for a LAN result to compare…</source>
+        <translation>Suche nach einem LAN-Ergebnis zum Vergleich …</translation>
+    </message>
+    <message>
+        <source>Comparing…</source>
+        <translation>Vergleich läuft …</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::InternetTestScreenState</name>
+    <message>
+        <source>ping</source>
+        <comment>phase</comment>
+        <extracomment>The phase of the test that failed, after &quot;Failed during:&quot;.</extracomment>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>download</source>
+        <comment>phase</comment>
+        <extracomment>The phase of the test that failed, after &quot;Failed during:&quot;.</extracomment>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>upload</source>
+        <comment>phase</comment>
+        <extracomment>The phase of the test that failed, after &quot;Failed during:&quot;.</extracomment>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Failed during: %1</source>
+        <extracomment>%1 is the phase of the test: ping, download or upload.</extracomment>
+        <translation>Fehlgeschlagen bei: %1</translation>
+    </message>
+    <message>
+        <source>Something went wrong.</source>
+        <translation>Etwas ist schiefgelaufen.</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::MonitorScreenState</name>
+    <message>
+        <source>Runs while this screen is open on this computer</source>
+        <translation>Läuft, solange diese Seite auf diesem Computer geöffnet ist</translation>
+    </message>
+    <message>
+        <source>Monitoring runs for as long as Norvalin is open and this screen is in front. There is no background service in the desktop build, so leaving this screen or closing the window stops it. Alerts appear on this screen and as a desktop notification.</source>
+        <translation>Die Überwachung läuft, solange Norvalin geöffnet ist und diese Seite im Vordergrund steht. Die Desktop-Version hat keinen Hintergrunddienst, daher beendet das Verlassen dieser Seite oder das Schließen des Fensters die Überwachung. Meldungen erscheinen auf dieser Seite und als Desktop-Benachrichtigung.</translation>
+    </message>
+    <message>
+        <source>Nothing was started and no data was sent. A scheduled internet test contacts Cloudflare on a timer, so Norvalin will not run one until you have read and accepted that notice. You can start again to read it, or watch a device on this network instead — that traffic never leaves your network.</source>
+        <translation>Es wurde nichts gestartet und es wurden keine Daten gesendet. Ein geplanter Internettest kontaktiert Cloudflare in regelmäßigen Abständen, daher führt Norvalin ihn erst aus, wenn Sie den Hinweis gelesen und akzeptiert haben. Starten Sie erneut, um ihn zu lesen, oder überwachen Sie stattdessen ein Gerät in diesem Netzwerk – dieser Datenverkehr verlässt Ihr Netzwerk nie.</translation>
+    </message>
+    <message>
+        <source>Raised %1</source>
+        <extracomment>When the alert was raised; %1 is how long ago, e.g. &quot;5m ago&quot;.</extracomment>
+        <translation>Gemeldet %1</translation>
+    </message>
+    <message>
+        <source>No runs are happening right now. Monitoring picks up again when Norvalin is back in front of you.</source>
+        <translation>Im Moment finden keine Durchläufe statt. Die Überwachung geht weiter, sobald Norvalin wieder im Vordergrund ist.</translation>
+    </message>
+    <message>
+        <source>The chart appears once there are two measured runs.</source>
+        <translation>Das Diagramm erscheint, sobald zwei Durchläufe gemessen wurden.</translation>
+    </message>
+    <message>
+        <source>Enter a port between 1 and 65535.</source>
+        <translation>Geben Sie einen Port zwischen 1 und 65535 ein.</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>Nicht gestartet</translation>
+    </message>
+    <message>
+        <source>Monitoring stopped</source>
+        <translation>Überwachung beendet</translation>
+    </message>
+    <message>
+        <source>You withdrew your agreement to the internet test, so monitoring stopped and nothing more was sent to the speed-test service. Start again to read the notice and decide, or watch a device on this network instead.</source>
+        <translation>Sie haben Ihre Zustimmung zum Internettest zurückgezogen, daher wurde die Überwachung beendet und nichts mehr an den Geschwindigkeitstest-Dienst gesendet. Starten Sie erneut, um den Hinweis zu lesen und zu entscheiden, oder überwachen Sie stattdessen ein Gerät in diesem Netzwerk.</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::PeerSummaryModel</name>
+    <message>
+        <source>best %1</source>
+        <extracomment>Under a history card&apos;s speed: the best speed of all tests with that device.</extracomment>
+        <translation>Bestwert %1</translation>
+    </message>
+    <message>
+        <source>Ping %1 ms</source>
+        <translation>Ping %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>norvalin::PingScreenState</name>
+    <message>
+        <source>Is it dropping, or just slow?</source>
+        <translation>Gehen Pakete verloren, oder ist es nur langsam?</translation>
+    </message>
+    <message>
+        <source>A speed test averages over a few seconds, which hides a burst of dropped packets completely. This watches one host continuously and shows every single result, so a drop looks like a drop.
+
+Norvalin opens a TCP connection to the host and port above once a second and times the handshake. Nothing is sent until you press Start, and probing stops as soon as you leave this screen.</source>
+        <translation>Ein Geschwindigkeitstest mittelt über einige Sekunden und verbirgt so eine Häufung verlorener Pakete vollständig. Hier wird ein Host fortlaufend beobachtet und jedes einzelne Ergebnis angezeigt, sodass ein Aussetzer auch als Aussetzer erscheint.
+
+Norvalin öffnet einmal pro Sekunde eine TCP-Verbindung zu Host und Port oben und misst die Dauer des Verbindungsaufbaus. Nichts wird gesendet, bevor Sie „Starten“ wählen, und die Anfragen enden, sobald Sie diese Seite verlassen.</translation>
+    </message>
+    <message>
+        <source>That host name could not be found</source>
+        <translation>Dieser Hostname wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>No probe could be sent</source>
+        <translation>Es konnte keine Anfrage gesendet werden</translation>
+    </message>
+    <message>
+        <source>No address could be looked up for &quot;%1&quot;, so no probe has left this device. Check the spelling, or enter an IP address such as %2. This says nothing about your connection quality — nothing was measured.</source>
+        <extracomment>%1 is the host name typed, %2 an IP address to try instead.</extracomment>
+        <translation>Für „%1“ wurde keine Adresse gefunden, daher hat keine Anfrage dieses Gerät verlassen. Prüfen Sie die Schreibweise oder geben Sie eine IP-Adresse wie %2 ein. Über die Qualität Ihrer Verbindung sagt das nichts aus – es wurde nichts gemessen.</translation>
+    </message>
+    <message>
+        <source>Every attempt failed before it reached the network — there is no route to %1 from this device right now. That is a connectivity failure, not packet loss, so no loss rate is shown: nothing was measured to lose.</source>
+        <extracomment>%1 is the host probed.</extracomment>
+        <translation>Jeder Versuch ist gescheitert, bevor er das Netzwerk erreichte – von diesem Gerät führt derzeit kein Weg zu %1. Das ist ein Verbindungsausfall, kein Paketverlust, daher wird keine Verlustrate angezeigt: Es wurde nichts gemessen, das verloren gehen konnte.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Last %1 of %n probes shown</source>
+        <extracomment>%1 is how many of the window&apos;s %n probes are shown so far.</extracomment>
+        <translation>
+            <numerusform>Letzte %1 von %n Anfrage angezeigt</numerusform>
+            <numerusform>Letzte %1 von %n Anfragen angezeigt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>since start: %1 sent, %2 lost</source>
+        <extracomment>%1 probes sent since Start; %2 the share of them that got no answer (&quot;1.4%&quot;).</extracomment>
+        <translation>seit dem Start: %1 gesendet, %2 verloren</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n could not be sent</source>
+        <extracomment>How many probes since Start could not leave this device at all.</extracomment>
+        <translation>
+            <numerusform>%n konnte nicht gesendet werden</numerusform>
+            <numerusform>%n konnten nicht gesendet werden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Two answered probes are needed before a trend line means anything.</source>
+        <translation>Erst ab zwei beantworteten Anfragen sagt eine Verlaufslinie etwas aus.</translation>
+    </message>
+    <message>
+        <source>No probe has completed yet.</source>
+        <translation>Noch keine Anfrage abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Probe %1 to %2 — %3 in %4.</source>
+        <extracomment>The newest probe: %1 its number, %2 host:port, %3 how it went (&quot;connected&quot;), %4 its round trip (&quot;12 ms&quot;).</extracomment>
+        <translation>Anfrage %1 an %2 – %3 in %4.</translation>
+    </message>
+    <message>
+        <source>Probe %1 to %2 — %3.</source>
+        <extracomment>The newest probe: %1 its number, %2 host:port, %3 how it went (&quot;no answer&quot;).</extracomment>
+        <translation>Anfrage %1 an %2 – %3.</translation>
+    </message>
+    <message>
+        <source>This is a TCP connect probe, not an ICMP ping. Norvalin opens a connection to the host and port you chose, times the handshake, and closes it. Phone platforms do not let an app send ICMP echoes at all, so `ping` in a terminal measures the same round trip with a different packet and the two will not agree exactly.</source>
+        <translation>Dies ist eine Prüfung per TCP-Verbindungsaufbau, kein ICMP-Ping. Norvalin öffnet eine Verbindung zu dem gewählten Host und Port, misst die Dauer des Verbindungsaufbaus und schließt sie wieder. Auf Telefonen dürfen Apps überhaupt keine ICMP-Echos senden; `ping` im Terminal misst dieselbe Umlaufzeit mit einem anderen Paket, daher stimmen die beiden nicht genau überein.</translation>
+    </message>
+    <message>
+        <source>A connection that is REFUSED still counts as answered: a refusal means the host sent a reply back, so it is reachable — it simply is not listening on that port. Only a probe that gets no answer within %1 s counts as loss. A probe that could not be sent at all (no route, unknown host name, blocked by the system) is counted separately and left out of the loss rate, because it says nothing about whether packets are being dropped.</source>
+        <extracomment>%1 is the probe&apos;s time-out in seconds (&quot;2&quot;).</extracomment>
+        <translation>Eine ABGELEHNTE Verbindung zählt trotzdem als beantwortet: Eine Ablehnung bedeutet, dass der Host eine Antwort zurückgeschickt hat, er ist also erreichbar – er lauscht nur nicht auf diesem Port. Nur eine Anfrage, auf die innerhalb von %1 s keine Antwort kommt, zählt als Verlust. Eine Anfrage, die gar nicht gesendet werden konnte (kein Weg zum Ziel, unbekannter Hostname, vom System blockiert), wird getrennt gezählt und nicht in die Verlustrate einbezogen, weil sie nichts darüber aussagt, ob Pakete verloren gehen.</translation>
+    </message>
+    <message>
+        <source>Probes run only while this screen is open. If the host you chose is on the internet rather than on your own network, this traffic leaves your local network to reach it.</source>
+        <translation>Anfragen laufen nur, solange diese Seite geöffnet ist. Liegt der gewählte Host im Internet statt in Ihrem eigenen Netzwerk, verlässt dieser Datenverkehr Ihr lokales Netzwerk, um ihn zu erreichen.</translation>
+    </message>
+    <message>
+        <source>Enter a port between 1 and 65535.</source>
+        <translation>Geben Sie einen Port zwischen 1 und 65535 ein.</translation>
     </message>
 </context>
 </TS>
