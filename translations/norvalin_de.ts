@@ -2167,6 +2167,17 @@
     </message>
 </context>
 <context>
+    <name>ProcessorLoad</name>
+    <message>
+        <source>This device&apos;s processor may have limited this figure.</source>
+        <translation>Der Prozessor dieses Geräts hat diesen Wert möglicherweise begrenzt.</translation>
+    </message>
+    <message>
+        <source>The other device&apos;s processor may have limited this figure.</source>
+        <translation>Der Prozessor des anderen Geräts hat diesen Wert möglicherweise begrenzt.</translation>
+    </message>
+</context>
+<context>
     <name>RadialGauge</name>
     <message>
         <source>Measuring</source>
@@ -2505,6 +2516,21 @@
         <source>%1 The agreement is still on record.</source>
         <extracomment>%1 is the sentence saying why saving failed.</extracomment>
         <translation>%1 Die Zustimmung bleibt gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedPhase</name>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
     </message>
 </context>
 <context>

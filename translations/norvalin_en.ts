@@ -2167,6 +2167,17 @@
     </message>
 </context>
 <context>
+    <name>ProcessorLoad</name>
+    <message>
+        <source>This device&apos;s processor may have limited this figure.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The other device&apos;s processor may have limited this figure.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RadialGauge</name>
     <message>
         <source>Measuring</source>
@@ -2504,6 +2515,21 @@
     <message>
         <source>%1 The agreement is still on record.</source>
         <extracomment>%1 is the sentence saying why saving failed.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SpeedPhase</name>
+    <message>
+        <source>Ping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

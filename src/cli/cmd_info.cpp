@@ -32,7 +32,7 @@ void printText(const SettingsService &settings, const QStringList &candidates,
     row(QCoreApplication::translate("CliInfo", "LAN addresses:"), addresses.isEmpty() ? none : addresses.join(QStringLiteral(", ")));
     row(QCoreApplication::translate("CliInfo", "Network:"), identity.value_or(none));
     row(QCoreApplication::translate("CliInfo", "Network type:"), type);
-    row(QCoreApplication::translate("CliInfo", "Link:"), link.summary());
+    row(QCoreApplication::translate("CliInfo", "Link:"), link.displaySummary());
     if (link.note) row(QString(), *link.note);
     row(QCoreApplication::translate("CliInfo", "Internet test:"), settings.internetTestDisclosureAccepted() ? QCoreApplication::translate("CliInfo", "agreed")
                                                                                    : QCoreApplication::translate("CliInfo", "not agreed"));

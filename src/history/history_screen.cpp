@@ -78,7 +78,7 @@ QString entrySubtitle(const HistoryEntry &entry, const QDateTime &now)
     // Separate facts side by side, each worded on its own.
     QStringList parts{directionWords(entry.direction), relativeTime(entry.createdAt, now)};
     if (entry.sameHost) parts << QCoreApplication::translate("HistoryScreen", "same device");
-    parts << entry.link.summary();
+    parts << entry.link.displaySummary();
     return parts.join(QStringLiteral(" • "));
 }
 

@@ -1,4 +1,5 @@
 #include "measure/processor_load.h"
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <numeric>
@@ -30,8 +31,8 @@ bool processorLimited(std::span<const double> loads, std::size_t fewest)
 
 QString processorNote(ProcessorLimits limits)
 {
-    if (limits.thisDevice) return QStringLiteral("This device's processor may have limited this figure.");
-    if (limits.peer) return QStringLiteral("The other device's processor may have limited this figure.");
+    if (limits.thisDevice) return QCoreApplication::translate("ProcessorLoad", "This device's processor may have limited this figure.");
+    if (limits.peer) return QCoreApplication::translate("ProcessorLoad", "The other device's processor may have limited this figure.");
     return {};
 }
 

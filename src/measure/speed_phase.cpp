@@ -1,4 +1,5 @@
 #include "measure/speed_phase.h"
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +33,10 @@ double runFraction(SpeedPhase phase, double phaseFraction)
 QString livePhaseLabel(SpeedPhase phase)
 {
     switch (phase) {
-    case SpeedPhase::ping: return QStringLiteral("Ping");
-    case SpeedPhase::download: return QStringLiteral("Download");
+    case SpeedPhase::ping: return QCoreApplication::translate("SpeedPhase", "Ping");
+    case SpeedPhase::download: return QCoreApplication::translate("SpeedPhase", "Download");
     case SpeedPhase::upload:
-    case SpeedPhase::done: return QStringLiteral("Upload");
+    case SpeedPhase::done: return QCoreApplication::translate("SpeedPhase", "Upload");
     case SpeedPhase::error: return QString();
     }
     return QString();
