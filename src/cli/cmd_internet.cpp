@@ -142,7 +142,7 @@ QCoro::Task<int> internetCommand(QStringList args)
                                      caFile.value_or(serviceUrl ? QString() : settings->internetCaFile()));
     }
     if (!check.service) {
-        printError(QStringLiteral("norvalin internet: ") + check.error);
+        printError(QStringLiteral("norvalin internet: ") + check.message);
         co_return kExitUsage;
     }
     services.adjustInternet([check](InternetController::Collaborators &deps) { deps.service = [check] { return check; }; });

@@ -233,7 +233,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
                                          caFile.value_or(serviceUrl ? QString() : settings->internetCaFile()));
         }
         if (!check.service) {
-            printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: %1").arg(check.error));
+            printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: %1").arg(check.message));
             co_return kExitUsage;
         }
         options.internetService = check.service;
@@ -247,7 +247,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
         if (!consent) {
             // Nothing is started, so nothing is sent.
             if (json) printJson({{"error", InternetController::kNoConsentText.toStdString()}});
-            printError(InternetController::kNoConsentText);
+            printError(internetNoConsentMessage());
             co_return kExitFailed;
         }
     }
@@ -342,7 +342,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
 
     if (!json) {
         //: %1 what is monitored, %2 the interval ("5 minutes")
-        printError(QCoreApplication::translate("CliMonitor", "Monitoring %1 every %2; Ctrl-C stops.").arg(target->label(), monitorIntervalLabel(interval)));
+        printError(QCoreApplication::translate("CliMonitor", "Monitoring %1 every %2; Ctrl-C stops.").arg(monitorTargetName(*target), monitorIntervalLabel(interval)));
     }
     scheduler.start();
     if (scheduler.isRunning()) co_await qCoro(&scheduler, &MonitorScheduler::finished);

@@ -88,7 +88,7 @@ QCoro::Task<int> internetTest(SettingsService *settings, QStringList args)
             //: The extra certificate authority file trusted beside the system's
             printLine(QCoreApplication::translate("CliSettings", "Also trusted: %1").arg(settings->internetCaFile()));
         }
-        if (!check.service) printError(QStringLiteral("norvalin: ") + check.error);
+        if (!check.service) printError(QStringLiteral("norvalin: ") + check.message);
         printLine(settings->internetTestDisclosureAccepted()
                       ? QCoreApplication::translate("CliSettings", "Agreement: on record (withdraw it with: norvalin settings internet-test revoke)")
                       : QCoreApplication::translate("CliSettings", "Agreement: not given (give it with: norvalin internet --agree)"));
@@ -114,7 +114,7 @@ QCoro::Task<int> internetTest(SettingsService *settings, QStringList args)
         }
         const InternetServiceCheck check = checkInternetService(args.at(1), caFile);
         if (!check.service) {
-            printError(QStringLiteral("norvalin: ") + check.error);
+            printError(QStringLiteral("norvalin: ") + check.message);
             co_return kExitFailed;
         }
         co_await settings->setInternetService(check.service->baseUrl, check.service->extraCaFile);
