@@ -62,7 +62,7 @@ for mode, rows in by.items():
 PY
 }
 
-echo "affinity of this script (inherited by all it starts but the samplers): $(taskset -pc $$ | sed 's/.*: //')"
+echo "CPUs of this script (inherited by all it starts but the samplers): $(taskset -pc $$ | sed 's/.*: //'), of the server: $(taskset -pc "$serve_pid" | sed 's/.*: //')"
 for r in $(seq "$runs"); do
   snap0=$(cpu_snap)
   read -r i_dl ic_dl_cpu ic_dl_rss is_dl_cpu is_dl_rss i_dl_bytes < <(lab_iperf -R)
@@ -106,6 +106,7 @@ for r in $(seq "$runs"); do
     echo "| server peak RSS MB (VmHWM since it started) | $(calc "$serve_hwm / 1024" 1) | $(calc "$is_rss / 1024" 1) | | < 50 | |"
     echo "resident MB over this test (100 ms samples): client peak $(calc "$w_crss / 1024" 1), server $(calc "$w_smin / 1024" 1)-$(calc "$w_smax / 1024" 1), server after it $(calc "$serve_rss / 1024" 1)"
     echo "GB on the link: norvalin $n_gb (whole test; download $(calc "$d_bytes / 1e9"), upload $(calc "$u_bytes / 1e9")), iperf3 $i_gb (both runs)"
+    echo "CPUs of the client test: $(cat "$work/watch.cpus")"
     echo "norvalin CPU s outside both transfers (connect, info, latency, result): client $o_c, server $o_s"
   done
 done

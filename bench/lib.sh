@@ -168,6 +168,9 @@ def lan0(p):
 c, end = None, time.monotonic() + 20
 while c is None and time.monotonic() < end:
     c = client(); time.sleep(0.02)
+if c is not None:
+    with open(out + ".cpus", "w") as o:
+        o.write(next(l.split()[1] for l in open(f"/proc/{c}/status") if l.startswith("Cpus_allowed_list")) + "\n")
 with open(out, "w") as o:
     while c is not None:
         try:
