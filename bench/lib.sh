@@ -175,9 +175,12 @@ with open(out, "w") as o:
     while c is not None:
         try:
             rx, tx = lan0(c)
-            line = f"{time.monotonic():.3f} {ticks(c)} {ticks(spid)} {rx} {tx} {rss(c)} {rss(spid)}"
+            fields = [ticks(c), ticks(spid), rx, tx, rss(c), rss(spid)]
         except (OSError, TypeError):
             break
+        if None in fields:  # an exited client keeps its entry until reaped, without memory
+            break
+        line = f"{time.monotonic():.3f} " + " ".join(map(str, fields))
         o.write(line + "\n"); o.flush()
         time.sleep(0.1)
 PY
