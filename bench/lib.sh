@@ -134,6 +134,91 @@ time_fields() { # FILE: "cpu_s max_rss_kb" from a /usr/bin/time -v report
     END { printf "%.3f %d\n", u + s, m }' "$1"
 }
 
+# Busy share of cores 0-1 and of cores 2-7 between two snapshots of /proc/stat.
+cpu_snap() { grep '^cpu[0-9]' /proc/stat; }
+cpu_busy() { # BEFORE AFTER: "busy0-1% busy2-7%"
+  python3 - "$1" "$2" <<'PY'
+import sys
+def read(text):
+    d = {}
+    for line in text.splitlines():
+        f = line.split(); v = list(map(int, f[1:]))
+        d[int(f[0][3:])] = (sum(v[:8]), v[3] + v[4])  # total and idle + iowait
+    return d
+a, b = read(sys.argv[1]), read(sys.argv[2])
+def busy(cores):
+    t = sum(b[c][0] - a[c][0] for c in cores if c in a); i = sum(b[c][1] - a[c][1] for c in cores if c in a)
+    return 100 * (t - i) / t if t else 0
+print(f"{busy([0, 1]):.0f} {busy([c for c in a if c >= 2]):.0f}")
+PY
+}
+
+# Samples a running `$bin test` every 100 ms until it ends: its and the server's CPU ticks and
+# resident memory, and its lan0 counters (read through /proc/PID/net/dev, so nothing is
+# started in the lab's namespace while it runs). Run it in the background beside the test;
+# it runs itself on cores 2-7, away from the measured ones.
+watch_test() { # SERVE_PID OUT
+  taskset -c 2-7 python3 - "$bin" "$1" "$2" <<'PY'
+import os, sys, time
+exe, spid, out = sys.argv[1], sys.argv[2], sys.argv[3]
+def client():
+    for p in os.listdir("/proc"):
+        if not p.isdigit(): continue
+        try: argv = open(f"/proc/{p}/cmdline", "rb").read().split(b"\0")
+        except OSError: continue
+        if len(argv) > 1 and argv[0] == exe.encode() and argv[1] == b"test": return p
+def ticks(p):
+    s = open(f"/proc/{p}/stat").read(); f = s[s.rindex(")") + 2:].split()
+    return int(f[11]) + int(f[12])
+def rss(p):
+    for line in open(f"/proc/{p}/status"):
+        if line.startswith("VmRSS:"): return int(line.split()[1])
+def lan0(p):
+    for line in open(f"/proc/{p}/net/dev"):
+        name, _, rest = line.partition(":")
+        if name.strip() == "lan0": f = rest.split(); return int(f[0]), int(f[8])
+c, end = None, time.monotonic() + 20
+while c is None and time.monotonic() < end:
+    c = client(); time.sleep(0.02)
+if c is not None:
+    with open(out + ".cpus", "w") as o:
+        o.write(next(l.split()[1] for l in open(f"/proc/{c}/status") if l.startswith("Cpus_allowed_list")) + "\n")
+with open(out, "w") as o:
+    while c is not None:
+        try:
+            rx, tx = lan0(c)
+            fields = [ticks(c), ticks(spid), rx, tx, rss(c), rss(spid)]
+        except (OSError, TypeError):
+            break
+        if None in fields:  # an exited client keeps its entry until reaped, without memory
+            break
+        line = f"{time.monotonic():.3f} " + " ".join(map(str, fields))
+        o.write(line + "\n"); o.flush()
+        time.sleep(0.1)
+PY
+}
+
+# Splits a watch_test record by direction: each interval whose busier direction moved more
+# than 50 MB/s goes to the download (client receives) or the upload (client sends), the rest
+# (connect, info, latency probes, the result post) to neither.
+# Prints "dl_client_s dl_server_s dl_bytes ul_client_s ul_server_s ul_bytes other_client_s
+# other_server_s client_rss_max_kb server_rss_min_kb server_rss_max_kb".
+split_test() { # FILE
+  python3 - "$1" "$hz" <<'PY'
+import sys
+rows = [list(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
+hz = float(sys.argv[2])
+acc = {"dl": [0, 0, 0], "ul": [0, 0, 0], "other": [0, 0, 0]}
+for a, b in zip(rows, rows[1:]):
+    dt = b[0] - a[0]; drx = b[3] - a[3]; dtx = b[4] - a[4]
+    way = "other" if max(drx, dtx) / dt < 50e6 else ("dl" if drx > dtx else "ul")
+    acc[way][0] += b[1] - a[1]; acc[way][1] += b[2] - a[2]; acc[way][2] += drx + dtx
+d, u, x = acc["dl"], acc["ul"], acc["other"]
+print(f"{d[0]/hz:.3f} {d[1]/hz:.3f} {d[2]:.0f} {u[0]/hz:.3f} {u[1]/hz:.3f} {u[2]:.0f} {x[0]/hz:.3f} {x[1]/hz:.3f}",
+      f"{max(r[5] for r in rows):.0f} {min(r[6] for r in rows):.0f} {max(r[6] for r in rows):.0f}")
+PY
+}
+
 # iperf3 -P 4 for $iperf_seconds (default 12) from host b to a, one way (-R: a to b);
 # prints "gbps client_cpu client_rss server_cpu server_rss bytes".
 lab_iperf() { # [IPERF3 OPTION...]
