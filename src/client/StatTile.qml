@@ -11,7 +11,7 @@ SurfaceCard {
     property string text
     Accessible.role: Accessible.StaticText
     //: A result tile read aloud: %1 is its label ("Download"), %2 its figure ("412.3 Mbps").
-    Accessible.name: qsTr("%1 %2").arg(label, text)
+    Accessible.name: qsTr("%1 %2").arg(label).arg(text)
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     padding: 16

@@ -12,7 +12,7 @@ Pane {
     padding: 16
     Accessible.role: Accessible.StaticText
     //: A notice read aloud: %1 is its title, %2 its text.
-    Accessible.name: qsTr("%1. %2").arg(title, body)
+    Accessible.name: qsTr("%1. %2").arg(title).arg(body)
     background: Rectangle {
         radius: 16
         color: NorvalinTheme.surface

@@ -21,13 +21,13 @@ QProcessEnvironment withLocale(QProcessEnvironment env, const QList<std::pair<QS
     return env;
 }
 
-struct Run {
+struct CommandRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run norvalin(const QProcessEnvironment &env, const QStringList &args)
+CommandRun runNorvalin(const QProcessEnvironment &env, const QStringList &args)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -68,8 +68,8 @@ TEST(CommandJson, TheSameUnderGermanAsUnderC)
     const QProcessEnvironment german = withLocale(isolatedEnvironment(home), {{QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")},
                                                                               {QStringLiteral("LANGUAGE"), QStringLiteral("de")}});
 
-    const Run underC = norvalin(c, {QStringLiteral("test"), serve.target(), QStringLiteral("--json")});
-    const Run underGerman = norvalin(german, {QStringLiteral("test"), serve.target(), QStringLiteral("--json")});
+    const CommandRun underC = runNorvalin(c, {QStringLiteral("test"), serve.target(), QStringLiteral("--json")});
+    const CommandRun underGerman = runNorvalin(german, {QStringLiteral("test"), serve.target(), QStringLiteral("--json")});
     ASSERT_EQ(underC.exitCode, 0) << underC.err.toStdString();
     ASSERT_EQ(underGerman.exitCode, 0) << underGerman.err.toStdString();
     const auto first = nlohmann::json::parse(underC.out.toStdString());
@@ -78,13 +78,13 @@ TEST(CommandJson, TheSameUnderGermanAsUnderC)
     EXPECT_EQ(second["processor_note"], first["processor_note"]);
 
     // The two stored results, read back: the very same bytes.
-    const Run historyC = norvalin(c, {QStringLiteral("history"), QStringLiteral("--json")});
-    const Run historyGerman = norvalin(german, {QStringLiteral("history"), QStringLiteral("--json")});
+    const CommandRun historyC = runNorvalin(c, {QStringLiteral("history"), QStringLiteral("--json")});
+    const CommandRun historyGerman = runNorvalin(german, {QStringLiteral("history"), QStringLiteral("--json")});
     ASSERT_EQ(historyC.exitCode, 0) << historyC.err.toStdString();
     EXPECT_EQ(historyGerman.out, historyC.out);
 
     // The same store for a person: German words, plurals and decimal commas.
-    const Run text = norvalin(german, {QStringLiteral("history")});
+    const CommandRun text = runNorvalin(german, {QStringLiteral("history")});
     EXPECT_TRUE(text.out.startsWith(QStringLiteral("LAN-Gegenstellen:\n"))) << text.out.toStdString();
     static const QRegularExpression peer(QStringLiteral(": 2 Tests; zuletzt \\d+,\\d / \\d+,\\d Mbit/s, Ping \\d+,\\d ms"));
     EXPECT_TRUE(peer.match(text.out).hasMatch()) << text.out.toStdString();
