@@ -173,7 +173,7 @@
     </message>
     <message>
         <source>latest %1 / %2 Mbps, ping %3 ms, jitter %4 ms, %5 at %6 on %7</source>
-        <extracomment>%5 is the direction as stored (&quot;download&quot;, &quot;upload&quot; or &quot;both&quot;); %7 names the network</extracomment>
+        <extracomment>%5 is the direction (&quot;sent&quot;: this device ran the test; &quot;received&quot;: the other one did); %7 names the network</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>

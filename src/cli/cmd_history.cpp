@@ -2,6 +2,7 @@
 #include "cli/output.h"
 #include "core/errors.h"
 #include "history/history_export.h"
+#include "history/history_screen.h"
 #include "history/history_store.h"
 #include "services/app_services.h"
 
@@ -22,13 +23,13 @@ QString peerLine(const PeerSummary &s)
     const HistoryEntry &e = s.latest;
     // Three clauses: the peer and its count, the latest test, the best figures.
     const QString peer = QCoreApplication::translate("CliHistory", "  %1: %n tests", nullptr, s.testCount).arg(s.peerName);
-    //: %5 is the direction as stored ("download", "upload" or "both"); %7 names the network
+    //: %5 is the direction ("sent": this device ran the test; "received": the other one did); %7 names the network
     const QString latest = e.networkLabel
         ? QCoreApplication::translate("CliHistory", "latest %1 / %2 Mbps, ping %3 ms, jitter %4 ms, %5 at %6 on %7")
-              .arg(mbps(e.dlMbps), mbps(e.ulMbps), ms(e.pingMs), ms(e.jitterMs), e.direction, localTime(e.createdAt),
+              .arg(mbps(e.dlMbps), mbps(e.ulMbps), ms(e.pingMs), ms(e.jitterMs), directionWords(e.direction), localTime(e.createdAt),
                    *e.networkLabel)
         : QCoreApplication::translate("CliHistory", "latest %1 / %2 Mbps, ping %3 ms, jitter %4 ms, %5 at %6")
-              .arg(mbps(e.dlMbps), mbps(e.ulMbps), ms(e.pingMs), ms(e.jitterMs), e.direction, localTime(e.createdAt));
+              .arg(mbps(e.dlMbps), mbps(e.ulMbps), ms(e.pingMs), ms(e.jitterMs), directionWords(e.direction), localTime(e.createdAt));
     const QString best = QCoreApplication::translate("CliHistory", "best %1 / %2 Mbps").arg(mbps(s.bestDlMbps), mbps(s.bestUlMbps));
     return peer + QStringLiteral("; ") + latest + QStringLiteral("; ") + best;
 }

@@ -7,6 +7,9 @@ namespace norvalin {
 
 // Counted in whole units of the time between `time` and `now`; times in the future are
 // "just now".
+// In the user's language.
 QString relativeTime(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+// The same in fixed English, for machine output.
+QString fixedRelativeTime(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
 
 } // namespace norvalin

@@ -146,7 +146,9 @@ QString bottleneckEvidence(const BottleneckAssessment &assessment, const QDateTi
         return w.text(QT_TRANSLATE_NOOP("BottleneckWording",
                                         "Compared with your best recent LAN test on this network (%1): %2 across the "
                                         "LAN against %3 from the internet."))
-            .arg(relativeTime(*assessment.lanMeasuredAt, now), lan, internet);
+            .arg(reader == Reader::json ? fixedRelativeTime(*assessment.lanMeasuredAt, now)
+                                        : relativeTime(*assessment.lanMeasuredAt, now),
+                 lan, internet);
     }
     return w.text(QT_TRANSLATE_NOOP("BottleneckWording", "Compared with your best recent LAN test on this network: %1 "
                                                          "across the LAN against %2 from the internet."))

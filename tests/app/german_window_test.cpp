@@ -118,11 +118,11 @@ TEST_F(GermanWindow, HomeResultAndErrorPagesShowTheCatalogue)
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &t) { return decimalComma.match(t).hasMatch(); }))
             << shown.join(QStringLiteral(" | ")).toStdString();
     }
-    // Again, and the server goes away during the test: the error page.
-    QMetaObject::invokeMethod(findItem(currentPage(), QStringLiteral("testAgainButton")), "clicked");
-    ASSERT_TRUE(waitUntil([&] { return onPage("liveTestScreen"); }));
+    // Again, once the server has gone away: the error page.
     serve.process.kill();
     serve.process.waitForFinished();
+    QMetaObject::invokeMethod(findItem(currentPage(), QStringLiteral("testAgainButton")), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return onPage("liveTestScreen"); }));
     ASSERT_TRUE(waitUntil([&] { return !textOf("errorMessage").isEmpty(); }, 30s));
     if (!pages) {
         GTEST_SKIP() << "the home and error pages' German (contexts HomeScreen, LiveTestScreen) is not in the "
@@ -130,4 +130,8 @@ TEST_F(GermanWindow, HomeResultAndErrorPagesShowTheCatalogue)
     }
     EXPECT_NE(german("LiveTestScreen", "Retry"), QStringLiteral("Retry"));
     EXPECT_EQ(textOf("retryButton"), german("LiveTestScreen", "Retry"));
+    // Back to browsing, as a person leaves the error page, so no request of the failed run
+    // is still waiting when the window closes.
+    m_state->backToBrowsing();
+    waitUntil([] { return false; }, 2s);
 }

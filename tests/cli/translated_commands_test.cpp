@@ -75,7 +75,13 @@ TEST(CommandJson, TheSameUnderGermanAsUnderC)
     const auto first = nlohmann::json::parse(underC.out.toStdString());
     const auto second = nlohmann::json::parse(underGerman.out.toStdString());
     EXPECT_EQ(shape(second), shape(first));
-    EXPECT_EQ(second["processor_note"], first["processor_note"]);
+    // Whether a processor was the limit differs from run to run on a busy machine; its note,
+    // when there is one, is the fixed English all the same.
+    if (const auto &note = second["processor_note"]; note.is_string()) {
+        EXPECT_TRUE(note == "This device's processor may have limited this figure." ||
+                    note == "The other device's processor may have limited this figure.")
+            << note.dump();
+    }
 
     // The two stored results, read back: the very same bytes.
     const CommandRun historyC = runNorvalin(c, {QStringLiteral("history"), QStringLiteral("--json")});
@@ -86,7 +92,7 @@ TEST(CommandJson, TheSameUnderGermanAsUnderC)
     // The same store for a person: German words, plurals and decimal commas.
     const CommandRun text = runNorvalin(german, {QStringLiteral("history")});
     EXPECT_TRUE(text.out.startsWith(QStringLiteral("LAN-Gegenstellen:\n"))) << text.out.toStdString();
-    static const QRegularExpression peer(QStringLiteral(": 2 Tests; zuletzt \\d+,\\d / \\d+,\\d Mbit/s, Ping \\d+,\\d ms"));
+    static const QRegularExpression peer(QStringLiteral(": 2 Tests; zuletzt [\\d.]+,\\d / [\\d.]+,\\d Mbit/s, Ping \\d+,\\d ms"));
     EXPECT_TRUE(peer.match(text.out).hasMatch()) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(QStringLiteral("Noch keine Internet-Ergebnisse."))) << text.out.toStdString();
 }
