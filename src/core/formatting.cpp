@@ -17,12 +17,14 @@ bool showable(std::optional<double> value)
 
 } // namespace
 
-QString localeNumber(double value, int decimals)
+QLocale figureLocale()
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    return locale;
 }
+
+QString localeNumber(double value, int decimals) { return figureLocale().toString(value, 'f', decimals); }
 
 QString formatMs(std::optional<double> value)
 {

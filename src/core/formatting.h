@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the screens show them, in the notation of the default locale (a decimal comma
 // in German). Values that cannot be shown give "—". Not for JSON, CSV or logs.
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -14,5 +15,7 @@ QString formatMbps(std::optional<double> value);
 // The number with `decimals` decimals in the default locale's notation ("0,46" in German),
 // without group separators: measured figures read as they always have ("1235 ms").
 QString localeNumber(double value, int decimals);
+// The default locale as figures for people use it: its decimal sign, no group separators.
+QLocale figureLocale();
 
 } // namespace norvalin

@@ -1,6 +1,7 @@
 #include "history/history_preview.h"
 
 #include "core/detached.h"
+#include "core/formatting.h"
 #include "core/logging.h"
 #include "core/relative_time.h"
 
@@ -11,15 +12,6 @@
 namespace norvalin {
 
 namespace {
-
-// The user's locale for figures (a decimal comma in German), without thousands separators:
-// the figures read as they always have in English.
-QLocale figureLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
 
 // A whole figure for people.
 QString whole(double v) { return figureLocale().toString(qint64(std::isfinite(v) ? std::llround(v) : 0)); }

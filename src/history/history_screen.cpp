@@ -18,15 +18,6 @@ namespace norvalin {
 
 namespace {
 
-// The user's locale for figures (a decimal comma in German), without thousands separators:
-// the figures read as they always have in English.
-QLocale figureLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 // Figures for people: "412.4" in English, "412,4" in German.
 QString oneDecimal(double value) { return figureLocale().toString(std::isfinite(value) ? value : 0.0, 'f', 1); }
 QString wholeMs(double value) { return figureLocale().toString(qint64(std::isfinite(value) ? std::llround(value) : 0)); }

@@ -1,5 +1,6 @@
 #include "history/internet_chart.h"
 
+#include "core/formatting.h"
 #include "core/norvalin_theme.h"
 #include "core/spoken_figures.h"
 
@@ -34,15 +35,6 @@ QList<double> valueAxisTicks(double max)
 }
 
 namespace {
-
-// The user's locale for figures (a decimal comma in German), without thousands separators:
-// the figures read as they always have in English.
-QLocale figureLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
 
 // A piece of a date format: a day, month or year field ("dd", "MMMM", "yy") or the
 // literal text between fields, quotes and all.

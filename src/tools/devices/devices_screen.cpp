@@ -2,25 +2,13 @@
 
 #include "core/detached.h"
 #include "core/blocked_notice.h"
+#include "core/formatting.h"
 #include "core/logging.h"
 
 #include <QLocale>
 #include <algorithm>
 
 namespace norvalin {
-
-namespace {
-
-// The user's locale for figures (a decimal comma in German), without thousands separators:
-// the figures read as they always have in English.
-QLocale figureLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-} // namespace
 
 DevicesScreenState::DevicesScreenState(QObject *parent) : QObject(parent) {}
 

@@ -1,6 +1,7 @@
 #include "tools/ping/ping_monitor.h"
 
 #include "core/errors.h"
+#include "core/formatting.h"
 #include "core/friendly_errors.h"
 #include "measure/ping_stats.h"
 #include "platform/host_lookup.h"
@@ -16,15 +17,6 @@
 namespace norvalin {
 
 namespace {
-
-// The user's locale for figures (a decimal comma in German), without thousands separators:
-// the figures read as they always have in English.
-QLocale figureLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;

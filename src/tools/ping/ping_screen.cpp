@@ -14,15 +14,6 @@ namespace norvalin {
 
 namespace {
 
-// The user's locale for figures (a decimal comma in German), without thousands separators:
-// the figures read as they always have in English.
-QLocale figureLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
 std::optional<double> lossOf(int timedOut, int answered)

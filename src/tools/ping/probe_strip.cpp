@@ -1,5 +1,6 @@
 #include "tools/ping/probe_strip.h"
 
+#include "core/formatting.h"
 #include "core/norvalin_theme.h"
 #include "core/spoken_figures.h"
 
@@ -11,19 +12,6 @@
 #include <algorithm>
 
 namespace norvalin {
-
-namespace {
-
-// The user's locale for figures (a decimal comma in German), without thousands separators:
-// the figures read as they always have in English.
-QLocale figureLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-} // namespace
 
 QColor probeMarkColor(PingOutcome outcome)
 {
