@@ -270,7 +270,7 @@ ScreenPage {
                         objectName: "contextLine"
                         Layout.fillWidth: true
                         text: page.result.contextLine
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         font.pixelSize: NorvalinTheme.fontPx(14)
                         color: NorvalinTheme.onSurface
                     }
@@ -334,7 +334,7 @@ ScreenPage {
                                 required property string modelData
                                 Layout.fillWidth: true
                                 text: modelData
-                                wrapMode: Text.WrapAnywhere
+                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                                 font.pixelSize: NorvalinTheme.fontPx(13)
                                 color: NorvalinTheme.onSurface
                             }
