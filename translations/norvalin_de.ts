@@ -34,7 +34,7 @@
     </message>
     <message>
         <source>The operating system refused these connections, so nothing on the local network could be checked. A VPN or firewall in the way, a network that keeps its clients on separate segments, and a newer Android release that gates local-network access behind a permission this build does not request all look exactly like this. Nothing was measured, so this is not a result about your network.</source>
-        <translation>Das Betriebssystem hat diese Verbindungen abgelehnt, daher konnte im lokalen Netzwerk nichts geprüft werden. Ein VPN oder eine Firewall dazwischen, ein Netzwerk, das seine Geräte in getrennten Segmenten hält, und eine neuere Android-Version, die den Zugriff auf das lokale Netzwerk an eine Berechtigung knüpft, die diese Version nicht anfordert, sehen alle genau so aus. Es wurde nichts gemessen; dies ist also kein Ergebnis über Ihr Netzwerk.</translation>
+        <translation>Das Betriebssystem hat diese Verbindungen abgelehnt, daher konnte im lokalen Netzwerk nichts geprüft werden. Ein VPN oder eine Firewall dazwischen, ein Netzwerk, das seine Geräte in getrennten Segmenten hält, und eine neuere Android-Version, die den Zugriff auf das lokale Netzwerk an eine Berechtigung knüpft, die diese Version nicht anfordert, sehen alle genauso aus. Es wurde nichts gemessen; dies ist also keine Aussage über Ihr Netzwerk.</translation>
     </message>
 </context>
 <context>
@@ -199,7 +199,7 @@
     <message>
         <source>, grade %1</source>
         <extracomment>The grade of the latency under load, a letter from A to F</extracomment>
-        <translation>, Note %1</translation>
+        <translation>, Bewertung %1</translation>
     </message>
     <message>
         <source> on %1</source>
@@ -326,7 +326,7 @@
     <message>
         <source>Bloat           %1  grade %2</source>
         <extracomment>Bloat is how much the latency rose under load; the grade is a letter from A to F</extracomment>
-        <translation>Latenzanstieg   %1  Note %2</translation>
+        <translation>Latenzanstieg   %1  Bewertung %2</translation>
     </message>
     <message>
         <source>Bloat           %1</source>
@@ -694,7 +694,7 @@
     <message>
         <source>Bloat     %1  grade %2</source>
         <extracomment>Bloat is how much the latency rose under load; the grade is a letter from A to F</extracomment>
-        <translation>Latenzanstieg %1  Note %2</translation>
+        <translation>Latenzanstieg %1  Bewertung %2</translation>
     </message>
     <message>
         <source>Bloat     %1</source>
@@ -891,7 +891,7 @@
     <message>
         <source>Answered on port %1</source>
         <extracomment>%1 is one port or a list of them (&quot;80, 443&quot;).</extracomment>
-        <translation>Antwortete auf Port %1</translation>
+        <translation>Antwortende Ports: %1</translation>
     </message>
     <message>
         <source>Announced Norvalin over mDNS</source>
@@ -919,7 +919,7 @@
     </message>
     <message>
         <source>Open Norvalin on a second device on the same Wi-Fi and tap Start Server. It shows up here within a few seconds — or scan its QR code below.</source>
-        <translation>Öffnen Sie Norvalin auf einem zweiten Gerät im selben Wi-Fi und tippen Sie auf „Server starten“. Es erscheint hier innerhalb weniger Sekunden – oder scannen Sie unten seinen QR-Code.</translation>
+        <translation>Öffnen Sie Norvalin auf einem zweiten Gerät im selben WLAN und tippen Sie auf „Server starten“. Es erscheint hier innerhalb weniger Sekunden – oder scannen Sie unten seinen QR-Code.</translation>
     </message>
     <message>
         <source>Only have this device? Go back and tap Start Server here, then open the address it shows in this device’s own web browser. The test runs between the browser and the app, on the same device.</source>
@@ -978,11 +978,11 @@
     </message>
     <message>
         <source>Nothing answered at that address. Check the other device is still on its Start Server screen, and that both devices are on the same Wi-Fi.</source>
-        <translation>An dieser Adresse antwortet nichts – die Verbindung wurde abgelehnt. Prüfen Sie, ob das andere Gerät noch die Seite „Server starten“ zeigt und ob beide Geräte im selben Wi-Fi sind.</translation>
+        <translation>An dieser Adresse antwortet nichts – die Verbindung wurde abgelehnt. Prüfen Sie, ob das andere Gerät noch die Seite „Server starten“ zeigt und ob beide Geräte im selben WLAN sind.</translation>
     </message>
     <message>
         <source>That address is not reachable from this network. The two devices are probably on different networks — check they are on the same Wi-Fi, and that it is not a guest network (those usually block device-to-device traffic).</source>
-        <translation>Diese Adresse ist aus diesem Netzwerk nicht erreichbar. Die beiden Geräte sind wahrscheinlich in verschiedenen Netzwerken – prüfen Sie, ob sie im selben Wi-Fi sind und ob es kein Gastnetzwerk ist (diese blockieren meist den Verkehr zwischen Geräten).</translation>
+        <translation>Diese Adresse ist aus diesem Netzwerk nicht erreichbar. Die beiden Geräte sind wahrscheinlich in verschiedenen Netzwerken – prüfen Sie, ob sie im selben WLAN sind und ob es kein Gastnetzwerk ist (diese blockieren meist den Verkehr zwischen Geräten).</translation>
     </message>
     <message>
         <source>That name could not be looked up. Try the other device&apos;s IP address instead of its name.</source>
@@ -1002,7 +1002,7 @@
     </message>
     <message>
         <source>The connection failed. Check both devices are on the same Wi-Fi and that Norvalin is still running on the other one, then try again.</source>
-        <translation>Die Verbindung ist fehlgeschlagen. Prüfen Sie, ob beide Geräte im selben Wi-Fi sind und Norvalin auf dem anderen noch läuft, und versuchen Sie es dann erneut.</translation>
+        <translation>Die Verbindung ist fehlgeschlagen. Prüfen Sie, ob beide Geräte im selben WLAN sind und Norvalin auf dem anderen noch läuft, und versuchen Sie es dann erneut.</translation>
     </message>
     <message>
         <source>The other device is busy running a speed test with someone else. Wait until that test has finished, then try again.</source>
@@ -1197,7 +1197,7 @@
     </message>
     <message>
         <source>Internet Speed</source>
-        <translation>Internetgeschwindigkeit</translation>
+        <translation>Internettest</translation>
     </message>
     <message>
         <source>Your connection to the wider internet</source>
@@ -1209,7 +1209,7 @@
     </message>
     <message>
         <source>What&apos;s on this network right now</source>
-        <translation>Was gerade in diesem Netzwerk ist</translation>
+        <translation>Wer gerade im Netzwerk ist</translation>
     </message>
     <message>
         <source>Ping Monitor</source>
@@ -1217,7 +1217,7 @@
     </message>
     <message>
         <source>Watch for drops, not just slowness</source>
-        <translation>Aussetzer erkennen, nicht nur Langsamkeit</translation>
+        <translation>Aussetzer sofort sehen</translation>
     </message>
     <message>
         <source>Monitoring</source>
@@ -1225,7 +1225,7 @@
     </message>
     <message>
         <source>Scheduled re-tests that spot regressions</source>
-        <translation>Geplante Wiederholungstests, die Verschlechterungen erkennen</translation>
+        <translation>Regelmäßige Tests mit Warnung</translation>
     </message>
     <message>
         <source>History</source>
@@ -1233,7 +1233,7 @@
     </message>
     <message>
         <source>Past results on this device</source>
-        <translation>Bisherige Ergebnisse auf diesem Gerät</translation>
+        <translation>Frühere Ergebnisse</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -1241,7 +1241,7 @@
     </message>
     <message>
         <source>Device name and app info</source>
-        <translation>Gerätename und App-Informationen</translation>
+        <translation>Gerätename und App-Infos</translation>
     </message>
 </context>
 <context>
@@ -1363,7 +1363,7 @@
     </message>
     <message>
         <source>Responsiveness: %1 round trips per minute under load</source>
-        <translation>Reaktionsfähigkeit: %1 Round Trips pro Minute unter Last</translation>
+        <translation>Reaktionsfähigkeit: %1 Roundtrips pro Minute unter Last</translation>
     </message>
     <message>
         <source>Public IP %1</source>
@@ -1376,7 +1376,7 @@
     </message>
     <message>
         <source>The edge code identifies the Cloudflare location that served this test, not a city. Norvalin is not told your ISP.</source>
-        <translation>Der Standortcode bezeichnet den Cloudflare-Standort, der diesen Test bedient hat, nicht eine Stadt. Ihr Internetanbieter wird Norvalin nicht mitgeteilt.</translation>
+        <translation>Der Standortcode bezeichnet den Cloudflare-Standort, der diesen Test bedient hat, keine Stadt. Ihr Internetanbieter wird Norvalin nicht mitgeteilt.</translation>
     </message>
     <message>
         <source>Public IP unavailable for this run.</source>
@@ -1429,7 +1429,7 @@
     <message>
         <source>Network match key: %1</source>
         <extracomment>%1 is the local address range the network is recognised by, e.g. &quot;192.168.1.0/24&quot;.</extracomment>
-        <translation>Netzwerkschlüssel für den Abgleich: %1</translation>
+        <translation>Netzwerkkennung für den Abgleich: %1</translation>
     </message>
     <message>
         <source>Connection type: %1</source>
@@ -1441,7 +1441,7 @@
     </message>
     <message>
         <source>This LAN figure was measured over Wi-Fi. If the other device was on Wi-Fi too, every frame crossed the air twice through the access point, so the real capacity of each link is around double the LAN number — read it as a floor. Put one end on Ethernet to measure a single wireless link on its own.</source>
-        <translation>Dieser LAN-Wert wurde über WLAN gemessen. War auch das andere Gerät im WLAN, ging jeder Frame zweimal über den Access Point durch die Luft, sodass die tatsächliche Kapazität jeder Funkstrecke etwa doppelt so hoch ist wie der LAN-Wert – verstehen Sie ihn als Untergrenze. Schließen Sie eine Seite per Ethernet an, um eine einzelne Funkstrecke für sich zu messen.</translation>
+        <translation>Dieser LAN-Wert wurde über WLAN gemessen. War auch das andere Gerät im WLAN, ging jedes Datenpaket zweimal über den Access Point durch die Luft, sodass die tatsächliche Kapazität jeder Funkstrecke etwa doppelt so hoch ist wie der LAN-Wert – betrachten Sie ihn als Untergrenze. Schließen Sie ein Gerät per Ethernet an, um eine einzelne Funkstrecke für sich zu messen.</translation>
     </message>
     <message>
         <source>Networks are matched by your device&apos;s local IP range, not identified — two different networks using the same range can look alike.</source>
@@ -1644,15 +1644,15 @@
     <message>
         <source>Grade %1: latency did not change under load</source>
         <extracomment>%1 is a letter grade from A to F.</extracomment>
-        <translation>Note %1: Die Latenz blieb unter Last gleich</translation>
+        <translation>Bewertung %1: Die Latenz blieb unter Last gleich</translation>
     </message>
     <message>
         <source>Grade %1: latency rose by %2 under load</source>
-        <translation>Note %1: Die Latenz stieg unter Last um %2</translation>
+        <translation>Bewertung %1: Die Latenz stieg unter Last um %2</translation>
     </message>
     <message>
         <source>Grade %1: latency fell by %2 under load</source>
-        <translation>Note %1: Die Latenz sank unter Last um %2</translation>
+        <translation>Bewertung %1: Die Latenz sank unter Last um %2</translation>
     </message>
     <message>
         <source>%1 round trips per minute under load</source>
@@ -1853,7 +1853,7 @@
     <message>
         <source>About %1 per run at your measured speed — roughly %2 a day at this interval. That is real data on a metered connection.</source>
         <extracomment>%1 and %2 are amounts of data, e.g. &quot;150 MB&quot; and &quot;3.6 GB&quot;.</extracomment>
-        <translation>Etwa %1 pro Durchlauf bei Ihrer gemessenen Geschwindigkeit – rund %2 pro Tag bei diesem Intervall. Bei einem Volumentarif ist das echtes Datenvolumen.</translation>
+        <translation>Etwa %1 pro Durchlauf bei Ihrer gemessenen Geschwindigkeit – rund %2 pro Tag bei diesem Intervall. Bei einem Volumentarif zählt das zu Ihrem Datenvolumen.</translation>
     </message>
     <message>
         <source>Norvalin: %1 has slowed</source>
@@ -2306,7 +2306,7 @@
     </message>
     <message>
         <source>Turn this device into a test server. Other devices on the same Wi-Fi can scan the QR code or open the URL to run a speed test against it.</source>
-        <translation>Machen Sie dieses Gerät zum Testserver. Andere Geräte im selben Wi-Fi können den QR-Code scannen oder die URL öffnen, um einen Geschwindigkeitstest dagegen auszuführen.</translation>
+        <translation>Machen Sie dieses Gerät zum Testserver. Andere Geräte im selben WLAN können den QR-Code scannen oder die URL öffnen, um einen Geschwindigkeitstest dagegen auszuführen.</translation>
     </message>
     <message>
         <source>Retry</source>
@@ -2697,7 +2697,7 @@
     </message>
     <message>
         <source>This device doesn&apos;t have an address on a Wi-Fi or Ethernet network right now. A cellular-only connection, or a VPN that carries all traffic, gives Norvalin no local network to look at. Connect to Wi-Fi or plug in an Ethernet cable and scan again.</source>
-        <translation>Dieses Gerät hat derzeit keine Adresse in einem WLAN- oder Ethernet-Netzwerk. Eine reine Mobilfunkverbindung oder ein VPN, das den gesamten Datenverkehr führt, lässt Norvalin kein lokales Netzwerk zum Durchsuchen. Verbinden Sie sich mit einem WLAN oder stecken Sie ein Ethernet-Kabel ein und suchen Sie erneut.</translation>
+        <translation>Dieses Gerät hat derzeit keine Adresse in einem WLAN- oder Ethernet-Netzwerk. Eine reine Mobilfunkverbindung oder ein VPN, über das der gesamte Datenverkehr läuft, lässt Norvalin kein lokales Netzwerk zum Durchsuchen. Verbinden Sie sich mit einem WLAN oder stecken Sie ein Ethernet-Kabel ein und suchen Sie erneut.</translation>
     </message>
     <message>
         <source>Device names are limited</source>
@@ -2705,7 +2705,7 @@
     </message>
     <message>
         <source>Norvalin could not start an mDNS browse on this device, so the names devices publish about themselves are unavailable. A VPN that carries all traffic, a firewall or a Wi-Fi network that keeps its clients on separate segments, and a device with no mDNS service of its own all look exactly like this. The addresses below are still real; many of them will simply have no name.</source>
-        <translation>Norvalin konnte auf diesem Gerät keine mDNS-Suche starten, daher sind die Namen, die Geräte über sich selbst veröffentlichen, nicht verfügbar. Ein VPN, das den gesamten Datenverkehr führt, eine Firewall oder ein WLAN, das seine Clients in getrennten Segmenten hält, und ein Gerät ohne eigenen mDNS-Dienst sehen alle genau so aus. Die Adressen unten sind trotzdem echt; viele davon haben einfach keinen Namen.</translation>
+        <translation>Norvalin konnte auf diesem Gerät keine mDNS-Suche starten, daher sind die Namen, die Geräte über sich selbst veröffentlichen, nicht verfügbar. Ein VPN, über das der gesamte Datenverkehr läuft, eine Firewall oder ein WLAN, das seine Clients in getrennten Segmenten hält, und ein Gerät ohne eigenen mDNS-Dienst sehen alle genauso aus. Die Adressen unten sind trotzdem echt; viele davon haben einfach keinen Namen.</translation>
     </message>
     <message>
         <source>Some checks were blocked</source>
