@@ -71,6 +71,16 @@ QCoro::Task<int> testCommand(QStringList args)
         }
     }
 
+    // Ctrl-C is ours from here on: before the run starts it ends the command as cancelled
+    // too, instead of killing it halfway through setting up.
+    TerminationSignals signals;
+    bool cancelled = false;
+    ClientController *running = nullptr;
+    QObject::connect(&signals, &TerminationSignals::received, &signals, [&] {
+        cancelled = true;
+        if (running) running->cancelTest();
+    });
+
     AppServices services; // closes the history store at the end
     if (const std::optional<QString> failure = co_await services.loadSettings()) {
         printError(QCoreApplication::translate("CliTest", "norvalin test: settings could not be read (%1); using the default name").arg(*failure));
@@ -107,13 +117,13 @@ QCoro::Task<int> testCommand(QStringList args)
         target = Target{found.first().host, found.first().port};
     }
 
-    TerminationSignals signals;
-    bool cancelled = false;
-    QObject::connect(&signals, &TerminationSignals::received, &signals, [&] {
-        cancelled = true;
-        controller.cancelTest();
-    });
     TestPhase lastPhase = TestPhase::ping;
+    if (cancelled) {
+        if (json) printJson({{"error", "cancelled"}, {"failed_phase", speedPhaseName(lastPhase).toStdString()}});
+        printError(QCoreApplication::translate("CliTest", "norvalin test: cancelled"));
+        co_return kExitFailed;
+    }
+    running = &controller;
     QObject::connect(&controller, &ClientController::progressed, &controller, [&](const TestProgress &p) {
         lastPhase = p.phase;
         if (!cancelled) printLiveProgress(p, false);
