@@ -84,10 +84,11 @@ qint64 loggedBytes(const std::vector<MovedBytes> &log)
 constexpr auto kGrace = 600ms;
 constexpr auto kWindow = 2500ms;
 // The server logs when a write went into its socket, the meter when a read came out of the
-// other end; on a busy machine the buffers between them hold a few per cent of a window.
-// A wrong grace period, bits for bytes or the ramp-up's bytes are far more than that (the
-// overhead factor itself is held exactly by the meter's own test).
-constexpr double kTolerance = 0.06;
+// other end; on a busy machine the buffers between them hold several per cent of a window
+// (an upload's socket buffers, 8.5 % of one once with eight test processes beside it).
+// Bits for bytes or the ramp-up's bytes are far more than that (the overhead factor itself
+// and the grace period are held exactly by the meter's own test).
+constexpr double kTolerance = 0.10;
 
 // Every case once with the HTTP client and once with the bulk transfers.
 template <typename Case, size_t N>
