@@ -3,16 +3,15 @@
 #include "core/errors.h"
 #include "platform/host_lookup.h"
 #include "platform/tcp_connect.h"
+#include "platform/termination_signals.h"
 #include "platform/wait_point.h"
 
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,23 +42,6 @@ std::optional<std::chrono::milliseconds> leftUntil(std::optional<Clock::time_poi
         return std::nullopt;
     }
     return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()), 0ms);
-}
-
-// sendfile cannot be told MSG_NOSIGNAL: a peer that resets the connection mid-body would
-// raise SIGPIPE. Ignore it (unless someone else decided already); every other write of the
-// program passes MSG_NOSIGNAL, so nothing else relied on it.
-void ignoreBrokenPipes()
-{
-    static const bool once = [] {
-        struct sigaction current {};
-        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            ::sigaction(SIGPIPE, &ignore, nullptr);
-        }
-        return true;
-    }();
-    (void)once;
 }
 
 } // namespace
@@ -606,10 +588,6 @@ std::shared_ptr<const BulkUploadFile> BulkUploadFile::make(QByteArrayView payloa
     std::shared_ptr<BulkUploadFile> file(new BulkUploadFile);
     file->m_chunkBytes = chunkBytes;
     file->m_prefixBytes = prefix.size();
-    file->m_fd = ::memfd_create("norvalin-upload", MFD_CLOEXEC);
-    if (file->m_fd < 0) {
-        throw Error::fromErrno(QStringLiteral("Upload file could not be made"), errno);
-    }
     QByteArray frames;
     frames.reserve(payload.size() / chunkBytes * file->frameBytes());
     for (qsizetype at = 0; at < payload.size(); at += chunkBytes) {
@@ -617,26 +595,8 @@ std::shared_ptr<const BulkUploadFile> BulkUploadFile::make(QByteArrayView payloa
         frames += payload.sliced(at, chunkBytes);
         frames += "\r\n";
     }
-    qsizetype written = 0;
-    while (written < frames.size()) {
-        const ssize_t n = ::write(file->m_fd, frames.constData() + written, size_t(frames.size() - written));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw Error::fromErrno(QStringLiteral("Upload file could not be written"), n < 0 ? errno : ENOSPC);
-        }
-        written += n;
-    }
-    file->m_size = frames.size();
+    file->m_file = std::make_unique<MemoryFile>("norvalin-upload", frames);
     return file;
-}
-
-BulkUploadFile::~BulkUploadFile()
-{
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
 }
 
 qint64 BulkUploadFile::payloadWithin(qint64 sent) const

@@ -15,6 +15,7 @@
 // fired abort trigger as "request aborted".
 #include "platform/bulk_reply.h"
 #include "platform/http_client.h"
+#include "platform/memory_file.h"
 
 #include <QByteArrayView>
 #include <QUrl>
@@ -33,20 +34,16 @@ public:
     // payload is cut into chunks of chunkBytes (its size a multiple of it). Throws a socket
     // Error when the memory file cannot be made.
     static std::shared_ptr<const BulkUploadFile> make(QByteArrayView payload, qsizetype chunkBytes);
-    ~BulkUploadFile();
-    BulkUploadFile(const BulkUploadFile &) = delete;
-    BulkUploadFile &operator=(const BulkUploadFile &) = delete;
 
-    int fd() const { return m_fd; }
-    qint64 size() const { return m_size; }
+    int fd() const { return m_file->descriptor(); }
+    qint64 size() const { return m_file->size(); }
     qint64 frameBytes() const { return m_prefixBytes + m_chunkBytes + 2; }
     // The data bytes (framing left out) among the first `sent` bytes of the endless body.
     qint64 payloadWithin(qint64 sent) const;
 
 private:
     BulkUploadFile() = default;
-    int m_fd = -1;
-    qint64 m_size = 0;
+    std::unique_ptr<MemoryFile> m_file;
     qint64 m_chunkBytes = 0;
     qint64 m_prefixBytes = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
+#include "platform/memory_file.h"
 #include "platform/tcp_progress.h"
+#include "platform/termination_signals.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -86,6 +88,57 @@ MHD_Response *repeatedResponse(const HttpRepeatedBody &body)
 
 } // namespace
 
+struct HttpServer::PieceFile {
+    QByteArray piece; // keeps the piece's bytes, so that the same piece is known again
+    std::optional<MemoryFile> file;
+
+    // The piece written whole as many times as fit in kPieceFileBytes (once at least).
+    explicit PieceFile(const QByteArray &repeated) : piece(repeated)
+    {
+        const qsizetype copies = std::max<qsizetype>(1, qsizetype(kPieceFileBytes) / repeated.size());
+        file.emplace("norvalin-reply", repeated.repeated(copies));
+    }
+    bool holds(const QByteArray &other) const
+    {
+        return other.constData() == piece.constData() && other.size() == piece.size();
+    }
+};
+
+namespace {
+
+// A reply from the memory file of its piece, sent with sendfile; nothing when it is longer
+// than the file or the file cannot be had (the reply then goes out from the piece).
+MHD_Response *fileResponse(std::unique_ptr<HttpServer::PieceFile> &cache, const HttpRepeatedBody &body)
+{
+    if (!body.fromFile || body.length == 0 || body.piece.isEmpty()) {
+        return nullptr;
+    }
+    if (!cache || !cache->holds(body.piece)) {
+        try {
+            cache = std::make_unique<HttpServer::PieceFile>(body.piece);
+        } catch (const Error &e) {
+            qCWarning(lcServer) << "replies go out from memory:" << e.toString();
+            cache.reset();
+            return nullptr;
+        }
+    }
+    if (body.length > quint64(cache->file->size())) {
+        return nullptr;
+    }
+    // The daemon closes the descriptor it is given once the reply is done with.
+    const int fd = ::fcntl(cache->file->descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return nullptr;
+    }
+    MHD_Response *response = MHD_create_response_from_fd64(body.length, fd);
+    if (response == nullptr) {
+        ::close(fd);
+    }
+    return response;
+}
+
+} // namespace
+
 struct HttpServer::ReplyFlight {
     int fd = -1;
     quint64 acked = 0;
@@ -113,7 +166,10 @@ struct HttpServerCallbacks {
         state->replied = true;
         MHD_Response *response = nullptr;
         if (reply.repeated) {
-            response = repeatedResponse(*reply.repeated);
+            response = fileResponse(server->m_pieceFile, *reply.repeated);
+            if (response == nullptr) {
+                response = repeatedResponse(*reply.repeated);
+            }
             if (response != nullptr && state->exchange.onReplyPiece) {
                 follow(server, connection, state);
             }
@@ -304,6 +360,9 @@ void HttpServer::listen(quint16 port, const QString &address)
                                                                 : reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
 
     const unsigned idleSeconds = unsigned(m_limits.idleTimeout.count());
+    // The daemon sends file replies with sendfile only when it is told that a reset
+    // connection cannot raise SIGPIPE.
+    ignoreBrokenPipes();
     MHD_Daemon *daemon = MHD_start_daemon(
         MHD_USE_EPOLL | MHD_USE_ERROR_LOG | MHD_USE_TURBO, 0, nullptr, nullptr,
         &HttpServerCallbacks::access, this,
@@ -314,6 +373,7 @@ void HttpServer::listen(quint16 port, const QString &address)
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, m_limits.perAddressLimit,
         MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.connectionMemory,
+        MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
         MHD_OPTION_END);
     if (daemon == nullptr) {
         ::close(fd);

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,13 +24,17 @@ namespace norvalin {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-// One shared piece of memory sent again and again up to a length. It goes out straight
-// from the piece (the operating system copies it into the socket; nothing else does), with
-// a Content-Length, so a bulk reply costs no copy and no buffer of its own.
+// One shared piece of memory sent again and again up to a length, with a Content-Length, so
+// a bulk reply costs no buffer of its own. A reply no longer than the server's memory file of
+// the piece (kPieceFileBytes) goes out with sendfile from that file's pages, copied by no one;
+// a longer one, or one not fromFile, goes out straight from the piece (the operating system
+// copies it into the socket; nothing else does).
 struct HttpRepeatedBody {
     QByteArray piece; // not empty
     quint64 length = 0;
+    bool fromFile = true;
 };
+inline constexpr quint64 kPieceFileBytes = 4u << 20;
 
 struct HttpReply {
     unsigned status = 200;
@@ -95,6 +100,8 @@ public:
     // A repeated reply in flight whose progress is reported (defined and used only by
     // the server's own source).
     struct ReplyFlight;
+    // The memory file a repeated piece is sent from (defined by the server's own source).
+    struct PieceFile;
 
 private:
     friend struct HttpServerCallbacks;
@@ -110,6 +117,7 @@ private:
     QTimer *m_timer = nullptr;
     QTimer *m_progressTimer = nullptr;
     std::vector<ReplyFlight *> m_flights;
+    std::unique_ptr<PieceFile> m_pieceFile;
     quint16 m_port = 0;
     int m_activeRequests = 0;
     bool m_inDaemon = false;   // inside MHD_run: closing must wait until it returns

@@ -44,4 +44,18 @@ TerminationSignals::~TerminationSignals()
     std::signal(SIGTERM, SIG_DFL);
 }
 
+void ignoreBrokenPipes()
+{
+    static const bool once = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGPIPE, &ignore, nullptr);
+        }
+        return true;
+    }();
+    (void)once;
+}
+
 } // namespace norvalin

@@ -1,6 +1,6 @@
 #pragma once
 // Turns SIGINT and SIGTERM into a Qt signal on the event loop (self-pipe), so a headless
-// command can stop cleanly.
+// command can stop cleanly; and the one signal a sender from files must not die of.
 #include <QObject>
 
 class QSocketNotifier;
@@ -19,5 +19,10 @@ Q_SIGNALS:
 private:
     QSocketNotifier *m_notifier = nullptr;
 };
+
+// sendfile cannot be told MSG_NOSIGNAL: a peer that resets the connection mid-body would
+// raise SIGPIPE. Ignores it (unless someone else decided already); every other write of the
+// program passes MSG_NOSIGNAL, so nothing else relied on it.
+void ignoreBrokenPipes();
 
 } // namespace norvalin

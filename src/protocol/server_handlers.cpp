@@ -109,8 +109,10 @@ HttpReply ProtocolHandlers::garbage(const ProtocolRequest &request)
     addCacheHeaders(reply.headers);
     reply.headers.append({QByteArray("content-type"), QByteArray("application/octet-stream")});
     reply.headers.append({QByteArray("content-encoding"), QByteArray("identity")});
-    // Sent from the one shared chunk, with a Content-Length.
-    reply.repeated = HttpRepeatedBody{garbageChunk(), total};
+    // Sent from the one shared chunk, with a Content-Length. NORVALIN_BULK=0 (as for the
+    // client) keeps it off the memory file, to measure one against the other.
+    static const bool fromFile = qEnvironmentVariable("NORVALIN_BULK") != QStringLiteral("0");
+    reply.repeated = HttpRepeatedBody{garbageChunk(), total, fromFile};
     return reply;
 }
 
