@@ -65,7 +65,9 @@ ScreenPage {
                                 color: NorvalinTheme.primary
                             }
                             Label {
+                                Layout.fillWidth: true
                                 text: qsTr("Test Speed")
+                                wrapMode: Text.WordWrap
                                 font.pixelSize: NorvalinTheme.fontPx(26)
                                 font.weight: Font.Bold
                                 color: NorvalinTheme.onSurface

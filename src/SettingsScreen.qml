@@ -80,7 +80,8 @@ ScreenPage {
                 color: NorvalinTheme.error
             }
             Body {
-                text: qsTr("Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in /api/info.")
+                //: %1 is the server's address for its own description, "/api/info"; it stays as it is.
+                text: qsTr("Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in %1.").arg("/api/info")
             }
             NvButton {
                 objectName: "saveNameButton"

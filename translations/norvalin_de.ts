@@ -2071,7 +2071,7 @@
     </message>
     <message>
         <source>could not be sent</source>
-        <translation>nicht gesendet</translation>
+        <translation>nicht sendbar</translation>
     </message>
     <message>
         <source>Each mark below the line is one probe, oldest on the left. The line above plots only the probes that were answered.</source>
@@ -2385,8 +2385,9 @@
         <translation>Gerätename</translation>
     </message>
     <message>
-        <source>Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in /api/info.</source>
-        <translation>Wirkt ab dem nächsten Serverstart – der Name wird dann über mDNS verbreitet und in /api/info angezeigt.</translation>
+        <source>Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in %1.</source>
+        <extracomment>%1 is the server&apos;s address for its own description, &quot;/api/info&quot;; it stays as it is.</extracomment>
+        <translation>Wirkt ab dem nächsten Serverstart – der Name wird dann über mDNS verbreitet und in %1 angezeigt.</translation>
     </message>
     <message>
         <source>Save</source>

@@ -2385,10 +2385,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in /api/info.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Save</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2515,6 +2511,11 @@
     <message>
         <source>%1 The agreement is still on record.</source>
         <extracomment>%1 is the sentence saying why saving failed.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Takes effect the next time you start the server -- it updates the name broadcast over mDNS and shown in %1.</source>
+        <extracomment>%1 is the server&apos;s address for its own description, &quot;/api/info&quot;; it stays as it is.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

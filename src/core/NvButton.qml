@@ -10,7 +10,6 @@ Button {
     property bool quiet: false
     font.pixelSize: NorvalinTheme.fontPx(15)
     font.weight: Font.DemiBold
-    implicitHeight: 52
     focusPolicy: Qt.StrongFocus
     icon.width: 20
     icon.height: 20
@@ -23,14 +22,20 @@ Button {
     Accessible.name: text
     Accessible.onPressAction: if (enabled) clicked()
 
+    // A label longer than the button wraps onto a second line (and the button grows)
+    // instead of running past its edges.
+    implicitHeight: Math.max(52, contentItem.implicitHeight + 16)
     contentItem: Item { // qmllint disable deferred-property-id
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        id: content
+        readonly property real iconRoom: iconImage.visible ? button.icon.width + row.spacing : 0
+        implicitWidth: iconRoom + label.implicitWidth
+        implicitHeight: Math.max(label.height, iconImage.visible ? button.icon.height : 0)
         Row {
             id: row
             anchors.centerIn: parent
             spacing: 8
             Image {
+                id: iconImage
                 cache: false
                 anchors.verticalCenter: parent.verticalCenter
                 visible: String(button.icon.source) !== ""
@@ -39,10 +44,16 @@ Button {
                 sourceSize.height: button.icon.height
             }
             Label {
+                id: label
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, button.availableWidth - content.iconRoom))
                 text: button.text
                 font: button.font
                 color: button.contentColor
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
             }
         }
     }

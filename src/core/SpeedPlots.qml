@@ -11,21 +11,31 @@ ColumnLayout {
     visible: series.hasRate || series.hasLatency
     spacing: 6
 
-    RowLayout {
+    // The legend goes under the heading when both do not fit on one line.
+    GridLayout {
+        id: rateHead
         visible: plots.series.hasRate
         Layout.fillWidth: true
-        spacing: 10
+        columns: rateTitle.implicitWidth + legend.implicitWidth + 16 > width ? 1 : 2
+        columnSpacing: 10
+        rowSpacing: 2
         Label {
+            id: rateTitle
             Layout.fillWidth: true
             text: qsTr("Rate over time")
             font.pixelSize: NorvalinTheme.fontPx(13)
             font.weight: Font.DemiBold
             color: NorvalinTheme.onSurface
         }
-        Rectangle { width: 10; height: 10; radius: 5; color: NorvalinTheme.primary; Accessible.ignored: true }
-        Label { text: qsTr("Download"); font.pixelSize: NorvalinTheme.fontPx(12); color: NorvalinTheme.muted }
-        Rectangle { width: 10; height: 10; radius: 5; color: NorvalinTheme.secondary; Accessible.ignored: true }
-        Label { text: qsTr("Upload"); font.pixelSize: NorvalinTheme.fontPx(12); color: NorvalinTheme.muted }
+        RowLayout {
+            id: legend
+            spacing: 6
+            Rectangle { width: 10; height: 10; radius: 5; color: NorvalinTheme.primary; Accessible.ignored: true }
+            Label { text: qsTr("Download"); font.pixelSize: NorvalinTheme.fontPx(12); color: NorvalinTheme.muted }
+            Item { implicitWidth: 4 }
+            Rectangle { width: 10; height: 10; radius: 5; color: NorvalinTheme.secondary; Accessible.ignored: true }
+            Label { text: qsTr("Upload"); font.pixelSize: NorvalinTheme.fontPx(12); color: NorvalinTheme.muted }
+        }
     }
     SpeedPlot {
         objectName: "ratePlot"

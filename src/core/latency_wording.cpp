@@ -13,7 +13,7 @@ namespace {
 
 QString msText(double ms)
 {
-    return QCoreApplication::translate("LatencyWording", "%1 ms").arg(localeNumber(ms, ms < 10 ? 1 : 0));
+    return keptTogether(QCoreApplication::translate("LatencyWording", "%1 ms").arg(localeNumber(ms, ms < 10 ? 1 : 0)));
 }
 
 } // namespace

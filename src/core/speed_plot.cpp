@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace norvalin {
 
@@ -228,14 +229,14 @@ void SpeedPlot::paint(QPainter *painter)
         const double yTop = std::min(f.y(idleHigh), f.y(idleLow) - 2);
         p.fillRect(QRectF(QPointF(f.area.left(), yTop), QPointF(f.area.right(), f.y(idleLow))), band);
     }
+    std::vector<std::pair<double, LoadPhase>> marks;
     for (LoadPhase phase : {LoadPhase::download, LoadPhase::upload}) {
         const auto start = phaseStart(s, phase);
         if (!start) continue;
         const double x = f.x(*start);
+        marks.emplace_back(x, phase);
         p.setPen(QPen(theme.muted, 1, Qt::DashLine));
         p.drawLine(QPointF(x, f.area.top()), QPointF(x, f.area.bottom()));
-        p.drawText(QRectF(x + 3, f.area.top(), f.area.right() - x, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                   loadedWord(phase));
     }
     p.setPen(Qt::NoPen);
     for (const LatencySample &sample : s.latency) {
@@ -244,6 +245,19 @@ void SpeedPlot::paint(QPainter *painter)
                                                                  : theme.onSurface;
         p.setBrush(color);
         p.drawEllipse(QPointF(f.x(sample.at), f.y(double(sample.latency.count()) / 1000.0)), 2.5, 2.5);
+    }
+    // The phase names over the points, each on a patch of the card's colour, so that a
+    // cloud of loaded probes near the top does not hide them.
+    for (const auto &[x, phase] : marks) {
+        const QString word = loadedWord(phase);
+        const QRectF box(x + 2, f.area.top() + 1, std::min<qreal>(metrics.horizontalAdvance(word) + 4, f.area.right() - x - 2),
+                         metrics.height());
+        if (box.width() <= 4) continue;
+        QColor patch = theme.surface;
+        patch.setAlpha(215);
+        p.fillRect(box, patch);
+        p.setPen(theme.muted);
+        p.drawText(box.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(word, Qt::ElideRight, int(box.width() - 2)));
     }
 }
 

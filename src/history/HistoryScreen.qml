@@ -235,12 +235,22 @@ ScreenPage {
             border.color: NorvalinTheme.outline
         }
         contentItem: Flickable { // qmllint disable deferred-property-id
+            id: entryFlick
             clip: true
             contentHeight: entryColumn.implicitHeight
             implicitHeight: entryColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            // In a short window the entry is taller than the dialog: a bar that stays says
+            // there is more below.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "entryScrollBar"
+                policy: entryFlick.contentHeight > entryFlick.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
             ColumnLayout {
                 id: entryColumn
-                width: parent.width
+                // Room for the bar, kept whether it shows or not: a width that followed it
+                // would rewrap the text and could flip it again.
+                width: parent.width - 14
                 spacing: 10
                 BusyIndicator {
                     Layout.alignment: Qt.AlignHCenter

@@ -132,15 +132,6 @@ ScreenPage {
                                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
                                 onTextEdited: page.monitor.address = text
                             }
-                            Label {
-                                objectName: "addressError"
-                                visible: text.length > 0
-                                Layout.fillWidth: true
-                                text: page.monitor.addressError
-                                wrapMode: Text.WordWrap
-                                font.pixelSize: NorvalinTheme.fontPx(12)
-                                color: NorvalinTheme.error
-                            }
                         }
                         ColumnLayout {
                             Layout.preferredWidth: 120
@@ -163,16 +154,27 @@ ScreenPage {
                                 validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
                                 onTextEdited: page.monitor.port = text
                             }
-                            Label {
-                                objectName: "portError"
-                                visible: text.length > 0
-                                Layout.fillWidth: true
-                                text: page.monitor.portError
-                                wrapMode: Text.WordWrap
-                                font.pixelSize: NorvalinTheme.fontPx(12)
-                                color: NorvalinTheme.error
-                            }
                         }
+                    }
+                    // Under both fields, across the card: a narrow port column would wrap
+                    // its message into a tall strip.
+                    Label {
+                        objectName: "addressError"
+                        visible: page.lanChosen && text.length > 0
+                        Layout.fillWidth: true
+                        text: page.monitor.addressError
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: NorvalinTheme.fontPx(12)
+                        color: NorvalinTheme.error
+                    }
+                    Label {
+                        objectName: "portError"
+                        visible: page.lanChosen && text.length > 0
+                        Layout.fillWidth: true
+                        text: page.monitor.portError
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: NorvalinTheme.fontPx(12)
+                        color: NorvalinTheme.error
                     }
                 }
             }

@@ -36,7 +36,7 @@ QString monitorSampleText(const MonitorSample &sample)
         //: A run of the session that failed; %1 says why.
         return QCoreApplication::translate("MonitorScreen", "Couldn't complete — %1").arg(monitorFailureText(sample));
     }
-    return QStringLiteral("%1 / %2 Mbps · %3")
+    return QStringLiteral("%1 / %2\u00a0Mbps · %3")
         .arg(oneDecimal(sample.downloadMbps), oneDecimal(sample.uploadMbps), formatMs(sample.pingMs));
 }
 

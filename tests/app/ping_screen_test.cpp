@@ -117,9 +117,9 @@ TEST_F(PingScreenTest, RefusedPortIsAnsweredWithoutLoss)
     EXPECT_EQ(text("lossFigure"), QStringLiteral("0%"));
     EXPECT_EQ(colorOf(item("lossFigure")), norvalinTheme().primary);
     EXPECT_EQ(text("headline"), QStringLiteral("Every probe was answered \u2014 nothing was dropped."));
-    EXPECT_EQ(text("latestLine"), QStringLiteral("Probe 3 to 127.0.0.1:9 \u2014 refused (host answered) in 0.95 ms."));
-    EXPECT_EQ(text("stat_min"), QStringLiteral("0.80 ms"));
-    EXPECT_EQ(text("stat_max"), QStringLiteral("1.2 ms"));
+    EXPECT_EQ(text("latestLine"), QStringLiteral("Probe 3 to 127.0.0.1:9 \u2014 refused (host answered) in 0.95\u00a0ms."));
+    EXPECT_EQ(text("stat_min"), QStringLiteral("0.80\u00a0ms"));
+    EXPECT_EQ(text("stat_max"), QStringLiteral("1.2\u00a0ms"));
     const auto strip = item("probeStrip")->property("samples").value<QList<PingSample>>();
     ASSERT_EQ(strip.size(), 3);
     for (const PingSample &s : strip) EXPECT_EQ(s.outcome, PingOutcome::refused);
@@ -175,7 +175,7 @@ TEST_F(PingScreenTest, TrendLineFromTheSecondAnswerAndAWindowOfSixty)
     EXPECT_FALSE(shown("trendPlaceholder"));
     ASSERT_TRUE(shown("trendLine"));
     EXPECT_EQ(item("trendLine")->property("values").value<QList<double>>(), (QList<double>{12.0, 14.0}));
-    EXPECT_EQ(text("stat_jitter"), QStringLiteral("2.0 ms"));
+    EXPECT_EQ(text("stat_jitter"), QStringLiteral("2.0\u00a0ms"));
 
     // 70 probes: the window keeps the last 60 (the time-out has left it), the counts all.
     m_target->add(1, PingOutcome::unreachable);
@@ -184,7 +184,7 @@ TEST_F(PingScreenTest, TrendLineFromTheSecondAnswerAndAWindowOfSixty)
     EXPECT_EQ(text("scopeLine"), QStringLiteral("Last 60 of 60 probes shown \u00B7 since start: 70 sent, 1.4% lost "
                                                 "\u00B7 1 could not be sent"));
     EXPECT_EQ(text("lossFigure"), QStringLiteral("0%"));
-    EXPECT_EQ(text("latestLine"), QStringLiteral("Probe 70 to 1.1.1.1:443 \u2014 connected in 13 ms."));
+    EXPECT_EQ(text("latestLine"), QStringLiteral("Probe 70 to 1.1.1.1:443 \u2014 connected in 13\u00a0ms."));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 
@@ -210,8 +210,8 @@ TEST_F(PingScreenTest, StopKeepsTheFiguresAndUnlocksTheFields)
     EXPECT_TRUE(item("portField")->isEnabled());
     EXPECT_EQ(text("lossFigure"), QStringLiteral("20%"));
     EXPECT_EQ(text("headline"), QStringLiteral("1 of 5 probes got no answer."));
-    EXPECT_EQ(text("stat_avg"), QStringLiteral("20 ms"));
-    EXPECT_EQ(text("latestLine"), QStringLiteral("Probe 5 to 1.1.1.1:443 \u2014 connected in 22 ms."));
+    EXPECT_EQ(text("stat_avg"), QStringLiteral("20\u00a0ms"));
+    EXPECT_EQ(text("latestLine"), QStringLiteral("Probe 5 to 1.1.1.1:443 \u2014 connected in 22\u00a0ms."));
     EXPECT_TRUE(shown("lossCard"));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }

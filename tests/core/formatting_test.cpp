@@ -18,9 +18,9 @@ TEST(Formatting, Milliseconds)
         const char *text;
     };
     const Case cases[] = {
-        {0.456, "0.46 ms"}, {3.27, "3.3 ms"},   {12.6, "13 ms"},     {0.999, "1.00 ms"}, {9.99, "10.0 ms"},
-        {-5, "-5.0 ms"},    {0, "0.00 ms"},     {1, "1.0 ms"},       {10, "10 ms"},      {-0.5, "-0.50 ms"},
-        {-12.4, "-12 ms"},  {1234.5678, "1235 ms"}, {std::nullopt, "\u2014"}, {nan, "\u2014"}, {inf, "\u2014"},
+        {0.456, "0.46\u00a0ms"}, {3.27, "3.3\u00a0ms"},   {12.6, "13\u00a0ms"},     {0.999, "1.00\u00a0ms"}, {9.99, "10.0\u00a0ms"},
+        {-5, "-5.0\u00a0ms"},    {0, "0.00\u00a0ms"},     {1, "1.0\u00a0ms"},       {10, "10\u00a0ms"},      {-0.5, "-0.50\u00a0ms"},
+        {-12.4, "-12\u00a0ms"},  {1234.5678, "1235\u00a0ms"}, {std::nullopt, "\u2014"}, {nan, "\u2014"}, {inf, "\u2014"},
         {-inf, "\u2014"},
     };
     for (const Case &c : cases) {
@@ -30,9 +30,9 @@ TEST(Formatting, Milliseconds)
 
 TEST(Formatting, Mbps)
 {
-    EXPECT_EQ(formatMbps(941.27), QStringLiteral("941.3 Mbps"));
-    EXPECT_EQ(formatMbps(0.0), QStringLiteral("0.0 Mbps"));
-    EXPECT_EQ(formatMbps(12), QStringLiteral("12.0 Mbps"));
+    EXPECT_EQ(formatMbps(941.27), QStringLiteral("941.3\u00a0Mbps"));
+    EXPECT_EQ(formatMbps(0.0), QStringLiteral("0.0\u00a0Mbps"));
+    EXPECT_EQ(formatMbps(12), QStringLiteral("12.0\u00a0Mbps"));
     EXPECT_EQ(formatMbps(std::nullopt), QStringLiteral("\u2014"));
     EXPECT_EQ(formatMbps(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("\u2014"));
 }
@@ -66,9 +66,9 @@ TEST(Formatting, PeopleFiguresFollowTheLocaleMachineWordsDoNot)
     } restore{QLocale()};
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    EXPECT_EQ(formatMs(0.456), QStringLiteral("0,46 ms"));
-    EXPECT_EQ(formatMs(1234.5678), QStringLiteral("1235 ms"));
-    EXPECT_EQ(formatMbps(941.27), QStringLiteral("941,3 Mbps"));
+    EXPECT_EQ(formatMs(0.456), QStringLiteral("0,46\u00a0ms"));
+    EXPECT_EQ(formatMs(1234.5678), QStringLiteral("1235\u00a0ms"));
+    EXPECT_EQ(formatMbps(941.27), QStringLiteral("941,3\u00a0Mbps"));
     EXPECT_EQ(spokenQuantity(2.5, QStringLiteral("Mbps")), QStringLiteral("2,5 megabits per second"));
     EXPECT_EQ(spokenQuantity(2.0, QStringLiteral("Mbps")), QStringLiteral("2 megabits per second"));
     EXPECT_EQ(spokenQuantity(-0.001, QStringLiteral("ms")), QStringLiteral("0 milliseconds"));

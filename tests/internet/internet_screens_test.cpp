@@ -87,10 +87,10 @@ TEST(InternetTestScreenState, PingLineAndErrorTexts)
     EXPECT_EQ(state.pingLine(), QString()) << "no ping measured yet";
     facts.pingMs = 12.34;
     state.setFacts(facts);
-    EXPECT_EQ(state.pingLine(), QStringLiteral("Ping 12 ms · jitter —"));
+    EXPECT_EQ(state.pingLine(), QStringLiteral("Ping 12\u00a0ms · jitter —"));
     facts.jitterMs = 0.456;
     state.setFacts(facts);
-    EXPECT_EQ(state.pingLine(), QStringLiteral("Ping 12 ms · jitter 0.46 ms"));
+    EXPECT_EQ(state.pingLine(), QStringLiteral("Ping 12\u00a0ms · jitter 0.46\u00a0ms"));
 
     facts = live(UiPhase::error);
     state.setFacts(facts);
@@ -338,25 +338,25 @@ TEST(InternetResultScreenState, LatencyUnderLoadCard)
         {"bloat not a number",
          {10.0, std::nullopt, std::nullopt, std::nan(""), std::nullopt, std::nullopt},
          QStringLiteral("—"), QStringLiteral("Latency under load was not measured on this run."),
-         QStringLiteral("Idle 10 ms"), t.unrated},
+         QStringLiteral("Idle 10\u00a0ms"), t.unrated},
         {"rose while downloading",
          {12.0, 54.5, 20.0, 42.5, LoadPhase::download, BufferbloatGrade::b},
-         QStringLiteral("B"), QStringLiteral("Latency rose by 43 ms while downloading."),
-         QStringLiteral("Idle 12 ms · Download 55 ms · Upload 20 ms"), t.primary},
+         QStringLiteral("B"), QStringLiteral("Latency rose by 43\u00a0ms while downloading."),
+         QStringLiteral("Idle 12\u00a0ms · Download 55\u00a0ms · Upload 20\u00a0ms"), t.primary},
         {"nothing added while uploading",
          {12.0, std::nullopt, 12.0, 0.0, LoadPhase::upload, BufferbloatGrade::a},
          QStringLiteral("A"),
          QStringLiteral("No added latency while uploading — your connection stayed as responsive under load as it was "
                         "when idle."),
-         QStringLiteral("Idle 12 ms · Upload 12 ms"), t.primary},
+         QStringLiteral("Idle 12\u00a0ms · Upload 12\u00a0ms"), t.primary},
         {"below idle, no loaded phase",
          {12.0, std::nullopt, std::nullopt, -3.0, std::nullopt, BufferbloatGrade::a},
          QStringLiteral("A"),
          QStringLiteral("No added latency — your connection stayed as responsive under load as it was when idle."),
-         QStringLiteral("Idle 12 ms"), t.primary},
+         QStringLiteral("Idle 12\u00a0ms"), t.primary},
         {"broken", {10.0, 400.0, 30.0, 390.0, LoadPhase::download, BufferbloatGrade::f}, QStringLiteral("F"),
-         QStringLiteral("Latency rose by 390 ms while downloading."),
-         QStringLiteral("Idle 10 ms · Download 400 ms · Upload 30 ms"), t.secondary},
+         QStringLiteral("Latency rose by 390\u00a0ms while downloading."),
+         QStringLiteral("Idle 10\u00a0ms · Download 400\u00a0ms · Upload 30\u00a0ms"), t.secondary},
     };
     InternetResultScreenState state;
     for (const Case &c : cases) {
@@ -372,8 +372,8 @@ TEST(InternetResultScreenState, LatencyUnderLoadCard)
     EXPECT_EQ(state.gradeDescription(), QStringLiteral("Real-time use is effectively broken while the link is busy."));
     EXPECT_EQ(state.responsiveness(), QStringLiteral("Responsiveness: 150 round trips per minute under load"));
     // Figures: an absent jitter is the dash.
-    EXPECT_EQ(state.downloadText(), QStringLiteral("312.5 Mbps"));
-    EXPECT_EQ(state.pingText(), QStringLiteral("9.9 ms"));
+    EXPECT_EQ(state.downloadText(), QStringLiteral("312.5\u00a0Mbps"));
+    EXPECT_EQ(state.pingText(), QStringLiteral("9.9\u00a0ms"));
     EXPECT_EQ(state.jitterText(), QStringLiteral("—"));
 }
 
@@ -417,8 +417,8 @@ TEST(InternetResultScreenState, ContextAndDetails)
     full.cfL4Upload = CfL4Info{11.0, std::nullopt, 500, std::nullopt, 7};
     full.uploadAccountingRatio = 1.0214;
     EXPECT_EQ(measurementDetailLines(full, QStringLiteral("wifi"), QStringLiteral("192.168.1.0/24")),
-              (QStringList{QStringLiteral("Run time: 23.5 s"), QStringLiteral("Edge min RTT (download): 8.5 ms"),
-                           QStringLiteral("Edge min RTT (upload): 11 ms"),
+              (QStringList{QStringLiteral("Run time: 23.5 s"), QStringLiteral("Edge min RTT (download): 8.5\u00a0ms"),
+                           QStringLiteral("Edge min RTT (upload): 11\u00a0ms"),
                            QStringLiteral("Edge-reported lost packets (download): 3"),
                            QStringLiteral("Edge-reported retransmits (upload): 7"),
                            QStringLiteral("Upload accounting (ours ÷ Cloudflare's): 1.021"),

@@ -249,13 +249,13 @@ TEST_F(MonitorScreenTest, LiveTextsFollowEachRun)
     EXPECT_EQ(state.progressLine(), QStringLiteral("Building a baseline — 7 more runs before a regression can be flagged."));
     EXPECT_EQ(state.chartValues().size(), 1);
     EXPECT_EQ(state.runs()->count(), 1);
-    EXPECT_EQ(state.runs()->textAt(0), QStringLiteral("100.0 / 20.0 Mbps · 4.2 ms"));
+    EXPECT_EQ(state.runs()->textAt(0), QStringLiteral("100.0 / 20.0\u00a0Mbps · 4.2\u00a0ms"));
 
     nextRun();
     ASSERT_TRUE(snapshotOfRun(2));
     EXPECT_EQ(state.countLine(), QStringLiteral("2 runs this session, every 1 hour"));
     EXPECT_EQ(state.chartValues(), (QList<double>{100, 96.4}));
-    EXPECT_EQ(state.runs()->textAt(0), QStringLiteral("96.4 / 19.5 Mbps · 12 ms")) << "newest first";
+    EXPECT_EQ(state.runs()->textAt(0), QStringLiteral("96.4 / 19.5\u00a0Mbps · 12\u00a0ms")) << "newest first";
 
     nextRun();
     ASSERT_TRUE(snapshotOfRun(3));

@@ -64,15 +64,6 @@ ScreenPage {
                                 onTextEdited: page.ping.host = text
                                 onAccepted: page.ping.start()
                             }
-                            Label {
-                                objectName: "hostError"
-                                visible: text.length > 0
-                                Layout.fillWidth: true
-                                text: page.ping.hostError
-                                wrapMode: Text.WordWrap
-                                font.pixelSize: NorvalinTheme.fontPx(12)
-                                color: NorvalinTheme.error
-                            }
                         }
                         ColumnLayout {
                             Layout.preferredWidth: 110
@@ -96,16 +87,27 @@ ScreenPage {
                                 onTextEdited: page.ping.port = text
                                 onAccepted: page.ping.start()
                             }
-                            Label {
-                                objectName: "portError"
-                                visible: text.length > 0
-                                Layout.fillWidth: true
-                                text: page.ping.portError
-                                wrapMode: Text.WordWrap
-                                font.pixelSize: NorvalinTheme.fontPx(12)
-                                color: NorvalinTheme.error
-                            }
                         }
+                    }
+                    // Under both fields, across the card: a narrow port column would
+                    // wrap its message into a tall strip.
+                    Label {
+                        objectName: "hostError"
+                        visible: text.length > 0
+                        Layout.fillWidth: true
+                        text: page.ping.hostError
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: NorvalinTheme.fontPx(12)
+                        color: NorvalinTheme.error
+                    }
+                    Label {
+                        objectName: "portError"
+                        visible: text.length > 0
+                        Layout.fillWidth: true
+                        text: page.ping.portError
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: NorvalinTheme.fontPx(12)
+                        color: NorvalinTheme.error
                     }
                     NvButton {
                         objectName: "startStopButton"
@@ -159,12 +161,13 @@ ScreenPage {
                         Label {
                             Layout.alignment: Qt.AlignBottom
                             Layout.bottomMargin: 8
+                            Layout.fillWidth: true
                             //: Beside the big loss figure ("1.4%").
                             text: qsTr("packet loss")
+                            wrapMode: Text.WordWrap
                             font.pixelSize: NorvalinTheme.fontPx(15)
                             color: NorvalinTheme.muted
                         }
-                        Item { Layout.fillWidth: true }
                         BusyIndicator {
                             objectName: "probingIndicator"
                             Layout.preferredWidth: 26
