@@ -6,8 +6,9 @@
 #     router's queue (its tbf backlog every 200 ms, as time at the rate), and the rate series
 #     integrated over each counted window beside the bytes the headline figure stands for.
 #  2. A step: 5 s into the download one `tc qdisc change` halves the router's rate a -> b. A
-#     watcher in the router's namespace reads its byte counter every 2 ms, finds the download's
-#     first burst, and times the change command itself; the series must show the step there.
+#     watcher in the router's namespace, up before the test starts, reads its byte counter
+#     every 2 ms, finds the download's first burst (the series' first byte), and times the
+#     change command itself; the series must show the step there.
 #  3. The probes' cost: PAIRS interleaved pairs of tests at PROBE_RATE with the probes under
 #     load and without them (NORVALIN_LOADED_PROBES=0), the order swapped every other pair.
 #   sudo bench/lan_samples.sh [path/to/norvalin]
@@ -78,14 +79,22 @@ done
 # The step, timed in the router's namespace (its own counters, so no polling from outside):
 # prints "download start, change begun, change done" as wall-clock seconds, and the router's
 # own view of the step (the first 50 ms in which wan0 sent below the mid rate, for 250 ms).
-step_watch() { # RATE HALF BURST
+# It says "ready" in READY_FILE once it reads the counter, and the test starts only then: a
+# watcher that came up after the download began would take a later burst for its start and
+# shift every time it gives. A download already under way at its first reading fails it.
+step_watch() { # RATE HALF BURST READY_FILE
   ip netns exec "$lab-r" python3 - "$@" <<'PY'
 import bisect, subprocess, sys, time
-rate, half, burst = float(sys.argv[1]), sys.argv[2], sys.argv[3]
+rate, half, burst, ready = float(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 def sent():
     with open("/sys/class/net/wan0/statistics/tx_bytes") as f:
         return int(f.read())
 log = [(time.time(), sent())]
+time.sleep(0.05)
+log.append((time.time(), sent()))
+if log[1][1] - log[0][1] > 20000:
+    sys.exit("the download was already under way when the watcher began")
+open(ready, "w").write("ready\n")
 start = None
 while start is None and time.time() < log[0][0] + 60:
     time.sleep(0.002)
@@ -130,7 +139,10 @@ if [[ $runs == *" step "* ]]; then
   run "$netlab" shape "$lab" --rate "$rate" --queue 10
   burst=$(awk -v r="$rate" 'BEGIN { b = r * 1e6 / 8 * 0.004; if (b < 65536) b = 65536; printf "%d", b }')
   echo "+ (router) tc qdisc change dev wan0 root handle 10: tbf rate $((rate / 2))mbit burst $burst latency 10ms, 5 s into the download" >&2
-  step_watch "$rate" "$((rate / 2))" "$burst" >"$work/step.out" & probe_pid=$!
+  rm -f "$work/step.ready"
+  step_watch "$rate" "$((rate / 2))" "$burst" "$work/step.ready" >"$work/step.out" & probe_pid=$!
+  for _ in $(seq 200); do [ -e "$work/step.ready" ] && break; sleep 0.05; done
+  [ -e "$work/step.ready" ] || { echo "the step's watcher did not start" >&2; exit 1; }
   lab_test
   wait "$probe_pid"; probe_pid=
   read -r t_dl t_before t_after t_router <"$work/step.out"
@@ -139,11 +151,14 @@ import json, statistics, sys
 j = json.load(open(sys.argv[1]))
 t_dl, t_before, t_after, t_router = map(float, sys.argv[2:])
 r = j["samples"]["download"]
-# The run's times of the change: the series' start is the download's first burst at the router.
-at = lambda t: r["start_ms"] + (t - t_dl) * 1000
-before, after = at(t_before), at(t_after)
 pts = r["points"]
-hi = statistics.median(m for t, m in pts if r["measured_from_ms"] <= t < before - 1000)
+hi = statistics.median(m for t, m in pts if r["measured_from_ms"] <= t < pts[0][0] + 4000)
+# The run's times of the change: the router saw the download's first burst when its first
+# byte arrived, which the first point places within its step (a point at half the rate moved
+# bytes for the second half of its step only).
+first_byte = pts[0][0] - (pts[0][0] - r["start_ms"]) * min(pts[0][1] / hi, 1.0)
+at = lambda t: first_byte + (t - t_dl) * 1000
+before, after = at(t_before), at(t_after)
 lo = statistics.median(m for t, m in pts if after + 1000 < t)
 mid = (hi + lo) / 2
 seen = next(t for i, (t, m) in enumerate(pts)

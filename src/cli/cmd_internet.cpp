@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/internet_agreement.h"
 #include "cli/output.h"
+#include "core/errors.h"
 #include "core/formatting.h"
 #include "core/or_null.h"
 #include "history/history_entries.h"
@@ -109,6 +110,25 @@ void printResult(const InternetController &c)
     printRateChart(r.series);
 }
 
+
+// Whether the run failed on the TLS handshake (the service's certificate, most often), by
+// the failure's kind or that of the failure it sums up; never by its words.
+bool failedOnTls(const std::exception_ptr &failure)
+{
+    std::exception_ptr next = failure;
+    for (int depth = 0; next && depth < 8; ++depth) {
+        try {
+            std::rethrow_exception(next);
+        } catch (const Error &e) {
+            if (e.kind() == Error::Kind::Tls) return true;
+            next = e.cause();
+        } catch (...) {
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QCoro::Task<int> internetCommand(QStringList args)
@@ -186,7 +206,7 @@ QCoro::Task<int> internetCommand(QStringList args)
                                                : nlohmann::ordered_json(nullptr)}});
         }
         printError(text);
-        if (text.startsWith(QStringLiteral("HandshakeException: "))) {
+        if (failedOnTls(controller.failure())) {
             printError(QCoreApplication::translate("CliInternet", "The service's certificate could not be verified, so nothing was measured. "
                                                      "For a private service, name its certificate authority with --ca-file."));
         }

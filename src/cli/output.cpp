@@ -12,11 +12,15 @@ namespace norvalin::cli {
 
 namespace {
 bool g_liveLineShown = false;
-}
+
+// The screens keep a figure and its unit together with a no-break space; a terminal line
+// does not wrap words, and scripts that read it look for a plain one.
+QByteArray terminalBytes(QString text) { return text.replace(QChar::Nbsp, QLatin1Char(' ')).toUtf8(); }
+} // namespace
 
 void printLine(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = terminalBytes(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -25,7 +29,7 @@ void printLine(const QString &text)
 void printError(const QString &text)
 {
     clearLiveLine();
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = terminalBytes(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -46,7 +50,7 @@ void printLiveLine(const QString &text)
     if (!stderrIsTerminal()) {
         return;
     }
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = terminalBytes(text);
     std::fputs("\r\033[2K", stderr);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
@@ -106,24 +110,33 @@ bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 namespace {
 
-// The mean rate of each of `columns` equal slices of [from, to), from the points whose step
-// is centred inside each slice; a slice without a point is not finite.
+// The rate of each of `columns` equal slices of [from, to): the mean of the points that
+// overlap the slice, each weighted by how much of it its step covers. A point stands for the
+// step that ends at its time, however long (a late tick makes a long one), so no slice
+// inside the series is left empty; a slice outside it is not finite.
 QList<double> columnRates(const RateSeries &series, qint64 from, qint64 to, int columns)
 {
     QList<double> sum(columns, 0.0);
-    QList<int> count(columns, 0);
-    const double span = double(std::max<qint64>(to - from, 1));
-    qint64 before = series.start.count();
+    QList<double> weight(columns, 0.0);
+    const double slice = double(std::max<qint64>(to - from, 1)) / columns;
+    double before = double(series.start.count());
     for (const RatePoint &p : series.points) {
-        const double middle = (double(before) + double(p.at.count())) / 2.0;
-        const int c = std::clamp(int(std::floor((middle - double(from)) / span * columns)), 0, columns - 1);
-        sum[c] += p.mbps;
-        ++count[c];
-        before = p.at.count();
+        const double after = double(p.at.count());
+        const int first = std::clamp(int(std::floor((before - double(from)) / slice)), 0, columns - 1);
+        const int last = std::clamp(int(std::floor((after - double(from)) / slice)), 0, columns - 1);
+        for (int c = first; c <= last; ++c) {
+            const double c0 = double(from) + c * slice;
+            const double overlap = std::min(after, c0 + slice) - std::max(before, c0);
+            if (overlap <= 0) continue;
+            sum[c] += p.mbps * overlap;
+            weight[c] += overlap;
+        }
+        before = after;
     }
     QList<double> out(columns, std::nan(""));
     for (int c = 0; c < columns; ++c) {
-        if (count[c] > 0) out[c] = sum[c] / count[c];
+        // A slice the series only grazes keeps the look of the gap between the phases.
+        if (weight[c] >= slice * 0.25) out[c] = sum[c] / weight[c];
     }
     return out;
 }

@@ -96,6 +96,18 @@ TEST(TestCommand, TheTerminalChartDrawsEachDirectionAcrossTheRun)
     EXPECT_EQ(lines[4], QStringLiteral("|DDDDDDDDDDUUUUUUUUUU"));
     EXPECT_EQ(lines[5], QStringLiteral("+--------------------"));
     EXPECT_EQ(lines[6], QStringLiteral(" 0 s%1 2.0 s").arg(QString(11, QLatin1Char(' '))));
+
+    // A tick that came late makes one long point: the columns it covers are drawn, not left
+    // as if nothing had moved.
+    SpeedSeries late;
+    late.download.start = 0ms;
+    late.download.add(100ms, 1'250'000);
+    late.download.add(900ms, 10'000'000);
+    late.download.add(1000ms, 1'250'000);
+    const QStringList gapless = rateChartLines(late, 10, 2);
+    ASSERT_EQ(gapless.size(), 1 + 2 + 2) << gapless.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(gapless[1], QStringLiteral("|DDDDDDDDDD"));
+    EXPECT_EQ(gapless[2], QStringLiteral("|DDDDDDDDDD"));
 }
 
 TEST(TestCommand, WrongUsageExitsWithTwo)
@@ -232,7 +244,9 @@ TEST(TestCommand, CtrlCCancelsCleanly)
     QProcess test;
     test.setProcessEnvironment(isolated());
     test.start(QStringLiteral(NORVALIN_BINARY), {QStringLiteral("test"), server.target()});
-    waitUntil([] { return false; }, 2500ms); // into the download phase
+    // The server says so once the test holds it; a moment later the run is well under way.
+    ASSERT_FALSE(server.next("testing").is_null());
+    waitUntil([] { return false; }, 500ms);
     ::kill(pid_t(test.processId()), SIGINT);
     ASSERT_TRUE(waitUntil([&] { return test.state() == QProcess::NotRunning; }, 10s));
     EXPECT_EQ(test.exitStatus(), QProcess::NormalExit);

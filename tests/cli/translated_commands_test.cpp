@@ -74,11 +74,15 @@ TEST(CommandJson, TheSameUnderGermanAsUnderC)
     ASSERT_EQ(underGerman.exitCode, 0) << underGerman.err.toStdString();
     const auto first = nlohmann::json::parse(underC.out.toStdString());
     const auto second = nlohmann::json::parse(underGerman.out.toStdString());
-    EXPECT_EQ(shape(second), shape(first));
-    // Whether a processor was the limit differs from run to run on a busy machine; its note,
-    // when there is one, is the fixed English all the same.
-    if (const auto &note = second["processor_note"]; note.is_string()) {
-        EXPECT_TRUE(note == "This device's processor may have limited this figure." ||
+    // Whether a processor was the limit differs from run to run on a busy machine, so its
+    // note is a string in one run and null in the other; when there is one, it is the fixed
+    // English all the same.
+    nlohmann::json shapeC = shape(first), shapeGerman = shape(second);
+    shapeC["processor_note"] = shapeGerman["processor_note"] = "string or null";
+    EXPECT_EQ(shapeGerman, shapeC);
+    for (const auto *run : {&first, &second}) {
+        const auto &note = (*run)["processor_note"];
+        EXPECT_TRUE(note.is_null() || note == "This device's processor may have limited this figure." ||
                     note == "The other device's processor may have limited this figure.")
             << note.dump();
     }
