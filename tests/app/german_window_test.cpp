@@ -2,12 +2,10 @@
 // the home page, the result page (with its decimal commas) and the error page. The expected
 // texts are read from the installed catalogue with QCoreApplication::translate, so the test
 // follows the translations; each must differ from its English source.
-#include "app_fixture.h"
-#include "client/client_screen_state.h"
-#include "client/lan_runner.h"
 #include "core/translations.h"
 #include "support/async.h"
 #include "support/serve_process.h"
+#include "window_fixture.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -25,31 +23,8 @@ struct GermanCatalogue {
     ~GermanCatalogue() { installTranslationsForMachines(); }
 };
 
-class GermanWindow : public AppFixture {
+class GermanWindow : public WindowFixture {
 protected:
-    GermanWindow()
-    {
-        m_app.adjustClient([](ClientController::Collaborators &deps) {
-            deps.runnerFactory = [](QString baseUrl) {
-                return std::make_unique<SpeedTestRunner>(std::move(baseUrl), 2, 1200ms, 300ms);
-            };
-        });
-    }
-    QQuickItem *currentPage() const { return qvariant_cast<QQuickItem *>(m_stack->property("currentItem")); }
-    bool onPage(const char *name) const { return currentPage() && currentPage()->objectName() == QLatin1String(name); }
-    QString textOf(const char *name) const
-    {
-        QQuickItem *item = findItem(currentPage(), QString::fromLatin1(name));
-        return item ? item->property("text").toString() : QString();
-    }
-    bool load()
-    {
-        m_window = loadMain();
-        if (!m_window) return false;
-        m_stack = findItem(m_window, "pageStack");
-        m_state = m_window->findChild<ClientScreenState *>(QStringLiteral("clientState"));
-        return m_stack && m_state;
-    }
     // From home through the discovery page to a test against the given port.
     bool startTestAgainst(int port)
     {
@@ -70,10 +45,7 @@ protected:
         return texts;
     }
 
-    GermanCatalogue m_german; // before the window, which is made in German
-    QQuickWindow *m_window = nullptr;
-    QQuickItem *m_stack = nullptr;
-    ClientScreenState *m_state = nullptr;
+    GermanCatalogue m_german; // before the window (made in load()), which is made in German
 };
 
 QString german(const char *context, const char *source)

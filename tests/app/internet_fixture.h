@@ -32,8 +32,10 @@ protected:
                 InternetRunnerSettings s;
                 s.service = service;
                 s.streams = 2;
-                s.downloadWindow = s.uploadWindow = 600ms;
-                s.grace = 200ms;
+                // Long enough that a new TLS connection, on a loaded machine where this
+                // process also serves it, is up before the phase's deadline.
+                s.downloadWindow = s.uploadWindow = 900ms;
+                s.grace = 500ms;
                 s.pingCount = 4;
                 s.sampleInterval = 40ms;
                 s.stallTimeout = 3s;

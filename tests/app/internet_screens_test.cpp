@@ -75,7 +75,7 @@ TEST_F(InternetScreens, FromTheNoticeToTheResultAndBackHome)
     InternetController *controller = m_app.internetController();
     ASSERT_TRUE(waitUntil([&] { return !controller->finalizing(); }, 15s));
     ASSERT_TRUE(waitUntil([&] { return shown("sentence"); }));
-    EXPECT_TRUE(onCurrent("downloadTile")->property("text").toString().endsWith(QStringLiteral(" Mbps")));
+    EXPECT_TRUE(onCurrent("downloadTile")->property("text").toString().endsWith(QStringLiteral("\u00a0Mbps")));
     EXPECT_EQ(onCurrent("contextLine")->property("text").toString().right(19), QStringLiteral("Cloudflare edge TST"));
     EXPECT_TRUE(shown("lanTestButton")) << "no LAN result to compare with";
     EXPECT_NE(onCurrent("gradeLetter")->property("text").toString(), QStringLiteral("—"));

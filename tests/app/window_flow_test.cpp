@@ -1,10 +1,8 @@
 // The window end to end: a LAN test started from the home page against `norvalin serve`
 // runs through the live page to the result and back home to the preview; and the keyboard
 // gets around the pages (Enter on the focused action, Escape for back).
-#include "app_fixture.h"
 #include "server_role_fixture.h"
-#include "client/client_screen_state.h"
-#include "client/lan_runner.h"
+#include "window_fixture.h"
 #include "client/result_screen.h"
 #include "support/async.h"
 #include "support/serve_process.h"
@@ -20,35 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class WindowFlow : public AppFixture {
-protected:
-    WindowFlow()
-    {
-        // A short measurement: the pages are what is under test here, not the engine.
-        m_app.adjustClient([](ClientController::Collaborators &deps) {
-            deps.runnerFactory = [](QString baseUrl) {
-                return std::make_unique<SpeedTestRunner>(std::move(baseUrl), 2, 1200ms, 300ms);
-            };
-        });
-    }
-    QQuickItem *currentPage() const { return qvariant_cast<QQuickItem *>(m_stack->property("currentItem")); }
-    QString pageName() const { return currentPage() ? currentPage()->objectName() : QString(); }
-    bool onPage(const char *name) const { return pageName() == QLatin1String(name); }
-    QQuickItem *onCurrent(const char *name) const { return findItem(currentPage(), QString::fromLatin1(name)); }
-    QString textOf(const char *name) const { return onCurrent(name) ? onCurrent(name)->property("text").toString() : QString(); }
-    bool load()
-    {
-        m_window = loadMain();
-        if (!m_window) return false;
-        m_stack = findItem(m_window, "pageStack");
-        m_state = m_window->findChild<ClientScreenState *>(QStringLiteral("clientState"));
-        return m_stack && m_state;
-    }
-
-    QQuickWindow *m_window = nullptr;
-    QQuickItem *m_stack = nullptr;
-    ClientScreenState *m_state = nullptr;
-};
+class WindowFlow : public WindowFixture {};
 
 } // namespace
 

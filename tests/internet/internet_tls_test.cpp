@@ -36,8 +36,10 @@ InternetRunnerSettings shortRun(const FakeSpeedService &service, QString ca)
     s.service.baseUrl = service.baseUrl();
     s.service.extraCaFile = std::move(ca);
     s.streams = 2;
-    s.downloadWindow = s.uploadWindow = 500ms;
-    s.grace = 200ms;
+    // Long enough that new TLS connections, served by this same busy process on a loaded
+    // machine, move bytes inside the measured window.
+    s.downloadWindow = s.uploadWindow = 900ms;
+    s.grace = 500ms;
     s.pingCount = 4;
     s.sampleInterval = 30ms;
     s.stallTimeout = 1500ms;

@@ -124,8 +124,11 @@ TEST(ThroughputPhase, DownloadRateIsWhatTheServerSentOverTheWindow)
 
         const double expected = expectedMbps(server.sendLog(), kGrace, out.lastSampleAt);
         const double nominal = 4 * 64 * 1024 * 8.0 / 20'000.0 * ThroughputMeter::overheadFactor;
-        EXPECT_GT(expected, 0.5 * nominal); // the pace held, roughly
-        EXPECT_LT(expected, 1.05 * nominal);
+        // The pace held, roughly. Only a floor here: on a loaded machine the server's 20 ms
+        // timer runs late and then catches up, and a burst write that blocked on a slow reader
+        // is logged after the grace period, so the bytes logged over the window can run well
+        // over the pace (1.28 times it once). The median step below holds the pace itself.
+        EXPECT_GT(expected, 0.5 * nominal);
         EXPECT_NEAR(out.samples.back().mbps, expected, kTolerance * expected)
             << "nominal " << nominal << " Mbit/s";
 
