@@ -72,8 +72,12 @@ struct HttpServerLimits {
     unsigned perAddressLimit = 64;         // open connections from one address
     std::chrono::seconds idleTimeout{30};  // a connection with no traffic for this long is closed
     // Per-connection buffer pool: it holds the request head (so it also bounds the size of
-    // the headers).
-    size_t connectionMemory = 320u << 10;
+    // the headers) and the read buffer an upload's body passes through. An upload costs the
+    // server less the more one read takes: over a fast link 1 MiB receives for about two
+    // thirds of the processor time per byte of 320 KiB, and no faster at 2 MiB. The daemon
+    // touches the whole pool of a connection once it has served a request there, so this is
+    // also what each such open connection holds.
+    size_t connectionMemory = 1u << 20;
 };
 
 class HttpServer : public QObject {
