@@ -282,7 +282,8 @@ TEST_F(ServerTest, MalformedRequestsGetPlainErrors)
         QByteArray request;
         const char *statusLine; // the reply must begin with this
     };
-    const QByteArray hugeHeader = "GET /api/info HTTP/1.1\r\nHost: x\r\nX-Big: " + QByteArray(400'000, 'a') + "\r\n\r\n";
+    // Past the connection's pool, which bounds a request's head.
+    const QByteArray hugeHeader = "GET /api/info HTTP/1.1\r\nHost: x\r\nX-Big: " + QByteArray(qsizetype(norvalin::HttpServerLimits{}.connectionMemory) + 64 * 1024, 'a') + "\r\n\r\n";
     const Case cases[] = {
         {"request line without a version", "GET /api/info\r\n\r\n", "HTTP/1.1 400"},
         {"header without colon", "GET /api/info HTTP/1.1\r\nHost x\r\n\r\n", "HTTP/1.1 400"},
