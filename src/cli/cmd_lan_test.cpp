@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "client/client_controller.h"
+#include "core/friendly_errors.h"
 #include "core/latency_under_load.h"
 #include "platform/termination_signals.h"
 #include "protocol/host_port.h"
@@ -147,7 +148,9 @@ QCoro::Task<int> testCommand(QStringList args)
         if (json) {
             printJson({{"error", text.toStdString()}, {"failed_phase", phase.toStdString()}});
         }
-        printError(text);
+        // A person reads the failure worded by its codes, as the window shows it; --json keeps
+        // the engine's own text.
+        printError(report && report->failure ? friendlyErrorMessage(report->failure) : text);
         co_return kExitFailed;
     }
     // A result that could not be stored is still shown, but the command failed.

@@ -83,8 +83,14 @@ TEST(PeerFaults, ServerKilledWhileDownloadingEndsTheTestWithAnError)
     server.process.waitForFinished(5000);
 
     // The stall rule ends the phase 5 s after the last byte.
-    expectCleanFailure(finish(test, 30s), "download", 15s);
+    const Finished done = finish(test, 30s);
+    expectCleanFailure(done, "download", 15s);
     EXPECT_LE(tester.rowCount(), 0) << "a failed test was stored";
+    // The terminal's line is the sentence the window shows for it, chosen by the failure's
+    // codes, not the engine's own text that --json carries.
+    EXPECT_TRUE(done.err.contains("The other device stopped responding.")
+                || done.err.contains("The connection dropped part-way through."))
+        << done.err.toStdString();
 }
 
 namespace {
