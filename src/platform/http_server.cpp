@@ -90,13 +90,19 @@ MHD_Response *repeatedResponse(const HttpRepeatedBody &body)
 
 struct HttpServer::PieceFile {
     QByteArray piece; // keeps the piece's bytes, so that the same piece is known again
+    // Empty when the file could not be made: the piece's replies then go out from memory,
+    // without trying again for every request.
     std::optional<MemoryFile> file;
 
     // The piece written whole as many times as fit in kPieceFileBytes (once at least).
     explicit PieceFile(const QByteArray &repeated) : piece(repeated)
     {
         const qsizetype copies = std::max<qsizetype>(1, qsizetype(kPieceFileBytes) / repeated.size());
-        file.emplace("norvalin-reply", repeated.repeated(copies));
+        try {
+            file.emplace("norvalin-reply", repeated.repeated(copies));
+        } catch (const Error &e) {
+            qCWarning(lcServer) << "replies go out from memory:" << e.toString();
+        }
     }
     bool holds(const QByteArray &other) const
     {
@@ -114,15 +120,9 @@ MHD_Response *fileResponse(std::unique_ptr<HttpServer::PieceFile> &cache, const 
         return nullptr;
     }
     if (!cache || !cache->holds(body.piece)) {
-        try {
-            cache = std::make_unique<HttpServer::PieceFile>(body.piece);
-        } catch (const Error &e) {
-            qCWarning(lcServer) << "replies go out from memory:" << e.toString();
-            cache.reset();
-            return nullptr;
-        }
+        cache = std::make_unique<HttpServer::PieceFile>(body.piece);
     }
-    if (body.length > quint64(cache->file->size())) {
+    if (!cache->file || body.length > quint64(cache->file->size())) {
         return nullptr;
     }
     // The daemon closes the descriptor it is given once the reply is done with.
