@@ -33,9 +33,10 @@ protected:
                 s.service = service;
                 s.streams = 2;
                 // Long enough that a new TLS connection, on a loaded machine where this
-                // process also serves it, is up before the phase's deadline.
+                // process also serves it, is up before the phase's deadline (once an upload
+                // moved nothing in 1.4 s, near the end of a full suite under the sanitizers).
                 s.downloadWindow = s.uploadWindow = 900ms;
-                s.grace = 500ms;
+                s.grace = 1500ms;
                 s.pingCount = 4;
                 s.sampleInterval = 40ms;
                 s.stallTimeout = 3s;
