@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/errors.h"
+#include "core/formatting.h"
 #include "history/history_export.h"
 #include "history/history_screen.h"
 #include "history/history_store.h"
@@ -14,8 +15,8 @@ namespace norvalin::cli {
 
 namespace {
 
-QString mbps(double value) { return QLocale().toString(value, 'f', 1); }
-QString ms(double value) { return QLocale().toString(value, 'f', 1); }
+QString mbps(double value) { return localeNumber(value, 1); }
+QString ms(double value) { return localeNumber(value, 1); }
 QString localTime(const QDateTime &time) { return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QString peerLine(const PeerSummary &s)

@@ -30,7 +30,7 @@ QString usageText()
 
 QString ms(const std::optional<double> &value)
 {
-    return value ? QCoreApplication::translate("CliInternet", "%1 ms").arg(QLocale().toString(*value, 'f', 1)) : QStringLiteral("–");
+    return value ? QCoreApplication::translate("CliInternet", "%1 ms").arg(localeNumber(*value, 1)) : QStringLiteral("–");
 }
 
 std::optional<QString> processorNoteOf(const InternetTestResult &r)
@@ -77,7 +77,7 @@ void printResult(const InternetController &c)
 {
     const InternetTestResult &r = *c.result();
     const LatencyUnderLoadSummary &lul = r.latencyUnderLoad;
-    const QLocale locale;
+    const QLocale locale = figureLocale();
     //: The labels of the result lines are padded to line up their figures
     printLine(QCoreApplication::translate("CliInternet", "Download        %1 Mbit/s").arg(locale.toString(r.downloadMbps, 'f', 1)));
     printLine(QCoreApplication::translate("CliInternet", "Upload          %1 Mbit/s").arg(locale.toString(r.uploadMbps, 'f', 1)));
@@ -93,7 +93,7 @@ void printResult(const InternetController &c)
         printLine(QCoreApplication::translate("CliInternet", "Bloat           %1").arg(ms(lul.bloat)));
     }
     if (const auto rpm = lul.responsivenessRpm()) {
-        printLine(QCoreApplication::translate("CliInternet", "Responsiveness  %1 round trips per minute under load").arg(locale.toString(*rpm)));
+        printLine(QCoreApplication::translate("CliInternet", "Responsiveness  %1 round trips per minute under load").arg(QLocale().toString(*rpm)));
     }
     const auto &trace = c.trace();
     if (trace && trace->colo) {

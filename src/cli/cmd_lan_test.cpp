@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "client/client_controller.h"
+#include "core/formatting.h"
 #include "core/friendly_errors.h"
 #include "core/latency_under_load.h"
 #include "platform/termination_signals.h"
@@ -30,7 +31,7 @@ constexpr auto kBrowseTime = std::chrono::seconds(3);
 
 QString ms(const std::optional<double> &value)
 {
-    return value ? QCoreApplication::translate("CliTest", "%1 ms").arg(QLocale().toString(*value, 'f', 1)) : QStringLiteral("–");
+    return value ? QCoreApplication::translate("CliTest", "%1 ms").arg(localeNumber(*value, 1)) : QStringLiteral("–");
 }
 
 void printLatencyUnderLoad(const LatencyUnderLoadSummary &lul)
@@ -171,7 +172,7 @@ QCoro::Task<int> testCommand(QStringList args)
         out["samples"] = speedSeriesToJson(final.series);
         printJson(out);
     } else {
-        const QLocale locale;
+        const QLocale locale = figureLocale();
         //: The labels of the result lines are padded to line up their figures
         printLine(QCoreApplication::translate("CliTest", "Download  %1 Mbit/s").arg(locale.toString(final.downloadMbps, 'f', 1)));
         printLine(QCoreApplication::translate("CliTest", "Upload    %1 Mbit/s").arg(locale.toString(final.uploadMbps, 'f', 1)));

@@ -133,7 +133,7 @@ QString runLine(const MonitorSnapshot &snap)
     QString figures;
     if (s.isMeasured()) {
         figures = QCoreApplication::translate("CliMonitor", "download %1 Mbps, upload %2 Mbps, ping %3")
-                      .arg(QLocale().toString(*s.downloadMbps, 'f', 1), QLocale().toString(s.uploadMbps.value_or(0), 'f', 1),
+                      .arg(localeNumber(*s.downloadMbps, 1), localeNumber(s.uploadMbps.value_or(0), 1),
                            formatMs(s.pingMs));
     } else {
         figures = QCoreApplication::translate("CliMonitor", "Couldn't complete — %1").arg(monitorFailureText(s));

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/errors.h"
+#include "core/formatting.h"
 #include "core/settings_service.h"
 #include "platform/termination_signals.h"
 #include "server/foreground_keeper.h"
@@ -20,7 +21,7 @@ namespace {
 
 QString figures(const TestResultRecord &r)
 {
-    const QLocale locale;
+    const QLocale locale = figureLocale();
     return QCoreApplication::translate("CliServe", "download %1 Mbps, upload %2 Mbps, ping %3 ms, jitter %4 ms")
         .arg(locale.toString(r.dlMbps, 'f', 1), locale.toString(r.ulMbps, 'f', 1), locale.toString(r.pingMs, 'f', 2),
              locale.toString(r.jitterMs, 'f', 2));

@@ -1,4 +1,5 @@
 #include "cli/output.h"
+#include "core/formatting.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -72,7 +73,7 @@ QString liveTestLine(SpeedPhase phase, double fraction, double pingMs, double do
     constexpr int width = 24;
     const int filled = int(std::lround(std::clamp(fraction, 0.0, 1.0) * width));
     const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
-    const QLocale locale;
+    const QLocale locale = figureLocale();
     QString figure;
     QString name;
     switch (phase) {
@@ -170,11 +171,11 @@ QStringList rateChartLines(const SpeedSeries &series, int width, int height)
     QStringList lines;
     //: Heading of the chart drawn with letters: D marks download, U upload
     lines << QCoreApplication::translate("CliOutput", "Rate over time (D download, U upload), top %1 Mbit/s")
-                 .arg(QLocale().toString(top, 'f', 1));
+                 .arg(localeNumber(top, 1));
     for (const QString &row : rows) lines << QStringLiteral("|") + row;
     lines << QStringLiteral("+") + QString(width, QLatin1Char('-'));
     const QString start = QCoreApplication::translate("CliOutput", "%1 s").arg(0);
-    const QString end = QCoreApplication::translate("CliOutput", "%1 s").arg(QLocale().toString(seconds, 'f', 1));
+    const QString end = QCoreApplication::translate("CliOutput", "%1 s").arg(localeNumber(seconds, 1));
     lines << QStringLiteral(" ") + start + QString(std::max(1, width - int(start.size() + end.size())), QLatin1Char(' ')) + end;
     return lines;
 }

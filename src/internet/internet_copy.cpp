@@ -10,7 +10,7 @@ namespace norvalin {
 
 QString internetRateText(double mbps)
 {
-    return (std::isfinite(mbps) ? QLocale().toString(mbps, 'f', 1) : QStringLiteral("—")) + QStringLiteral(" Mbps");
+    return (std::isfinite(mbps) ? localeNumber(mbps, 1) : QStringLiteral("—")) + QStringLiteral(" Mbps");
 }
 
 QString internetPingLine(double pingMs, std::optional<double> jitterMs)

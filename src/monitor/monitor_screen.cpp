@@ -25,7 +25,7 @@ namespace {
 
 QString oneDecimal(std::optional<double> value)
 {
-    return value ? QLocale().toString(*value, 'f', 1) : QStringLiteral("—");
+    return value ? localeNumber(*value, 1) : QStringLiteral("—");
 }
 
 } // namespace
