@@ -110,7 +110,6 @@ void printResult(const InternetController &c)
     printRateChart(r.series);
 }
 
-
 // Whether the run failed on the TLS handshake (the service's certificate, most often), by
 // the failure's kind or that of the failure it sums up; never by its words.
 bool failedOnTls(const std::exception_ptr &failure)

@@ -7,7 +7,7 @@ namespace norvalin {
 
 class MemoryFile {
 public:
-    // Throws Error (kind Generic, with errno) when the file cannot be made or filled.
+    // Throws Error (kind Socket, with errno) when the file cannot be made or filled.
     MemoryFile(const char *name, QByteArrayView bytes);
     ~MemoryFile();
     MemoryFile(const MemoryFile &) = delete;
