@@ -5,6 +5,7 @@
 #include "measure/client_closer.h"
 #include "protocol/measurement.h"
 #include "platform/http_client.h"
+#include "platform/measuring_thread.h"
 
 #include <QUrl>
 #include <qcoro/qcorotimer.h>
@@ -91,7 +92,7 @@ QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings setti
     ClientCloser closer{probeClient};
     LatencySampler sampler(
         [probeClient, emptyUrl, limit = settings.stallTimeout] { return probeEmpty(probeClient, emptyUrl, limit); },
-        LatencySampler::kPause, std::shared_ptr<int>(state, &state->activeTasks));
+        LatencySampler::kPause, std::shared_ptr<std::atomic<int>>(state, &state->activeTasks));
     settings.origin = sampler.origin();
     SpeedSeries series;
 
@@ -240,7 +241,14 @@ SpeedTestRunner::SpeedTestRunner(QString baseUrl, int streams, std::chrono::mill
 
 QCoro::AsyncGenerator<TestProgress> SpeedTestRunner::run()
 {
-    return runTest(m_baseUrl, m_settings, m_pingCount, m_loadedProbes, m_state);
+    // The run (its probes and the order of its phases) goes on the probe thread, its phases'
+    // bytes on the transfer thread; the caller's loop only hears the records. A sequence
+    // given up before its end cancels the run, which then ends at its next step.
+    return relayed<TestProgress>(
+        MeasuringRole::probe,
+        [baseUrl = m_baseUrl, settings = m_settings, pingCount = m_pingCount, loadedProbes = m_loadedProbes,
+         state = m_state] { return runTest(baseUrl, settings, pingCount, loadedProbes, state); },
+        [state = m_state] { state->cancelled = true; });
 }
 
 } // namespace norvalin

@@ -6,6 +6,7 @@
 #include "internet/internet_consent.h"
 #include "measure/client_closer.h"
 #include "platform/http_client.h"
+#include "platform/measuring_thread.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -105,7 +106,7 @@ QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings s
     auto probeClient = std::make_shared<HttpClient>(settings.service.clientOptions());
     ClientCloser closer{probeClient};
     LatencySampler sampler([probeClient, probeUrl, limit] { return probeQuietly(probeClient, probeUrl, limit); },
-                           settings.sampleInterval, std::shared_ptr<int>(state, &state->activeTasks));
+                           settings.sampleInterval, std::shared_ptr<std::atomic<int>>(state, &state->activeTasks));
     sampler.setOrigin(started);
     SpeedSeries series;
     auto figures = std::make_shared<InternetReplyFigures>();
@@ -287,7 +288,10 @@ InternetSpeedTestRunner::InternetSpeedTestRunner(const InternetTestConsent &cons
 
 QCoro::AsyncGenerator<InternetTestProgress> InternetSpeedTestRunner::run()
 {
-    return runInternet(m_settings, m_state);
+    // On the probe thread, as the LAN engine's run: the caller's loop only hears the records.
+    return relayed<InternetTestProgress>(
+        MeasuringRole::probe, [settings = m_settings, state = m_state] { return runInternet(settings, state); },
+        [state = m_state] { state->cancelled = true; });
 }
 
 } // namespace norvalin
