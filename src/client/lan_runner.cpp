@@ -248,7 +248,7 @@ QCoro::AsyncGenerator<TestProgress> SpeedTestRunner::run()
         MeasuringRole::probe,
         [baseUrl = m_baseUrl, settings = m_settings, pingCount = m_pingCount, loadedProbes = m_loadedProbes,
          state = m_state] { return runTest(baseUrl, settings, pingCount, loadedProbes, state); },
-        [state = m_state] { state->cancelled = true; });
+        [state = m_state] { state->cancelled = true; }, [state = m_state] { return state->cancelled.load(); });
 }
 
 } // namespace norvalin

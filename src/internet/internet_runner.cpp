@@ -291,7 +291,7 @@ QCoro::AsyncGenerator<InternetTestProgress> InternetSpeedTestRunner::run()
     // On the probe thread, as the LAN engine's run: the caller's loop only hears the records.
     return relayed<InternetTestProgress>(
         MeasuringRole::probe, [settings = m_settings, state = m_state] { return runInternet(settings, state); },
-        [state = m_state] { state->cancelled = true; });
+        [state = m_state] { state->cancelled = true; }, [state = m_state] { return state->cancelled.load(); });
 }
 
 } // namespace norvalin

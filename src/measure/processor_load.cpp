@@ -90,13 +90,13 @@ void ProcessorLoadSampler::sample()
 ProcessorLoadSampler::Reader busiestThreadReader(std::function<std::vector<clockid_t>()> clocks)
 {
     struct Seen {
-        std::optional<QString> cpuStat = ownCgroupCpuStat();
         std::map<clockid_t, std::chrono::nanoseconds> last;
         std::chrono::nanoseconds total{0};
     };
     auto seen = std::make_shared<Seen>();
     return [seen, clocks = std::move(clocks)] {
-        ProcessCpuReading reading = readProcessCpu(seen->cpuStat);
+        // Looked up at each reading: a server may be moved into another cgroup while it runs.
+        ProcessCpuReading reading = readProcessCpu(ownCgroupCpuStat());
         std::map<clockid_t, std::chrono::nanoseconds> now;
         std::chrono::nanoseconds busiest{0};
         for (const clockid_t clock : clocks()) {

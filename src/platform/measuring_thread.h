@@ -156,9 +156,12 @@ struct AbandonOnExit {
 // The sequence that make() gives, made and driven on the role's thread, relayed to the
 // caller's loop. Destroying the relayed sequence before its end calls onAbandon (which
 // must be safe from any thread: set an atomic) and stops the producer at its next item.
+// Once stopped() holds (asked on the caller's loop before each item), the items still on
+// their way are dropped and the sequence ends with the producer: a run cancelled from the
+// caller's loop says nothing more, as one on that loop would not.
 template <typename T>
 QCoro::AsyncGenerator<T> relayed(MeasuringRole role, std::function<QCoro::AsyncGenerator<T>()> make,
-                                 std::function<void()> onAbandon = {})
+                                 std::function<void()> onAbandon = {}, std::function<bool()> stopped = {})
 {
     if (!measuringThreadsEnabled()) {
         auto sequence = make();
@@ -192,6 +195,9 @@ QCoro::AsyncGenerator<T> relayed(MeasuringRole role, std::function<QCoro::AsyncG
             failure = relay->failure;
         }
         for (T &item : batch) {
+            if (stopped && stopped()) {
+                break;
+            }
             co_yield std::move(item);
         }
         if (ended) {
