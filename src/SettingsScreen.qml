@@ -292,7 +292,7 @@ ScreenPage {
             }
 
             // The service the internet test measures.
-            Label { text: qsTr("Service address"); font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
+            Label { text: qsTr("Service address"); Layout.topMargin: 8; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
             NvTextField {
                 id: serviceField
                 objectName: "serviceField"
