@@ -151,7 +151,7 @@ ApplicationWindow {
         MonitorScreen {
             monitor: MonitorScreenState {
                 settings: NorvalinApp.settings
-                store: NorvalinApp.history
+                sessions: NorvalinApp.monitorSessions
             }
         }
     }

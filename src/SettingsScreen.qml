@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Norvalin
 
-// The device name, the names of networks, the internet test's agreement and the version.
+// The device name, the names of networks, the internet test's agreement and service, and the version.
 ScreenPage {
     id: page
     title: qsTr("Settings")
@@ -15,6 +15,8 @@ ScreenPage {
 
     Component.onCompleted: {
         nameField.text = settings.deviceName()
+        serviceField.text = settings.serviceUrl
+        caFileField.text = settings.serviceCaFile
         // The names may have loaded before the page was made.
         if (!settings.networksLoading) labelField.text = settings.currentLabel
     }
@@ -286,6 +288,70 @@ ScreenPage {
                 objectName: "withdrawnLine"
                 visible: page.settings.withdrawn && !page.settings.agreed
                 text: qsTr("Withdrawn. The internet speed test will ask again before it runs.")
+                color: NorvalinTheme.success
+            }
+
+            // The service the internet test measures.
+            Label { text: qsTr("Service address"); Layout.topMargin: 8; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
+            NvTextField {
+                id: serviceField
+                objectName: "serviceField"
+                Layout.fillWidth: true
+                Accessible.name: qsTr("Service address")
+                Accessible.description: page.settings.serviceError
+                placeholderText: "https://speed.example.net"
+                inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                onTextEdited: page.settings.serviceEdited()
+                onAccepted: page.settings.saveService(text, caFileField.text)
+            }
+            Label { text: qsTr("Extra certificate authority (a PEM file, optional)"); font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
+            NvTextField {
+                id: caFileField
+                objectName: "caFileField"
+                Layout.fillWidth: true
+                Accessible.name: qsTr("Extra certificate authority")
+                Accessible.description: page.settings.serviceError
+                onTextEdited: page.settings.serviceEdited()
+                onAccepted: page.settings.saveService(serviceField.text, text)
+            }
+            Body {
+                text: qsTr("The internet speed test can measure against a private https:// service instead. Certificates are always checked; an authority named here is trusted beside the system's own.")
+            }
+            Label {
+                objectName: "serviceError"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                visible: page.settings.serviceError.length > 0
+                text: page.settings.serviceError
+                font.pixelSize: NorvalinTheme.fontPx(12)
+                color: NorvalinTheme.error
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                NvButton {
+                    objectName: "saveServiceButton"
+                    Layout.fillWidth: true
+                    quiet: true
+                    text: qsTr("Save service")
+                    onClicked: page.settings.saveService(serviceField.text, caFileField.text)
+                }
+                NvButton {
+                    objectName: "defaultServiceButton"
+                    Layout.fillWidth: true
+                    quiet: true
+                    text: qsTr("Use the public service")
+                    onClicked: {
+                        page.settings.useDefaultService()
+                        serviceField.text = page.settings.serviceUrl
+                        caFileField.text = page.settings.serviceCaFile
+                    }
+                }
+            }
+            Body {
+                objectName: "serviceSaved"
+                visible: page.settings.serviceSaved.length > 0
+                text: page.settings.serviceSaved
                 color: NorvalinTheme.success
             }
 

@@ -45,5 +45,6 @@ ClientController *NorvalinApp::clientController() { return keptByServices(m_serv
 InternetController *NorvalinApp::internetController() { return keptByServices(m_services->internetController()); }
 DevicesScreenSources *NorvalinApp::devicesSources() { return keptByServices(m_services->devicesScreenSources()); }
 PingMonitors *NorvalinApp::pingMonitors() { return keptByServices(m_services->pingMonitors()); }
+MonitorSessions *NorvalinApp::monitorSessions() { return keptByServices(m_services->monitorSessions()); }
 
 } // namespace norvalin

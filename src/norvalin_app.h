@@ -30,6 +30,7 @@ class NorvalinApp : public QObject {
     Q_PROPERTY(norvalin::InternetController *internetController READ internetController CONSTANT)
     Q_PROPERTY(norvalin::DevicesScreenSources *devicesSources READ devicesSources CONSTANT)
     Q_PROPERTY(norvalin::PingMonitors *pingMonitors READ pingMonitors CONSTANT)
+    Q_PROPERTY(norvalin::MonitorSessions *monitorSessions READ monitorSessions CONSTANT)
 
 public:
     // Over services of its own that borrow both objects; both must outlive the root. The
@@ -49,9 +50,11 @@ public:
     ServerController *serverController();
     ClientController *clientController();
     InternetController *internetController();
-    // What the devices page scans with, and the ping page's monitors (see AppServices).
+    // What the devices page scans with, the ping page's monitors and the monitor page's
+    // sessions (see AppServices).
     DevicesScreenSources *devicesSources();
     PingMonitors *pingMonitors();
+    MonitorSessions *monitorSessions();
 
     // Changes what the client controller is made from, before its first lookup (tests use
     // it for a shorter measurement).

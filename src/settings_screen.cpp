@@ -1,5 +1,6 @@
 #include "settings_screen.h"
 
+#include "core/detached.h"
 #include "core/friendly_errors.h"
 #include "core/logging.h"
 #include "internet/internet_consent.h"
@@ -110,12 +111,59 @@ QString SettingsScreenState::noticeTitle() const { return internetNoticeTitle();
 
 QStringList SettingsScreenState::noticeParagraphs() const
 {
-    QString host = QUrl(kDefaultInternetServiceUrl).host();
-    if (m_settings) {
-        const InternetServiceCheck check = configuredInternetService(*m_settings);
-        if (check.service) host = check.service->host();
+    return internetNoticeParagraphs(internetNoticeHost(m_settings));
+}
+
+QString SettingsScreenState::serviceUrl() const { return m_settings ? m_settings->internetServiceUrl() : QString(); }
+
+QString SettingsScreenState::serviceCaFile() const { return m_settings ? m_settings->internetCaFile() : QString(); }
+
+void SettingsScreenState::saveService(const QString &url, const QString &caFile)
+{
+    const InternetServiceCheck check = checkInternetService(url, caFile);
+    if (!check.service) {
+        m_serviceSaved.clear();
+        m_serviceError = check.message;
+        Q_EMIT changed();
+        return;
     }
-    return internetNoticeParagraphs(host);
+    startDetached(storeService(check.service->baseUrl, check.service->extraCaFile),
+                  QStringLiteral("SettingsScreenState: service change"));
+}
+
+void SettingsScreenState::useDefaultService()
+{
+    startDetached(storeService(QString(), QString()), QStringLiteral("SettingsScreenState: service reset"));
+}
+
+void SettingsScreenState::serviceEdited()
+{
+    if (m_serviceSaved.isEmpty() && m_serviceError.isEmpty()) return;
+    m_serviceSaved.clear();
+    m_serviceError.clear();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SettingsScreenState::storeService(QString url, QString caFile)
+{
+    QPointer<SettingsScreenState> self = this;
+    QPointer<SettingsService> settings = m_settings;
+    if (!settings) co_return;
+    QString failure;
+    try {
+        co_await settings->setInternetService(url, caFile);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "SettingsScreen: service write failed:" << e.what();
+        //: %1 is the sentence saying why saving failed.
+        failure = QCoreApplication::translate("SettingsScreen", "%1 The service is unchanged.").arg(savingFailedMessage(e));
+    }
+    if (!self) co_return;
+    self->m_serviceError = failure;
+    //: %1 is the host of the internet test's service, as the notice names it.
+    self->m_serviceSaved = failure.isEmpty() ? QCoreApplication::translate("SettingsScreen", "Saved. The notice now names %1.")
+                                                   .arg(internetNoticeHost(settings))
+                                             : QString();
+    Q_EMIT self->changed();
 }
 
 QString SettingsScreenState::versionLine() const

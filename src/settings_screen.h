@@ -1,6 +1,6 @@
 #pragma once
 // The settings page as QML sees it: the device name with its check, the names of the
-// networks results were taken on, the internet test's agreement, and the version.
+// networks results were taken on, the internet test's agreement and service, and the version.
 #include "core/settings_service.h"
 #include "history/history_store.h"
 
@@ -68,6 +68,10 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString pingException READ pingException CONSTANT)
     Q_PROPERTY(QString noticeTitle READ noticeTitle CONSTANT)
     Q_PROPERTY(QStringList noticeParagraphs READ noticeParagraphs NOTIFY changed)
+    Q_PROPERTY(QString serviceUrl READ serviceUrl NOTIFY changed)
+    Q_PROPERTY(QString serviceCaFile READ serviceCaFile NOTIFY changed)
+    Q_PROPERTY(QString serviceError READ serviceError NOTIFY changed)
+    Q_PROPERTY(QString serviceSaved READ serviceSaved NOTIFY changed)
     // About.
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
     Q_PROPERTY(QString privacyLine READ privacyLine CONSTANT)
@@ -102,6 +106,13 @@ public:
     QString pingException() const;
     QString noticeTitle() const;
     QStringList noticeParagraphs() const;
+    // The service as configured (the public one when none is), and its extra authority.
+    QString serviceUrl() const;
+    QString serviceCaFile() const;
+    // Why the last service given was refused, in the command line's words; or nothing.
+    QString serviceError() const { return m_serviceError; }
+    // What the last change of the service left, once it is stored; or nothing.
+    QString serviceSaved() const { return m_serviceSaved; }
     QString versionLine() const;
     QString privacyLine() const;
 
@@ -116,6 +127,13 @@ public:
     Q_INVOKABLE void renameLabel(const QString &networkId, const QString &label);
     Q_INVOKABLE void deleteLabel(const QString &networkId);
     Q_INVOKABLE void withdraw();
+    // Stores the service after the same check `norvalin settings internet-test service`
+    // makes (https only, a host and an optional port; a readable authority file when one
+    // is given); a service that fails it changes nothing.
+    Q_INVOKABLE void saveService(const QString &url, const QString &caFile);
+    // Back to the public service, with no extra authority.
+    Q_INVOKABLE void useDefaultService();
+    Q_INVOKABLE void serviceEdited();
 
     QCoro::Task<void> loadNetworks();
     QCoro::Task<void> saveNameNow(QString text);
@@ -123,6 +141,7 @@ public:
     QCoro::Task<void> renameLabelNow(QString networkId, QString label);
     QCoro::Task<void> deleteLabelNow(QString networkId);
     QCoro::Task<void> withdrawNow();
+    QCoro::Task<void> storeService(QString url, QString caFile);
 
     // Where the current network identity comes from (tests replace it).
     NetworkIdentitySource networkIdentity;
@@ -150,6 +169,8 @@ private:
     bool m_labelSaved = false;
     bool m_withdrawn = false;
     QString m_withdrawError;
+    QString m_serviceError;
+    QString m_serviceSaved;
     QString m_labelsError;
 };
 

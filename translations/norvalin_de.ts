@@ -386,10 +386,6 @@
         <translation>kein Host und kein Host:Port: „%1“</translation>
     </message>
     <message>
-        <source>Enter a port between 1 and 65535.</source>
-        <translation>Einen Port zwischen 1 und 65535 eingeben.</translation>
-    </message>
-    <message>
         <source>the interval is a whole number of minutes from 1 to %1</source>
         <translation>das Intervall ist eine ganze Zahl von Minuten von 1 bis %1</translation>
     </message>
@@ -2009,21 +2005,6 @@
     </message>
 </context>
 <context>
-    <name>PingInput</name>
-    <message>
-        <source>Enter a host name or IP address to probe.</source>
-        <translation>Geben Sie einen Hostnamen oder eine IP-Adresse ein, die geprüft werden soll.</translation>
-    </message>
-    <message>
-        <source>Enter just a host, with no scheme or path — &quot;router.lan&quot;, not &quot;https://router.lan/status&quot;.</source>
-        <translation>Geben Sie nur einen Host ein, ohne Schema oder Pfad – „router.lan“, nicht „https://router.lan/status“.</translation>
-    </message>
-    <message>
-        <source>That does not look like a host name or IP address.</source>
-        <translation>Das sieht nicht nach einem Hostnamen oder einer IP-Adresse aus.</translation>
-    </message>
-</context>
-<context>
     <name>PingMonitorScreen</name>
     <message>
         <source>Ping Monitor</source>
@@ -2518,6 +2499,40 @@
         <extracomment>%1 is the sentence saying why saving failed.</extracomment>
         <translation>%1 Die Zustimmung bleibt gespeichert.</translation>
     </message>
+    <message>
+        <source>Service address</source>
+        <translation>Adresse des Dienstes</translation>
+    </message>
+    <message>
+        <source>Extra certificate authority (a PEM file, optional)</source>
+        <translation>Zusätzliche Zertifizierungsstelle (eine PEM-Datei, optional)</translation>
+    </message>
+    <message>
+        <source>Extra certificate authority</source>
+        <translation>Zusätzliche Zertifizierungsstelle</translation>
+    </message>
+    <message>
+        <source>The internet speed test can measure against a private https:// service instead. Certificates are always checked; an authority named here is trusted beside the system&apos;s own.</source>
+        <translation>Der Internettest kann stattdessen gegen einen privaten https://-Dienst messen. Zertifikate werden immer geprüft; einer hier genannten Stelle wird zusätzlich zu denen des Systems vertraut.</translation>
+    </message>
+    <message>
+        <source>Save service</source>
+        <translation>Dienst speichern</translation>
+    </message>
+    <message>
+        <source>Use the public service</source>
+        <translation>Öffentlichen Dienst verwenden</translation>
+    </message>
+    <message>
+        <source>%1 The service is unchanged.</source>
+        <extracomment>%1 is the sentence saying why saving failed.</extracomment>
+        <translation>%1 Der Dienst bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>Saved. The notice now names %1.</source>
+        <extracomment>%1 is the host of the internet test&apos;s service, as the notice names it.</extracomment>
+        <translation>Gespeichert. Der Hinweis nennt jetzt %1.</translation>
+    </message>
 </context>
 <context>
     <name>SpeedPhase</name>
@@ -2660,6 +2675,21 @@
         <source>%1 %2</source>
         <extracomment>A result tile read aloud: %1 is its label (&quot;Download&quot;), %2 its figure (&quot;412.3 Mbps&quot;).</extracomment>
         <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>TypedAddress</name>
+    <message>
+        <source>Enter a host name or IP address to probe.</source>
+        <translation>Geben Sie einen Hostnamen oder eine IP-Adresse ein, die geprüft werden soll.</translation>
+    </message>
+    <message>
+        <source>Enter just a host, with no scheme or path — &quot;router.lan&quot;, not &quot;https://router.lan/status&quot;.</source>
+        <translation>Geben Sie nur einen Host ein, ohne Schema oder Pfad – „router.lan“, nicht „https://router.lan/status“.</translation>
+    </message>
+    <message>
+        <source>That does not look like a host name or IP address.</source>
+        <translation>Das sieht nicht nach einem Hostnamen oder einer IP-Adresse aus.</translation>
     </message>
 </context>
 <context>

@@ -386,10 +386,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Enter a port between 1 and 65535.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the interval is a whole number of minutes from 1 to %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2009,21 +2005,6 @@
     </message>
 </context>
 <context>
-    <name>PingInput</name>
-    <message>
-        <source>Enter a host name or IP address to probe.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Enter just a host, with no scheme or path — &quot;router.lan&quot;, not &quot;https://router.lan/status&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>That does not look like a host name or IP address.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>PingMonitorScreen</name>
     <message>
         <source>Ping Monitor</source>
@@ -2518,6 +2499,40 @@
         <extracomment>%1 is the server&apos;s address for its own description, &quot;/api/info&quot;; it stays as it is.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Service address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extra certificate authority (a PEM file, optional)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extra certificate authority</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The internet speed test can measure against a private https:// service instead. Certificates are always checked; an authority named here is trusted beside the system&apos;s own.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the public service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 The service is unchanged.</source>
+        <extracomment>%1 is the sentence saying why saving failed.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved. The notice now names %1.</source>
+        <extracomment>%1 is the host of the internet test&apos;s service, as the notice names it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SpeedPhase</name>
@@ -2659,6 +2674,21 @@
     <message>
         <source>%1 %2</source>
         <extracomment>A result tile read aloud: %1 is its label (&quot;Download&quot;), %2 its figure (&quot;412.3 Mbps&quot;).</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TypedAddress</name>
+    <message>
+        <source>Enter a host name or IP address to probe.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter just a host, with no scheme or path — &quot;router.lan&quot;, not &quot;https://router.lan/status&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That does not look like a host name or IP address.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

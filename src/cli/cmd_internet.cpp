@@ -155,11 +155,7 @@ QCoro::Task<int> internetCommand(QStringList args)
         printError(QCoreApplication::translate("CliInternet", "norvalin internet: settings could not be read (%1)").arg(*failure));
     }
     SettingsService *settings = services.settings();
-    InternetServiceCheck check = configuredInternetService(*settings);
-    if (serviceUrl || caFile) {
-        check = checkInternetService(serviceUrl.value_or(settings->internetServiceUrl()),
-                                     caFile.value_or(serviceUrl ? QString() : settings->internetCaFile()));
-    }
+    const InternetServiceCheck check = resolveInternetService(settings, InternetServiceOverride{serviceUrl, caFile});
     if (!check.service) {
         printError(QStringLiteral("norvalin internet: ") + check.message);
         co_return kExitUsage;

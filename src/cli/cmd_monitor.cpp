@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "client/lan_runner.h"
 #include "core/formatting.h"
+#include "core/lan_addresses.h"
 #include "core/or_null.h"
 #include "core/settings_service.h"
 #include "history/history_entries.h"
@@ -15,22 +16,19 @@
 #include "internet/internet_service.h"
 #include "monitor/consent_check.h"
 #include "monitor/desktop_monitor_alerter.h"
-#include "monitor/engine_runner.h"
+#include "monitor/monitor_session.h"
 #include "monitor/monitor_copy.h"
 #include "monitor/monitor_metrics.h"
-#include "monitor/monitor_scheduler.h"
 #include "platform/http_server.h"
-#include "platform/sleep_watch.h"
 #include "platform/termination_signals.h"
 #include "protocol/host_port.h"
 #include "server/norvalin_server.h"
 #include "services/app_services.h"
-#include "tools/ping/ping_input.h"
+#include "core/typed_address.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
-#include <arpa/inet.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
@@ -61,9 +59,9 @@ std::optional<MetricsAddress> parseMetricsAddress(const QString &text)
         const QString host = port.left(colon).trimmed();
         port = port.mid(colon + 1);
         if (!host.isEmpty()) {
-            in_addr parsed{};
-            if (::inet_pton(AF_INET, host.toLatin1().constData(), &parsed) != 1) return std::nullopt;
-            address.host = host;
+            const std::optional<IpAddress> parsed = parseIpAddress(host);
+            if (!parsed) return std::nullopt;
+            address.host = parsed->toString();
         }
     }
     const std::optional<int> number = parsePort(port);
@@ -188,8 +186,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
             const QString text = args.at(++i).trimmed();
             const std::optional<HostPort> address = parseHostPort(text, kFirstServerPort);
             if (!address) co_return usage(QCoreApplication::translate("CliMonitor", "not a host or host:port: '%1'").arg(text));
-            if (const std::optional<QString> error = pingHostError(address->host)) co_return usage(*error);
-            if (!parsePingPort(QString::number(address->port))) co_return usage(QCoreApplication::translate("CliMonitor", "Enter a port between 1 and 65535."));
+            if (const std::optional<QString> error = typedHostError(address->host)) co_return usage(*error);
             target = MonitorTarget::lanPeer(address->host, address->port);
             lanGiven = true;
         } else if (arg == QStringLiteral("--interval") && hasValue) {
@@ -224,27 +221,21 @@ QCoro::Task<int> monitorCommand(QStringList args)
     }
     SettingsService *settings = services.settings();
 
-    MonitorEngineOptions options;
-    const InternetTestConsent *consent = nullptr;
+    MonitorSessionOptions options;
     if (target->kind == MonitorTargetKind::internet) {
-        InternetServiceCheck check = configuredInternetService(*settings);
-        if (serviceUrl || caFile) {
-            check = checkInternetService(serviceUrl.value_or(settings->internetServiceUrl()),
-                                         caFile.value_or(serviceUrl ? QString() : settings->internetCaFile()));
-        }
+        options.service = InternetServiceOverride{serviceUrl, caFile};
+        const InternetServiceCheck check = resolveInternetService(settings, options.service);
         if (!check.service) {
             printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: %1").arg(check.message));
             co_return kExitUsage;
         }
-        options.internetService = check.service;
-        target = MonitorTarget::internet(check.service->host());
         if (agree) {
             const bool recorded =
                 co_await recordInternetAgreement(QStringLiteral("monitor"), settings, check.service->host(), json);
             if (!recorded) co_return kExitFailed;
         }
-        consent = InternetTestConsent::granted(*settings);
-        if (!consent) {
+        options.consent = InternetTestConsent::granted(*settings);
+        if (!options.consent) {
             // Nothing is started, so nothing is sent.
             if (json) printJson({{"error", InternetController::kNoConsentText.toStdString()}});
             printError(internetNoConsentMessage());
@@ -254,25 +245,23 @@ QCoro::Task<int> monitorCommand(QStringList args)
     if (const auto windowMs = positiveFromEnvironment("NORVALIN_MONITOR_LAN_WINDOW_MS")) {
         // Lets a test watch many short runs; the grace keeps its share of the default.
         const std::chrono::milliseconds window(*windowMs);
-        options.lanEngine = [window](QString baseUrl) {
+        options.engine.lanEngine = [window](QString baseUrl) {
             return std::make_unique<SpeedTestRunner>(std::move(baseUrl), 4, window, window / 8);
         };
     }
+    if (notify) options.alerter = std::make_shared<DesktopMonitorAlerter>();
+    else options.alerter = std::make_shared<NoopMonitorAlerter>();
+    QPointer<SettingsService> watched(settings);
+    options.agreementCheck = [watched] { return agreementStillOnRecord(watched); };
 
-    const MonitorEngine engine = engineRunner(consent, services.history(), std::move(options));
-    std::shared_ptr<MonitorAlerter> alerter;
-    if (notify) alerter = std::make_shared<DesktopMonitorAlerter>();
-    else alerter = std::make_shared<NoopMonitorAlerter>();
-    MonitorRun run = engine.run;
-    bool withdrawn = false;
-    if (consent) {
-        QPointer<SettingsService> watched(settings);
-        run = consentCheckedRun(
-            run, [watched] { return agreementStillOnRecord(watched); }, [&withdrawn] { withdrawn = true; });
+    MadeMonitorSession made = services.makeMonitorSession(*target, interval, std::move(options));
+    if (!made.session) {
+        // The service stopped holding since it was checked above (its authority's file went).
+        printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: %1").arg(made.service.message));
+        co_return kExitUsage;
     }
-    MonitorScheduler scheduler(*target, interval, run, engine.cancel, alerter);
-    SleepWatch sleep;
-    scheduler.followSleep(sleep);
+    const MonitorSession &session = *made.session;
+    MonitorScheduler &scheduler = session.scheduler();
     // The wait between runs ends early when the command is told to stop.
     auto wake = std::make_shared<QTimer>();
     wake->setSingleShot(true);
@@ -322,7 +311,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
                                                                               monitorAlertBody(*snap.lastAlert)));
                              }
                          }
-                         if (withdrawn && !final) {
+                         if (session.consentWithdrawn() && !final) {
                              printError(QCoreApplication::translate("CliMonitor", "norvalin monitor: the agreement to the internet test was "
                                                                       "withdrawn, so monitoring stopped; nothing more was sent."));
                              scheduler.stop();
@@ -342,7 +331,7 @@ QCoro::Task<int> monitorCommand(QStringList args)
 
     if (!json) {
         //: %1 what is monitored, %2 the interval ("5 minutes")
-        printError(QCoreApplication::translate("CliMonitor", "Monitoring %1 every %2; Ctrl-C stops.").arg(monitorTargetName(*target), monitorIntervalLabel(interval)));
+        printError(QCoreApplication::translate("CliMonitor", "Monitoring %1 every %2; Ctrl-C stops.").arg(monitorTargetName(scheduler.target()), monitorIntervalLabel(interval)));
     }
     scheduler.start();
     if (scheduler.isRunning()) co_await qCoro(&scheduler, &MonitorScheduler::finished);

@@ -96,7 +96,7 @@ QCoro::Task<int> pingCommand(QStringList args)
         printError(usage);
         co_return kExitUsage;
     }
-    if (const auto problem = pingHostError(*typed)) {
+    if (const auto problem = typedHostError(*typed)) {
         printError(QCoreApplication::translate("CliPing", "norvalin ping: %1").arg(*problem));
         co_return kExitUsage;
     }

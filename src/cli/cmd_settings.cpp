@@ -79,10 +79,9 @@ QCoro::Task<int> internetTest(SettingsService *settings, QStringList args)
 {
     const QString action = args.value(0);
     if (action == QStringLiteral("show") && args.size() == 1) {
-        const InternetServiceCheck check = configuredInternetService(*settings);
-        const QString host = check.service ? check.service->host() : settings->internetServiceUrl();
+        const InternetServiceCheck check = resolveInternetService(settings);
         printLine(internetNoticeTitle() + QStringLiteral("\n\n") +
-                  internetNoticeParagraphs(host).join(QStringLiteral("\n\n")) + QStringLiteral("\n"));
+                  internetNoticeParagraphs(internetNoticeHost(settings)).join(QStringLiteral("\n\n")) + QStringLiteral("\n"));
         printLine(QCoreApplication::translate("CliSettings", "Service: %1").arg(settings->internetServiceUrl()));
         if (!settings->internetCaFile().isEmpty()) {
             //: The extra certificate authority file trusted beside the system's

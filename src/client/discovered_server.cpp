@@ -1,8 +1,9 @@
 #include "client/discovered_server.h"
 
+#include "core/lan_addresses.h"
+
 #include <QSet>
 #include <QStringDecoder>
-#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -26,24 +27,6 @@ std::optional<QString> txtString(const DnsSdFoundService &service, const QByteAr
     return std::nullopt;
 }
 
-// The four numbers of a dotted IPv4 address text, or nothing for any other text.
-std::optional<std::array<int, 4>> ipv4Octets(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4) return std::nullopt;
-    std::array<int, 4> octets{};
-    for (int i = 0; i < 4; ++i) {
-        const QString &part = parts[i];
-        if (part.isEmpty() || part.size() > 3) return std::nullopt;
-        for (QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        }
-        octets[size_t(i)] = part.toInt();
-        if (octets[size_t(i)] > 255) return std::nullopt;
-    }
-    return octets;
-}
-
 // No test server can be behind "this network" (0.0.0.0/8), a multicast group
 // (224.0.0.0/4), the reserved block or the broadcast address (240.0.0.0/4). Link-local
 // and other subnets stay: a cable between two machines gives 169.254 addresses, and a
@@ -60,12 +43,12 @@ std::optional<QString> resolveHost(const DnsSdFoundService &service)
         for (const auto &[address, family] : *service.addresses) {
             if (family != DnsSdFoundService::Family::IPv4) continue;
             sawIpv4 = true;
-            const std::optional<std::array<int, 4>> octets = ipv4Octets(address);
+            const std::optional<std::array<int, 4>> octets = v4Octets(address);
             if (octets && unicastIpv4(*octets)) return address;
         }
     }
     if (sawIpv4 || !service.hostName) return std::nullopt;
-    if (const std::optional<std::array<int, 4>> octets = ipv4Octets(*service.hostName)) {
+    if (const std::optional<std::array<int, 4>> octets = v4Octets(*service.hostName)) {
         if (!unicastIpv4(*octets)) return std::nullopt;
     }
     return service.hostName;

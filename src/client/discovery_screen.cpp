@@ -1,6 +1,6 @@
 #include "client/discovery_screen.h"
 
-#include "protocol/host_port.h"
+#include "core/typed_address.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -55,8 +55,10 @@ ManualAddressCheck checkManualAddress(const QString &hostText, const QString &po
 {
     ManualAddressCheck check;
     const QString host = hostText.trimmed();
-    if (host.isEmpty()) {
-        check.error = QCoreApplication::translate("DiscoveryScreen", "Enter a host or IP address");
+    if (const std::optional<TypedHostProblem> problem = typedHostProblem(host)) {
+        check.error = *problem == TypedHostProblem::empty
+                          ? QCoreApplication::translate("DiscoveryScreen", "Enter a host or IP address")
+                          : typedHostProblemText(*problem);
         return check;
     }
     const std::optional<int> port = parsePort(portText);

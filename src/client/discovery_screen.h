@@ -26,7 +26,8 @@ struct ManualAddressCheck {
     std::optional<ManualAddress> address; // set when the texts are usable
     QString error;                        // set otherwise
 };
-// Host trimmed and not empty (checked first); port trimmed, a whole number of 1 to 65535.
+// Host trimmed and a host by the rule of core/typed_address (checked first); port trimmed, a
+// whole number of 1 to 65535.
 ManualAddressCheck checkManualAddress(const QString &hostText, const QString &portText);
 // "Could not reach a Norvalin server at {host}:{port}".
 QString manualAddressFailure(const ManualAddress &address);

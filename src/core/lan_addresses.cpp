@@ -55,9 +55,23 @@ bool isUncompressedLoopbackV6(const QString &host)
 
 } // namespace
 
-std::optional<std::array<int, 4>> v4Octets(const QString &address)
+IpAddress IpAddress::v4(const std::array<int, 4> &octets)
 {
-    const QStringList parts = address.split(u'.');
+    IpAddress address;
+    for (size_t i = 0; i < 4; ++i) address.bytes[i] = quint8(octets[i]);
+    return address;
+}
+
+std::array<int, 4> IpAddress::octets() const { return {bytes[0], bytes[1], bytes[2], bytes[3]}; }
+
+QString IpAddress::toString() const
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
+}
+
+std::optional<IpAddress> parseIpAddress(const QString &text)
+{
+    const QStringList parts = text.split(u'.');
     if (parts.size() != 4) return std::nullopt;
     std::array<int, 4> octets{};
     for (int i = 0; i < 4; ++i) {
@@ -66,15 +80,24 @@ std::optional<std::array<int, 4>> v4Octets(const QString &address)
         if (!std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
             return std::nullopt;
         }
-        // Leading zeros are allowed ("010" is 10); more than three digits after them never fit.
+        // More than three digits after the leading zeros never fit.
         const QStringView digits = withoutLeadingZeros(part);
         if (digits.size() > 3) return std::nullopt;
         const int value = digits.isEmpty() ? 0 : digits.toInt();
         if (value > 255) return std::nullopt;
         octets[static_cast<size_t>(i)] = value;
     }
-    return octets;
+    return IpAddress::v4(octets);
 }
+
+std::optional<std::array<int, 4>> v4Octets(const QString &address)
+{
+    const std::optional<IpAddress> parsed = parseIpAddress(address);
+    if (!parsed || parsed->family != IpAddress::Family::v4) return std::nullopt;
+    return parsed->octets();
+}
+
+bool isIpv4Literal(const QString &text) { return v4Octets(text).has_value(); }
 
 bool isPrivateV4(const QString &address)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The device's own place on the local network, as pure functions over address texts:
-// which IPv4 addresses are usable LAN addresses (best first), whether a host is this
-// machine, and the /24 identity of a network.
+// the one reading of an address text (IpAddress), which IPv4 addresses are usable LAN
+// addresses (best first), whether a host is this machine, and the /24 identity of a network.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -37,8 +37,32 @@ constexpr int kLongestLanPrefix = 30;
 // True when the interface's link can be a LAN others stand on (see the flags above).
 bool isLanLink(const InterfaceAddresses &iface);
 
-// The four numbers of a dotted IPv4 text ("a.b.c.d", each 0..255, digits only), or nothing.
+// An IP address as its numbers. Only IPv4 is read today; IPv6 becomes a second family with
+// all sixteen bytes in use, so whatever keeps an IpAddress needs no type of its own for it.
+struct IpAddress {
+    enum class Family { v4 };
+
+    Family family = Family::v4;
+    std::array<quint8, 16> bytes{}; // in network order; an IPv4 address fills the first four
+
+    static IpAddress v4(const std::array<int, 4> &octets);
+    // The four numbers of an IPv4 address.
+    std::array<int, 4> octets() const;
+    // The canonical text: "a.b.c.d" without leading zeros.
+    QString toString() const;
+
+    // Family first, then the bytes: IPv4 addresses sort numerically.
+    auto operator<=>(const IpAddress &) const = default;
+};
+
+// The one rule every address text is read by: a dotted IPv4 quad "a.b.c.d" of four decimal
+// numbers, each ASCII digits only, 0 to 255, leading zeros allowed and read as decimal
+// ("010" is 10, never octal). No spaces, signs, hex or shortened forms. Nothing otherwise.
+std::optional<IpAddress> parseIpAddress(const QString &text);
+
+// The four numbers of a dotted IPv4 text (parseIpAddress), or nothing.
 std::optional<std::array<int, 4>> v4Octets(const QString &address);
+bool isIpv4Literal(const QString &text);
 
 // 10/8, 172.16/12 and 192.168/16; nothing else.
 bool isPrivateV4(const QString &address);

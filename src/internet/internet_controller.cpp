@@ -59,9 +59,7 @@ InternetController::InternetController(Collaborators collaborators, QObject *par
     Q_ASSERT(m_deps.settings && m_deps.history);
     if (!m_deps.service) {
         QPointer<SettingsService> settings(m_deps.settings);
-        m_deps.service = [settings] {
-            return settings ? configuredInternetService(*settings) : InternetServiceCheck{std::nullopt, {}};
-        };
+        m_deps.service = [settings] { return resolveInternetService(settings); };
     }
     if (!m_deps.engine) {
         auto service = m_deps.service;

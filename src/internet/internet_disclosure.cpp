@@ -18,13 +18,6 @@ namespace norvalin {
 
 namespace {
 
-QString serviceHost(const SettingsService *settings)
-{
-    if (!settings) return QUrl(kDefaultInternetServiceUrl).host();
-    const InternetServiceCheck check = configuredInternetService(*settings);
-    return check.service ? check.service->host() : QUrl(settings->internetServiceUrl()).host();
-}
-
 // The dialog, open over the window of context; nullptr without one.
 QObject *openDialog(QQuickItem *context, const SettingsService *settings, bool asking)
 {
@@ -36,7 +29,7 @@ QObject *openDialog(QQuickItem *context, const SettingsService *settings, bool a
         {{QStringLiteral("parent"), QVariant::fromValue(host)},
          {QStringLiteral("asking"), asking},
          {QStringLiteral("heading"), internetNoticeTitle()},
-         {QStringLiteral("paragraphs"), internetNoticeParagraphs(serviceHost(settings))}},
+         {QStringLiteral("paragraphs"), internetNoticeParagraphs(internetNoticeHost(settings))}},
         qmlContext(context));
     if (!dialog) {
         qCWarning(lcInternet).noquote() << "InternetDisclosure: opening the notice failed:" << component.errorString();

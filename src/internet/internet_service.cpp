@@ -47,9 +47,23 @@ InternetServiceCheck checkInternetService(const QString &url, const QString &caF
     return InternetServiceCheck{service, {}};
 }
 
-InternetServiceCheck configuredInternetService(const SettingsService &settings)
+InternetService defaultInternetService() { return InternetService{kDefaultInternetServiceUrl, QString()}; }
+
+InternetServiceCheck resolveInternetService(const SettingsService *settings, const InternetServiceOverride &given)
 {
-    return checkInternetService(settings.internetServiceUrl(), settings.internetCaFile());
+    if (!settings) return InternetServiceCheck{std::nullopt, {}};
+    const QString url = given.url.value_or(settings->internetServiceUrl());
+    const QString caFile = given.caFile.value_or(given.url ? QString() : settings->internetCaFile());
+    return checkInternetService(url, caFile);
+}
+
+QString internetNoticeHost(const SettingsService *settings)
+{
+    if (!settings) return defaultInternetService().host();
+    const InternetServiceCheck check = resolveInternetService(settings);
+    if (check.service) return check.service->host();
+    const QString host = QUrl(settings->internetServiceUrl()).host();
+    return host.isEmpty() ? settings->internetServiceUrl() : host;
 }
 
 } // namespace norvalin

@@ -27,7 +27,23 @@ struct InternetServiceCheck {
 // port, nothing else (a single trailing "/" is dropped). caFile, when given, must be a
 // readable file.
 InternetServiceCheck checkInternetService(const QString &url, const QString &caFile);
-// The configured service.
-InternetServiceCheck configuredInternetService(const SettingsService &settings);
+// The public service, measured when nothing else is configured.
+InternetService defaultInternetService();
+
+// What a command gives instead of the setting (--service URL, --ca-file PEM).
+struct InternetServiceOverride {
+    std::optional<QString> url;    // with no caFile beside it, no extra authority is trusted
+    std::optional<QString> caFile; // alone, it goes with the configured address
+    bool empty() const { return !url && !caFile; }
+};
+
+// The service the internet test measures, checked: the configured one, or the one a command
+// gives. Every place that measures or names the service asks here. Without settings there is
+// no service (and no reason worded).
+InternetServiceCheck resolveInternetService(const SettingsService *settings, const InternetServiceOverride &given = {});
+// The host the notice names: the resolved service's host; when the setting does not hold, the
+// host its address names (the address as given when it names none); without settings, the
+// public service's.
+QString internetNoticeHost(const SettingsService *settings);
 
 } // namespace norvalin

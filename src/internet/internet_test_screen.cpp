@@ -9,7 +9,6 @@
 #include "internet/internet_service.h"
 #include "measure/speed_phase.h"
 
-#include <QUrl>
 
 namespace norvalin {
 
@@ -94,12 +93,7 @@ QString InternetTestScreenState::noticeTitle() const { return internetNoticeTitl
 
 QStringList InternetTestScreenState::noticeParagraphs() const
 {
-    QString host = QUrl(kDefaultInternetServiceUrl).host();
-    if (m_settings) {
-        const InternetServiceCheck check = configuredInternetService(*m_settings);
-        host = check.service ? check.service->host() : QUrl(m_settings->internetServiceUrl()).host();
-    }
-    return internetNoticeParagraphs(host);
+    return internetNoticeParagraphs(internetNoticeHost(m_settings));
 }
 
 double InternetTestScreenState::progress() const { return barFraction(m_facts.fraction); }

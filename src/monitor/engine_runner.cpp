@@ -4,7 +4,6 @@
 #include "client/lan_runner.h"
 #include "core/errors.h"
 #include "core/logging.h"
-#include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_consent.h"
 #include "internet/internet_recording.h"
@@ -157,10 +156,8 @@ QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDate
     InternetRunnerSettings settings;
     if (state->options.internetSettings) {
         settings = *state->options.internetSettings;
-    } else if (state->options.internetService) {
-        settings.service = *state->options.internetService;
     } else {
-        settings.service = InternetService{kDefaultInternetServiceUrl, QString()};
+        settings.service = state->options.internetService.value_or(defaultInternetService());
     }
     auto runner = std::make_shared<InternetSpeedTestRunner>(*state->consent, settings);
     state->internetRunner = runner;

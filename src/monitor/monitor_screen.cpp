@@ -3,15 +3,11 @@
 #include "core/detached.h"
 #include "core/formatting.h"
 #include "core/relative_time.h"
+#include "core/logging.h"
 #include "core/settings_service.h"
-#include "history/history_store.h"
 #include "internet/internet_disclosure.h"
-#include "internet/internet_service.h"
-#include "monitor/consent_check.h"
-#include "monitor/desktop_monitor_alerter.h"
 #include "monitor/monitor_copy.h"
-#include "platform/sleep_watch.h"
-#include "tools/ping/ping_input.h"
+#include "core/typed_address.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -98,10 +94,6 @@ const QList<std::chrono::milliseconds> &MonitorScreenState::intervalChoices()
 
 MonitorScreenState::MonitorScreenState(QObject *parent) : QObject(parent), m_runs(this)
 {
-    m_engineFactory = [](const InternetTestConsent *consent, QPointer<HistoryStore> store, MonitorEngineOptions options) {
-        return engineRunner(consent, std::move(store), std::move(options));
-    };
-    m_alerterFactory = [] { return std::make_shared<DesktopMonitorAlerter>(); };
     m_clockTick.setInterval(30s);
     connect(&m_clockTick, &QTimer::timeout, this, &MonitorScreenState::refresh);
     // Lifecycle changes of the application change nothing here: the desktop build has no
@@ -115,8 +107,6 @@ MonitorScreenState::~MonitorScreenState()
 
 SettingsService *MonitorScreenState::settings() const { return m_settings; }
 
-HistoryStore *MonitorScreenState::store() const { return m_store; }
-
 void MonitorScreenState::setSettings(SettingsService *settings)
 {
     if (m_settings == settings) return;
@@ -124,10 +114,10 @@ void MonitorScreenState::setSettings(SettingsService *settings)
     Q_EMIT sourcesChanged();
 }
 
-void MonitorScreenState::setStore(HistoryStore *store)
+void MonitorScreenState::setSessions(MonitorSessions *sessions)
 {
-    if (m_store == store) return;
-    m_store = store;
+    if (m_sessions == sessions) return;
+    m_sessions = sessions;
     Q_EMIT sourcesChanged();
 }
 
@@ -292,8 +282,8 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
     MonitorTarget target = MonitorTarget::internet();
     if (m_kind == Kind::LanPeer) {
         const QString host = m_address.trimmed();
-        const std::optional<int> port = parsePingPort(m_port);
-        m_addressError = pingHostError(host);
+        const std::optional<int> port = parsePort(m_port);
+        m_addressError = typedHostError(host);
         m_portError.reset();
         if (!port) m_portError = tr("Enter a port between 1 and 65535.");
         Q_EMIT changed();
@@ -301,55 +291,40 @@ QCoro::Task<void> MonitorScreenState::startSession(QPointer<QQuickItem> context)
         target = MonitorTarget::lanPeer(host, *port);
     }
 
-    const InternetTestConsent *consent = nullptr;
-    MonitorEngineOptions options;
+    MonitorSessionOptions options;
     if (target.kind == MonitorTargetKind::internet) {
         if (m_settings) {
             m_starting = true;
             Q_EMIT changed();
-            consent = co_await requestInternetTestConsent(context, m_settings);
+            options.consent = co_await requestInternetTestConsent(context, m_settings);
             if (!self) co_return;
             m_starting = false;
         }
-        if (!consent) {
+        if (!options.consent) {
             m_consentRefused = true;
             Q_EMIT changed();
             co_return;
         }
-        // The same service, and the same extra authority, as the internet test measures.
-        const InternetServiceCheck check =
-            m_settings ? configuredInternetService(*m_settings) : InternetServiceCheck{std::nullopt, {}};
-        if (!check.service) {
-            m_halt = std::make_pair(tr("Not started"), check.message);
-            Q_EMIT changed();
-            co_return;
-        }
-        options.internetService = check.service;
-        target = MonitorTarget::internet(check.service->host());
+    }
+    if (!m_sessions || !m_sessions->make) {
+        qCWarning(lcMonitor).noquote() << "MonitorScreenState: no sessions to start";
+        co_return;
+    }
+    MadeMonitorSession made = m_sessions->make(target, interval(), std::move(options));
+    if (!made.session) {
+        // The internet service setting does not hold.
+        m_halt = std::make_pair(tr("Not started"), made.service.message);
+        Q_EMIT changed();
+        co_return;
     }
 
     m_consentRefused = false;
-    m_consentWithdrawn = false;
     teardown();
-    MonitorEngine engine = m_engineFactory(consent, m_store, std::move(options));
-    MonitorRun run = std::move(engine.run);
-    if (consent) {
-        QPointer<SettingsService> settings = m_settings;
-        run = consentCheckedRun(
-            std::move(run), [settings] { return agreementOnRecord(settings); },
-            [self] {
-                if (self) self->m_consentWithdrawn = true;
-            });
-    }
-    m_scheduler = std::make_unique<MonitorScheduler>(target, interval(), std::move(run), std::move(engine.cancel),
-                                                     m_alerterFactory ? m_alerterFactory() : nullptr);
-    if (!m_sleepWatch) m_sleepWatch = std::make_shared<SleepWatch>();
-    m_scheduler->followSleep(*m_sleepWatch);
-    if (m_schedulerSetup) m_schedulerSetup(*m_scheduler);
-    MonitorScheduler *scheduler = m_scheduler.get();
+    m_session = std::move(made.session);
+    MonitorScheduler *scheduler = m_scheduler = &m_session->scheduler();
     connect(scheduler, &MonitorScheduler::snapshotReady, this, [this](const MonitorSnapshot &snapshot) {
         m_snapshot = snapshot;
-        if (m_consentWithdrawn) haltForWithdrawnConsent();
+        if (m_session && m_session->consentWithdrawn()) haltForWithdrawnConsent();
         refresh();
     });
     connect(scheduler, &MonitorScheduler::pausedChanged, this, &MonitorScreenState::refresh);
@@ -367,7 +342,7 @@ void MonitorScreenState::haltForWithdrawnConsent()
         tr("You withdrew your agreement to the internet test, so monitoring stopped and nothing more was sent to the "
            "speed-test service. Start again to read the notice and decide, or watch a device on this network instead."));
     // The scheduler stays until the next Start; its final snapshot is the one on screen.
-    disconnect(m_scheduler.get(), nullptr, this, nullptr);
+    disconnect(m_scheduler, nullptr, this, nullptr);
     m_scheduler->stop();
 }
 
@@ -382,9 +357,10 @@ void MonitorScreenState::teardown()
     if (!m_scheduler) return;
     // Unsubscribe first: the snapshot the stopped loop still sends is not drawn over the
     // one on screen.
-    disconnect(m_scheduler.get(), nullptr, this, nullptr);
+    disconnect(m_scheduler, nullptr, this, nullptr);
     m_scheduler->stop();
-    m_scheduler.reset();
+    m_scheduler = nullptr;
+    m_session.reset();
 }
 
 void MonitorScreenState::showSnapshot(const MonitorSnapshot &snapshot)

@@ -1,11 +1,11 @@
 #pragma once
 // What the monitor page shows and does: the target, the interval and their checks, the
-// consent for the internet target, one scheduler per session, and the live section drawn
-// from the latest snapshot (which stays on screen after Stop). Monitoring lasts only while
-// the page's state exists: its end stops the session.
+// consent for the internet target, and the live section drawn from the latest snapshot
+// (which stays on screen after Stop). Each Start's session comes from the composition root
+// (MonitorSessions). Monitoring lasts only while the page's state exists: its end stops the
+// session.
 #include "core/synced_list_model.h"
-#include "monitor/engine_runner.h"
-#include "monitor/monitor_scheduler.h"
+#include "monitor/monitor_session.h"
 #include "monitor/monitor_types.h"
 
 #include <QDateTime>
@@ -23,10 +23,7 @@ class QQuickItem;
 
 namespace norvalin {
 
-class HistoryStore;
-class InternetTestConsent;
 class SettingsService;
-class SleepWatch;
 
 // One row of the runs list: "{download} / {upload} Mbps · {ping}" or "Couldn't complete — {error}".
 QString monitorSampleText(const MonitorSample &sample);
@@ -73,7 +70,7 @@ class MonitorScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(norvalin::SettingsService *settings READ settings WRITE setSettings NOTIFY sourcesChanged)
-    Q_PROPERTY(norvalin::HistoryStore *store READ store WRITE setStore NOTIFY sourcesChanged)
+    Q_PROPERTY(norvalin::MonitorSessions *sessions READ sessions WRITE setSessions NOTIFY sourcesChanged)
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY changed)
     Q_PROPERTY(QStringList intervalLabels READ intervalLabels CONSTANT)
     Q_PROPERTY(int intervalIndex READ intervalIndex WRITE setIntervalIndex NOTIFY changed)
@@ -113,29 +110,19 @@ public:
     static const QList<std::chrono::milliseconds> &intervalChoices();
     static constexpr int kDefaultIntervalIndex = 2; // 1 hour
 
-    // How a session's engine is made (default: engineRunner), how its alerts are delivered
-    // (default: desktop notifications), and a last look at each new scheduler before it
-    // starts (tests shorten its delay and set its clock).
-    // options carry the configured internet service for an internet target.
-    using EngineFactory = std::function<MonitorEngine(const InternetTestConsent *consent, QPointer<HistoryStore> store,
-                                                      MonitorEngineOptions options)>;
-    using AlerterFactory = std::function<std::shared_ptr<MonitorAlerter>()>;
-    using SchedulerSetup = std::function<void(MonitorScheduler &scheduler)>;
-
     explicit MonitorScreenState(QObject *parent = nullptr);
     ~MonitorScreenState() override;
 
-    void setEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
-    void setAlerterFactory(AlerterFactory factory) { m_alerterFactory = std::move(factory); }
-    void setSchedulerSetup(SchedulerSetup setup) { m_schedulerSetup = std::move(setup); }
     // The time the relative texts are counted to; default: the system's.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     MonitorPlatform platform() const { return MonitorPlatform::desktop; } // only desktop here: it changes nothing
+    // Where the internet agreement is asked for and kept.
     SettingsService *settings() const;
     void setSettings(SettingsService *settings);
-    HistoryStore *store() const;
-    void setStore(HistoryStore *store);
+    // Makes the session of each Start; without it nothing starts.
+    MonitorSessions *sessions() const { return m_sessions; }
+    void setSessions(MonitorSessions *sessions);
 
     Kind kind() const { return m_kind; }
     // Ignored while running; choosing a target hides the "Not started" notice.
@@ -183,9 +170,6 @@ public:
     QString countLine() const;
     MonitorRunModel *runs() { return &m_runs; }
 
-    // Watches the computer's sleep for the sessions to come; default: logind on the system bus.
-    void setSleepWatch(std::shared_ptr<SleepWatch> watch) { m_sleepWatch = std::move(watch); }
-
     // The main button: Start when not running, Stop when running. context: the page, over
     // which the internet test's notice is shown.
     Q_INVOKABLE void toggle(QQuickItem *context);
@@ -208,7 +192,7 @@ private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
     QPointer<SettingsService> m_settings;
-    QPointer<HistoryStore> m_store;
+    QPointer<MonitorSessions> m_sessions;
     Kind m_kind = Kind::Internet;
     int m_intervalIndex = kDefaultIntervalIndex;
     QString m_address;
@@ -216,17 +200,13 @@ private:
     std::optional<QString> m_addressError;
     std::optional<QString> m_portError;
     bool m_consentRefused = false;
-    bool m_consentWithdrawn = false; // the session's last run found the agreement gone
     std::optional<std::pair<QString, QString>> m_halt;
-    std::shared_ptr<SleepWatch> m_sleepWatch;
     bool m_starting = false;
-    std::unique_ptr<MonitorScheduler> m_scheduler;
+    std::unique_ptr<MonitorSession> m_session;
+    MonitorScheduler *m_scheduler = nullptr; // the session's, while there is one
     std::optional<MonitorSnapshot> m_snapshot;
     MonitorRunModel m_runs;
     QTimer m_clockTick; // keeps the relative times current
-    EngineFactory m_engineFactory;
-    AlerterFactory m_alerterFactory;
-    SchedulerSetup m_schedulerSetup;
     std::function<QDateTime()> m_clock;
 };
 

@@ -1,13 +1,12 @@
 #include "monitor/monitor_types.h"
 
-#include "core/settings_service.h"
+#include "internet/internet_service.h"
 
-#include <QUrl>
 #include <cmath>
 
 namespace norvalin {
 
-QString monitorInternetServiceHost() { return QUrl(kDefaultInternetServiceUrl).host(); }
+QString monitorInternetServiceHost() { return defaultInternetService().host(); }
 
 QString MonitorTarget::detail() const
 {

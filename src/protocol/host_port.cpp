@@ -1,25 +1,8 @@
 #include "protocol/host_port.h"
 
 #include <QUrl>
-#include <algorithm>
 
 namespace norvalin {
-
-std::optional<int> parsePort(const QString &text)
-{
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-        return std::nullopt;
-    }
-    // Leading zeros do not count towards the length, so a long run of digits cannot overflow.
-    qsizetype first = 0;
-    while (first < digits.size() - 1 && digits[first] == u'0') ++first;
-    const QString significant = digits.mid(first);
-    if (significant.size() > 5) return std::nullopt;
-    const int port = significant.toInt();
-    if (port < 1 || port > 65535) return std::nullopt;
-    return port;
-}
 
 std::optional<HostPort> parseHostPort(const QString &textArg, int defaultPort)
 {

@@ -1,14 +1,12 @@
 #pragma once
-// Server addresses as people type them: on the command line as one word ("host:port") and
-// in the manual address dialog as a host and a port.
+// Server addresses as people type them on the command line, as one word ("host:port"); the
+// rules for a typed host and port are core/typed_address.
+#include "core/typed_address.h"
+
 #include <QString>
 #include <optional>
 
 namespace norvalin {
-
-// A port number as typed: spaces around it are ignored; digits only (no sign), leading
-// zeros allowed, 1 to 65535.
-std::optional<int> parsePort(const QString &text);
 
 struct HostPort {
     QString host; // as a URL names it: lower case, IPv6 without brackets

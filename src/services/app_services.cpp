@@ -39,6 +39,7 @@ AppServices::~AppServices()
 {
     m_devicesSources.reset();
     m_pingMonitors.reset();
+    m_monitorSessions.reset();
     if (m_internet) m_internet->dispose();
     m_internet.reset();
     if (m_client) m_client->dispose();
@@ -153,6 +154,27 @@ PingMonitors *AppServices::pingMonitors()
             [this](QString host, int port) { return makePingMonitor(std::move(host), port); });
     }
     return m_pingMonitors.get();
+}
+
+MadeMonitorSession AppServices::makeMonitorSession(MonitorTarget target, std::chrono::milliseconds interval,
+                                                   MonitorSessionOptions options)
+{
+    MonitorSessionSources sources;
+    sources.settings = m_settings;
+    sources.history = m_history;
+    if (m_adjustMonitor) m_adjustMonitor(sources);
+    return norvalin::makeMonitorSession(sources, std::move(target), interval, std::move(options));
+}
+
+MonitorSessions *AppServices::monitorSessions()
+{
+    if (!m_monitorSessions) {
+        m_monitorSessions = std::make_unique<MonitorSessions>(
+            [this](MonitorTarget target, std::chrono::milliseconds interval, MonitorSessionOptions options) {
+                return makeMonitorSession(std::move(target), interval, std::move(options));
+            });
+    }
+    return m_monitorSessions.get();
 }
 
 } // namespace norvalin

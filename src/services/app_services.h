@@ -2,14 +2,15 @@
 // The one place that builds the application's long-lived objects, for the window and the
 // commands alike: the settings, the history store with its network names, the discovery,
 // the link probe, the two role controllers, the internet test's controller, each made at
-// its first lookup, and the network tools' sessions: the devices scan over the client
-// role's browse, and the ping monitor.
+// its first lookup, and the sessions of the tools and of monitoring: the devices scan over
+// the client role's browse, the ping monitor and the monitoring session.
 #include "client/client_controller.h"
 #include "client/norvalin_discovery.h"
 #include "core/link_probe.h"
 #include "core/settings_service.h"
 #include "history/history_store.h"
 #include "internet/internet_controller.h"
+#include "monitor/monitor_session.h"
 #include "server/server_controller.h"
 #include "tools/devices/devices_screen.h"
 #include "tools/ping/ping_screen.h"
@@ -75,6 +76,16 @@ public:
     // Changes each monitor once it is made (tests give a scripted probe).
     void adjustPingMonitor(std::function<void(PingMonitor &)> adjust) { m_adjustPing = std::move(adjust); }
 
+    // A monitoring session of target every interval, recorded in the history, against the
+    // configured internet service unless options name another (the monitor page and
+    // `norvalin monitor`).
+    MadeMonitorSession makeMonitorSession(MonitorTarget target, std::chrono::milliseconds interval,
+                                          MonitorSessionOptions options);
+    // The same as the monitor page gets it.
+    MonitorSessions *monitorSessions();
+    // Changes what each session is made from (tests give an engine and a delay of their own).
+    void adjustMonitorSession(std::function<void(MonitorSessionSources &)> adjust) { m_adjustMonitor = std::move(adjust); }
+
     // A name used instead of the setting (a name given on the command line).
     void overrideDeviceName(std::optional<QString> name) { m_nameOverride = std::move(name); }
     // The name as it is now: read each time it is asked, so a renamed device shows on the
@@ -96,8 +107,10 @@ private:
     std::function<void(InternetController::Collaborators &)> m_adjustInternet;
     std::function<void(DeviceScanSources &)> m_adjustDeviceScan;
     std::function<void(PingMonitor &)> m_adjustPing;
+    std::function<void(MonitorSessionSources &)> m_adjustMonitor;
     std::unique_ptr<DevicesScreenSources> m_devicesSources;
     std::unique_ptr<PingMonitors> m_pingMonitors;
+    std::unique_ptr<MonitorSessions> m_monitorSessions;
 };
 
 } // namespace norvalin

@@ -60,6 +60,11 @@ TEST(DiscoveryScreen, ManualAddressChecks)
         {"h", "99999999999999999999", "Enter a valid port number", 0},
         {"   ", "52520", "Enter a host or IP address", 0},
         {"", "80a", "Enter a host or IP address", 0}, // the host is checked first
+        // The one rule for a typed host: what the monitor and the ping tool refuse, the dialog
+        // refuses too, where it used to take any text and fail at the connection.
+        {"http://desk.local/", "52520", "Enter just a host, with no scheme or path — \"router.lan\", not \"https://router.lan/status\".", 0},
+        {"desk local", "52520", "That does not look like a host name or IP address.", 0},
+        {"[fe80::1%eth0]", "52520", nullptr, 52520},
     };
     for (const Case &c : cases) {
         const ManualAddressCheck check = checkManualAddress(QString::fromUtf8(c.host), QString::fromUtf8(c.port));

@@ -9,10 +9,12 @@
 #include "support/async.h"
 #include "support/memory_preferences.h"
 #include "support/raw_sqlite.h"
+#include "support/temp_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -251,6 +253,55 @@ TEST_F(ScreensTest, SettingsDeviceNameAndAgreement)
     EXPECT_TRUE(state.agreementText().startsWith(QStringLiteral("You have not agreed")));
     EXPECT_FALSE(item(QStringLiteral("withdrawButton"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("withdrawnLine"))->isVisible());
+    EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
+}
+
+// The service the internet test measures, set on the page with the checks of `norvalin
+// settings internet-test service`: what the command refuses, the page refuses and keeps the
+// setting; what it stores, the notice names.
+TEST_F(ScreensTest, SettingsServiceTakesWhatTheCommandTakes)
+{
+    QTemporaryDir dir;
+    const QString ca = norvalin::test::emptyFileIn(dir, QStringLiteral("ca.pem"));
+    ASSERT_FALSE(ca.isEmpty());
+    SettingsScreenState state;
+    state.networkIdentity = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    state.setSettings(&m_settings);
+    ASSERT_NE(open("SettingsScreen.qml", "settings", &state), nullptr);
+    EXPECT_EQ(text(QStringLiteral("serviceField")), QStringLiteral("https://speed.cloudflare.com"));
+
+    const struct {
+        const char *url;
+        QString caFile;
+        const char *says;
+    } refused[] = {
+        {"http://speed.example.test", {}, "is not an https:// address"},
+        {"https://speed.example.test/up", {}, "must be only https://, a host and an optional port"},
+        {"", {}, "is not an https:// address"},
+        {"https://speed.example.test", QStringLiteral("/nonexistent.pem"), "cannot be read"},
+    };
+    for (const auto &c : refused) {
+        state.saveService(QString::fromUtf8(c.url), c.caFile);
+        EXPECT_TRUE(state.serviceError().contains(QString::fromUtf8(c.says))) << c.url << ": " << state.serviceError().toStdString();
+        EXPECT_EQ(m_settings.internetServiceUrl(), QStringLiteral("https://speed.cloudflare.com")) << c.url;
+        EXPECT_TRUE(item(QStringLiteral("serviceError"))->isVisible());
+    }
+    state.serviceEdited();
+    EXPECT_TRUE(state.serviceError().isEmpty());
+
+    state.saveService(QStringLiteral(" https://speed.example.test:8443/ "), ca);
+    ASSERT_TRUE(waitUntil([&] { return !state.serviceSaved().isEmpty(); }));
+    EXPECT_EQ(m_settings.internetServiceUrl(), QStringLiteral("https://speed.example.test:8443"));
+    EXPECT_EQ(m_settings.internetCaFile(), ca);
+    EXPECT_EQ(state.serviceSaved(), QStringLiteral("Saved. The notice now names speed.example.test."));
+    EXPECT_TRUE(state.noticeParagraphs().first().contains(QStringLiteral(" at speed.example.test.")));
+    EXPECT_TRUE(item(QStringLiteral("serviceSaved"))->isVisible());
+
+    QMetaObject::invokeMethod(item(QStringLiteral("defaultServiceButton")), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return m_settings.internetServiceUrl() == QStringLiteral("https://speed.cloudflare.com"); }));
+    EXPECT_TRUE(m_settings.internetCaFile().isEmpty());
+    EXPECT_EQ(text(QStringLiteral("serviceField")), QStringLiteral("https://speed.cloudflare.com"));
+    EXPECT_TRUE(state.noticeParagraphs().first().contains(QStringLiteral(" at speed.cloudflare.com.")));
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
 

@@ -184,6 +184,8 @@ TEST_F(ScreenshotsHistorySettings, SettingsAndAbout)
         findItem(page, QStringLiteral("nameField"))->setProperty("text", QStringLiteral("   "));
         runTask(state.saveNameNow(QStringLiteral("   ")));
         runTask(state.withdrawNow());
+        findItem(page, QStringLiteral("serviceField"))->setProperty("text", QStringLiteral("http://speed.example.test"));
+        state.saveService(QStringLiteral("http://speed.example.test"), QString());
     }, std::nullopt);
     shoot("core/AboutScreen.qml", {}, QStringLiteral("about"), [](QQuickItem *page) {
         QQuickItem *qt = findItem(page, QStringLiteral("licence_Qt"));

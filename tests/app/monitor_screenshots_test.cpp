@@ -78,17 +78,25 @@ protected:
         const qint64 runs = qint64(downloads.size());
         stage->now = QDateTime::currentDateTime().addSecs(-std::max<qint64>(0, runs - 1) * 3600 - runs * kRunSeconds -
                                                           lastEnded.count());
-        auto state = std::make_unique<MonitorScreenState>();
-        state->setSettings(&m_settings);
-        state->setEngineFactory([stage](const InternetTestConsent *, QPointer<HistoryStore>, MonitorEngineOptions) {
+        MonitorSessionSources sources;
+        sources.settings = &m_settings;
+        sources.engine = [stage](const InternetTestConsent *, QPointer<HistoryStore>, MonitorEngineOptions) {
             return MonitorEngine{[stage](MonitorTarget t) { return stagedRun(stage, std::move(t)); },
                                  [stage] { *stage->cancelled = true; }};
-        });
-        state->setAlerterFactory([] { return std::make_shared<NoopMonitorAlerter>(); });
-        state->setSchedulerSetup([stage](MonitorScheduler &s) {
+        };
+        sources.alerter = [] { return std::make_shared<NoopMonitorAlerter>(); };
+        sources.schedulerSetup = [stage](MonitorScheduler &s) {
             s.delay = [stage](std::chrono::milliseconds wait) { return stagedWait(stage, wait); };
             s.clock = [stage] { return stage->now; };
-        });
+        };
+        auto sessions = std::make_unique<MonitorSessions>(
+            [sources](MonitorTarget target, std::chrono::milliseconds interval, MonitorSessionOptions options) {
+                return makeMonitorSession(sources, std::move(target), interval, std::move(options));
+            });
+        auto state = std::make_unique<MonitorScreenState>();
+        state->setSettings(&m_settings);
+        state->setSessions(sessions.get());
+        m_sessions.push_back(std::move(sessions));
         m_states.push_back(std::move(state));
         return m_states.back().get();
     }
@@ -112,6 +120,7 @@ protected:
     }
 
     QString m_out;
+    std::vector<std::unique_ptr<MonitorSessions>> m_sessions; // outlive the states that use them
     std::vector<std::unique_ptr<MonitorScreenState>> m_states;
 };
 

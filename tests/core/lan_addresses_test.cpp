@@ -32,6 +32,32 @@ TEST(LanAddresses, DottedIpv4Validity)
     EXPECT_EQ(v4Octets(q("10.1.2.3")), (std::array<int, 4>{10, 1, 2, 3}));
 }
 
+// The three readers this one replaced parted on long runs of leading zeros (the scanner's
+// and discovery's took at most three characters an octet); now every one reads the value,
+// in decimal, as a port's leading zeros are read.
+TEST(LanAddresses, OneReadingOfAnAddressText)
+{
+    const struct {
+        const char *text;
+        const char *canonical; // null: not an address
+    } cases[] = {
+        {"10.0.0.0000255", "10.0.0.255"}, {"010.001.002.003", "10.1.2.3"}, {"0.0.0.0", "0.0.0.0"},
+        {"192.168.0001.7", "192.168.1.7"}, {"10.0.0.0256", nullptr}, {"10.0.0.1000", nullptr},
+        {"\u0661.2.3.4", nullptr}, {"10.0.0.1 ", nullptr}, {"fe80::1", nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::optional<IpAddress> parsed = parseIpAddress(QString::fromUtf8(c.text));
+        ASSERT_EQ(parsed.has_value(), c.canonical != nullptr) << c.text;
+        EXPECT_EQ(isIpv4Literal(QString::fromUtf8(c.text)), c.canonical != nullptr) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->toString(), QString::fromUtf8(c.canonical)) << c.text;
+        }
+    }
+    // Addresses order by their numbers, not their texts.
+    EXPECT_LT(*parseIpAddress(q("10.0.0.9")), *parseIpAddress(q("10.0.0.10")));
+    EXPECT_EQ(*parseIpAddress(q("10.0.0.010")), *parseIpAddress(q("10.0.0.10")));
+}
+
 TEST(LanAddresses, CandidatesSkipVirtualAdaptersDeduplicateAndSortAsText)
 {
     struct Case {

@@ -77,11 +77,13 @@ QCoro::Task<void> held(std::shared_ptr<Engine> e, std::shared_ptr<bool> cancelle
 class MonitorScreenTest : public ::testing::Test {
 protected:
     MonitorScreenTest() { configure(state); }
-    // The fake engine and the held wait for a state of the page.
+    // Sessions over the fake engine and the held wait for a state of the page.
     void configure(MonitorScreenState &page)
     {
         auto e = engine;
-        page.setEngineFactory([e](const InternetTestConsent *consent, QPointer<HistoryStore>, MonitorEngineOptions options) {
+        MonitorSessionSources sources;
+        sources.settings = &settings;
+        sources.engine = [e](const InternetTestConsent *consent, QPointer<HistoryStore>, MonitorEngineOptions options) {
             ++e->built;
             e->consentGiven = consent != nullptr;
             e->options = std::move(options);
@@ -90,11 +92,15 @@ protected:
                 ++e->cancels;
                 *cancelled = true;
             }};
-        });
-        page.setAlerterFactory([] { return std::make_shared<NoopMonitorAlerter>(); });
-        page.setSchedulerSetup([e](MonitorScheduler &s) {
+        };
+        sources.alerter = [] { return std::make_shared<NoopMonitorAlerter>(); };
+        sources.schedulerSetup = [e](MonitorScheduler &s) {
             s.delay = [e, cancelled = e->cancelled](std::chrono::milliseconds) { return held(e, cancelled); };
-        });
+        };
+        sessions.make = [sources](MonitorTarget target, std::chrono::milliseconds interval, MonitorSessionOptions options) {
+            return makeMonitorSession(sources, std::move(target), interval, std::move(options));
+        };
+        page.setSessions(&sessions);
     }
     ~MonitorScreenTest() override
     {
@@ -121,6 +127,7 @@ protected:
 
     std::shared_ptr<Engine> engine = std::make_shared<Engine>();
     SettingsService settings{std::make_unique<MemoryPreferences>()};
+    MonitorSessions sessions;
     MonitorScreenState state;
 };
 

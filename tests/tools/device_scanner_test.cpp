@@ -31,6 +31,7 @@ TEST(DeviceScannerAddresses, ParsingAndEnumeration)
         {"1.2.3", std::nullopt}, {"1.2.3.4.5", std::nullopt}, {"1.2.3.1000", std::nullopt},
         {" 1.2.3.4", std::nullopt}, {"", std::nullopt}, {"fe80::1", std::nullopt},
         {"\u0661.2.3.4", std::nullopt}, // Arabic-Indic digit one
+        {"192.168.0001.37", QStringLiteral("192.168.1.")}, // the one reading of core/lan_addresses
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);

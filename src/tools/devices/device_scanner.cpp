@@ -10,7 +10,6 @@
 #include "platform/wait_point.h"
 
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -319,38 +318,17 @@ QString LanDevice::toString() const
         .arg(ip, name.value_or(QStringLiteral("Unidentified device")), nameSourceName(nameSource));
 }
 
-std::optional<std::array<int, 4>> parseIpv4(const QString &text)
-{
-    static const QRegularExpression quad(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch m = quad.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    std::array<int, 4> octets{};
-    for (int i = 0; i < 4; ++i) {
-        // \d also matches digits of other scripts; only ASCII ones make an address.
-        bool ok = false;
-        const QString part = m.captured(i + 1);
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        }
-        octets[size_t(i)] = part.toInt(&ok);
-        if (!ok || octets[size_t(i)] > 255) return std::nullopt;
-    }
-    return octets;
-}
-
-bool isIpv4Literal(const QString &text) { return parseIpv4(text).has_value(); }
-
 std::optional<QString> subnetPrefixOf(const QString &ip)
 {
-    const auto octets = parseIpv4(ip);
+    const auto octets = v4Octets(ip);
     if (!octets) return std::nullopt;
     return QStringLiteral("%1.%2.%3.").arg((*octets)[0]).arg((*octets)[1]).arg((*octets)[2]);
 }
 
 bool isScannableHost(const QString &ip, const QString &localIp, int prefixLength)
 {
-    const auto host = parseIpv4(ip);
-    const auto local = parseIpv4(localIp);
+    const auto host = v4Octets(ip);
+    const auto local = v4Octets(localIp);
     if (!host || !local || host == local || prefixLength < 0 || prefixLength > kLongestLanPrefix) return false;
     if ((*host)[3] < 1 || (*host)[3] > 254) return false;
     if (!sameIpv4Network(ip, localIp, std::max(prefixLength, 24))) return false;
@@ -375,7 +353,7 @@ QStringList scanHosts(const QString &localIp, int prefixLength, const QStringLis
 
 std::optional<QString> scannedSubnetOf(const QString &localIp, int prefixLength)
 {
-    const auto local = parseIpv4(localIp);
+    const auto local = v4Octets(localIp);
     if (!local) return std::nullopt;
     const int bits = std::clamp(prefixLength, 24, 32);
     const int network = (*local)[3] & ~((1 << (32 - bits)) - 1) & 0xff;
@@ -386,7 +364,7 @@ QStringList enumerateSubnetHosts(const QString &ip)
 {
     const auto prefix = subnetPrefixOf(ip);
     if (!prefix) return {};
-    const int own = (*parseIpv4(ip))[3];
+    const int own = (*v4Octets(ip))[3];
     QStringList hosts;
     for (int i = 1; i <= 254; ++i) {
         if (i != own) hosts << *prefix + QString::number(i);
@@ -396,8 +374,8 @@ QStringList enumerateSubnetHosts(const QString &ip)
 
 int compareIpv4(const QString &a, const QString &b)
 {
-    const auto qa = parseIpv4(a);
-    const auto qb = parseIpv4(b);
+    const auto qa = v4Octets(a);
+    const auto qb = v4Octets(b);
     if (!qa && !qb) return QString::compare(a, b);
     if (!qa) return 1;
     if (!qb) return -1;

@@ -3,6 +3,7 @@
 // five ports, a read of the kernel's neighbour table for the devices that answered no port,
 // reverse names for everything known, and one ranked list that merges the sweep with the
 // Norvalin servers and mDNS names seen meanwhile.
+#include "core/lan_addresses.h"
 #include "platform/discovered_server.h"
 #include "platform/neighbour_table.h"
 #include "platform/tcp_connect.h"
@@ -55,9 +56,6 @@ struct ScanProgress {
     std::optional<QString> scannedSubnet; // "{a}.{b}.{c}.0/24"
 };
 
-// The four octets of a dotted quad, each at most 255; nothing otherwise.
-std::optional<std::array<int, 4>> parseIpv4(const QString &text);
-bool isIpv4Literal(const QString &text);
 // "{a}.{b}.{c}." of a dotted quad, without leading zeros; nothing otherwise.
 std::optional<QString> subnetPrefixOf(const QString &ip);
 // The other 253 hosts of ip's /24, ascending; empty without a prefix.

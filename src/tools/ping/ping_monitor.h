@@ -1,7 +1,7 @@
 #pragma once
 // The ping monitor: a TCP connection to one host and port once a second, timed and closed
 // again at once, with a window of the latest 60 probes and its summary.
-#include "tools/ping/ping_input.h"
+#include "core/typed_address.h"
 
 #include <QHostAddress>
 #include <QList>

@@ -214,8 +214,8 @@ void PingScreenState::start()
 {
     if (m_closed) return;
     m_host = m_host.trimmed();
-    m_hostError = pingHostError(m_host).value_or(QString());
-    const std::optional<int> port = parsePingPort(m_port);
+    m_hostError = typedHostError(m_host).value_or(QString());
+    const std::optional<int> port = parsePort(m_port);
     m_portError = port ? QString() : tr("Enter a port between 1 and 65535.");
     Q_EMIT changed();
     if (!m_hostError.isEmpty() || !port) return;
