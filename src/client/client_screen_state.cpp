@@ -2,10 +2,10 @@
 
 #include "core/detached.h"
 #include "core/friendly_errors.h"
-#include "core/latency_wording.h"
+#include "core/latency_copy.h"
 #include "client/discovery_screen.h"
 #include "client/live_test_screen.h"
-#include "client/result_screen.h"
+#include "client/result_copy.h"
 #include "core/logging.h"
 #include "measure/speed_phase.h"
 

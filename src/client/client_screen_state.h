@@ -80,7 +80,7 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(QString sameHostNote READ sameHostNote CONSTANT)
     // Empty unless a processor at either end may have set the figures.
     Q_PROPERTY(QString processorNote READ processorNote NOTIFY changed)
-    // The LAN's latency under load (see result_screen.h); empty when not measured.
+    // The LAN's latency under load (see result_copy.h); empty when not measured.
     Q_PROPERTY(QString latencyLine READ latencyLine NOTIFY changed)
     Q_PROPERTY(QString bloatLine READ bloatLine NOTIFY changed)
     Q_PROPERTY(QString gradeLetter READ gradeLetter NOTIFY changed)

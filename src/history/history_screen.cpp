@@ -1,6 +1,6 @@
 #include "history/history_screen.h"
 
-#include "core/latency_wording.h"
+#include "core/latency_copy.h"
 
 #include "core/detached.h"
 #include "core/formatting.h"

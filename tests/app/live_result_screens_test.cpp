@@ -1,7 +1,7 @@
 // The live test and result pages over the real client role and a fake server on
 // 127.0.0.1: the phases as the test runs, the error view and its retry, the switch to the
 // result, the verdict and the links.
-#include "client/result_screen.h"
+#include "client/result_copy.h"
 #include "core/link_chip.h"
 #include "screens_fixture.h"
 #include "support/async.h"

@@ -3,7 +3,7 @@
 // five ports, a read of the kernel's neighbour table for the devices that answered no port,
 // reverse names for everything known, and one ranked list that merges the sweep with the
 // Norvalin servers and mDNS names seen meanwhile.
-#include "platform/discovered_server.h"
+#include "protocol/discovered_server.h"
 #include "platform/neighbour_table.h"
 #include "platform/tcp_connect.h"
 
