@@ -11,21 +11,6 @@
 
 namespace norvalin {
 
-namespace {
-
-ClientScreenState::Phase shownPhase(ClientController::Phase phase)
-{
-    switch (phase) {
-    case ClientController::Phase::browsing: return ClientScreenState::Phase::Browsing;
-    case ClientController::Phase::testing: return ClientScreenState::Phase::Testing;
-    case ClientController::Phase::result: return ClientScreenState::Phase::Result;
-    case ClientController::Phase::error: return ClientScreenState::Phase::Error;
-    }
-    return ClientScreenState::Phase::Browsing;
-}
-
-} // namespace
-
 ClientScreenState::ClientScreenState(QObject *parent) : QObject(parent) {}
 
 ClientScreenState::~ClientScreenState()
@@ -57,7 +42,7 @@ void ClientScreenState::onControllerChanged()
 
 ClientScreenState::Phase ClientScreenState::phase() const
 {
-    return shownPhase(m_controller ? m_controller->phase() : ClientController::Phase::browsing);
+    return m_controller ? m_controller->phase() : Phase::Browsing;
 }
 
 double ClientScreenState::progress() const { return barFraction(m_controller ? m_controller->progress() : 0); }

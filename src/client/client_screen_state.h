@@ -18,7 +18,8 @@ class ClientScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(norvalin::ClientController *controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
+    // One of ClientController's phases (QML: ClientController.Testing, ...).
+    Q_PROPERTY(norvalin::ClientController::Phase phase READ phase NOTIFY changed)
     // The live test.
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
@@ -55,8 +56,7 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
 
 public:
-    enum class Phase { Browsing, Testing, Result, Error };
-    Q_ENUM(Phase)
+    using Phase = ClientController::Phase;
 
     explicit ClientScreenState(QObject *parent = nullptr);
     ~ClientScreenState() override;
