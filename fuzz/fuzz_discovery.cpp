@@ -2,7 +2,7 @@
 // host names, ports, TXT entries and resolved addresses, for up to eight services. Every
 // server offered must be reachable at the address it shows, and the list must hold each
 // address once, in name order.
-#include "client/discovered_server.h"
+#include "client/browsed_servers.h"
 #include "fuzz_check.h"
 #include "fuzz_dns_sd.h"
 #include "fuzz_input.h"

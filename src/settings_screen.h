@@ -3,8 +3,8 @@
 // networks results were taken on, the internet test's agreement and service, and the version.
 #include "core/settings_service.h"
 #include "history/history_store.h"
+#include "network_label_model.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -17,32 +17,6 @@ namespace norvalin {
 
 // "Label must be 1-64 characters." for a label that does not qualify once trimmed, or nothing.
 QString networkLabelError(const QString &label);
-
-// The stored network names, in the store's order.
-class NetworkLabelModel : public QAbstractListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the network names of a SettingsScreenState")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-
-public:
-    enum Role { NetworkIdRole = Qt::UserRole + 1, LabelRole };
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
-    const NetworkLabelMap &rows() const { return m_rows; }
-    void update(NetworkLabelMap rows);
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    NetworkLabelMap m_rows;
-};
 
 class SettingsScreenState : public QObject {
     Q_OBJECT

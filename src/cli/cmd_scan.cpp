@@ -4,7 +4,7 @@
 #include "cli/output.h"
 #include "services/app_services.h"
 #include "tools/devices/device_list_model.h"
-#include "tools/devices/device_scan.h"
+#include "tools/devices/device_scan_session.h"
 
 #include <QCoreApplication>
 

@@ -16,13 +16,13 @@ ScreenPage {
     signal showResult()
     signal closeRequested()
 
-    readonly property bool failed: client.phase === ClientScreenState.Error
+    readonly property bool failed: client.phase === ClientController.Error
     // A failure is read out where the focus is.
     onFailedChanged: if (failed) announce(qsTr("Test failed. %1").arg(client.errorText), true)
 
     // The result page takes over once, when the test has finished.
     function moveOnWhenDone() {
-        if (client.phase === ClientScreenState.Result && !movedOn) {
+        if (client.phase === ClientController.Result && !movedOn) {
             movedOn = true
             showResultSoon.start()
         }

@@ -97,13 +97,13 @@ QCoro::Task<bool> ClientController::addManualServer(QString host, int port)
 QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
 {
     RunOutcome outcome;
-    if (!m_selected || m_phase == Phase::testing) co_return outcome;
+    if (!m_selected || m_phase == Phase::Testing) co_return outcome;
     const DiscoveredServer server = *m_selected;
     const quint64 token = ++m_runToken;
     const QString deviceName = m_deps.deviceNameSource();
     if (m_runner) m_runner->cancel();
 
-    clearRun(Phase::testing);
+    clearRun(Phase::Testing);
 
     // Whether this run still owns the controller; checked after every wait before `this`
     // is touched (a disposed controller may be half way through its destruction).
@@ -131,7 +131,7 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
     }
     if (infoFailure) {
         if (!current()) co_return outcome;
-        m_phase = Phase::error;
+        m_phase = Phase::Error;
         m_errorMessage = friendlyErrorMessage(infoFailure);
         outcome.error = m_errorMessage;
         notify();
@@ -161,7 +161,7 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
             if (report.phase == TestPhase::done) {
                 outcome.report = report;
                 m_finalReport = report;
-                m_phase = Phase::result;
+                m_phase = Phase::Result;
                 m_sameHost = sameHost;
                 notify();
                 // The row is written while the result is posted; both end before the run does.
@@ -170,7 +170,7 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
             } else if (report.phase == TestPhase::error) {
                 outcome.report = report;
                 m_finalReport = report;
-                m_phase = Phase::error;
+                m_phase = Phase::Error;
                 m_errorMessage = report.error.value_or(QStringLiteral("unknown failure"));
                 outcome.error = m_errorMessage;
                 notify();
@@ -253,7 +253,7 @@ QCoro::Task<void> ClientController::postResult(DiscoveredServer server, TestProg
 
 void ClientController::cancelTest()
 {
-    if (m_phase == Phase::testing) resetToBrowsing();
+    if (m_phase == Phase::Testing) resetToBrowsing();
 }
 
 void ClientController::backToBrowsing()
@@ -268,7 +268,7 @@ void ClientController::resetToBrowsing()
         m_runner->cancel();
         m_runner.reset();
     }
-    clearRun(Phase::browsing);
+    clearRun(Phase::Browsing);
 }
 
 void ClientController::clearRun(Phase phase)

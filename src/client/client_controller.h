@@ -25,7 +25,8 @@ class ClientController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("shared by the application root")
 public:
-    enum class Phase { browsing, testing, result, error };
+    // Where the client role stands; the pages read it through ClientScreenState.
+    enum class Phase { Browsing, Testing, Result, Error };
     Q_ENUM(Phase)
 
     static constexpr std::chrono::milliseconds kInfoLimit{3000};
@@ -112,7 +113,7 @@ private:
     std::unique_ptr<HttpClient> m_http;
     QList<DiscoveredServer> m_manual;
     std::optional<DiscoveredServer> m_selected;
-    Phase m_phase = Phase::browsing;
+    Phase m_phase = Phase::Browsing;
     double m_download = 0;
     double m_upload = 0;
     double m_progress = 0;

@@ -2,66 +2,14 @@
 
 #include "core/detached.h"
 #include "core/friendly_errors.h"
-#include "core/latency_wording.h"
+#include "core/latency_copy.h"
 #include "client/discovery_screen.h"
 #include "client/live_test_screen.h"
-#include "client/result_screen.h"
+#include "client/result_copy.h"
 #include "core/logging.h"
 #include "measure/speed_phase.h"
 
 namespace norvalin {
-
-int ServerListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant ServerListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Row &row = m_rows.at(index.row());
-    switch (role) {
-    case NameRole: return row.server.name;
-    case ModelRole: return row.server.model;
-    case HostRole: return row.server.host;
-    case PortRole: return row.server.port;
-    case Qt::DisplayRole:
-    case TitleRole: return serverCardTitle(row.server);
-    case SubtitleRole: return serverCardSubtitle(row.server);
-    case SelectedRole: return row.selected;
-    }
-    return {};
-}
-
-QHash<int, QByteArray> ServerListModel::roleNames() const
-{
-    return {{NameRole, "name"},   {ModelRole, "model"},       {HostRole, "host"},         {PortRole, "port"},
-            {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {SelectedRole, "selected"}};
-}
-
-void ServerListModel::update(const QList<DiscoveredServer> &servers, const std::optional<DiscoveredServer> &selected)
-{
-    QList<Row> next;
-    next.reserve(servers.size());
-    for (const DiscoveredServer &server : servers) next.append(Row{server, selected && *selected == server});
-    const auto sameServer = [](const Row &a, const Row &b) { return a.server == b.server; };
-    if (syncRows(m_rows, next, sameServer, std::equal_to<Row>())) Q_EMIT countChanged();
-}
-
-namespace {
-
-ClientScreenState::Phase shownPhase(ClientController::Phase phase)
-{
-    switch (phase) {
-    case ClientController::Phase::browsing: return ClientScreenState::Phase::Browsing;
-    case ClientController::Phase::testing: return ClientScreenState::Phase::Testing;
-    case ClientController::Phase::result: return ClientScreenState::Phase::Result;
-    case ClientController::Phase::error: return ClientScreenState::Phase::Error;
-    }
-    return ClientScreenState::Phase::Browsing;
-}
-
-} // namespace
 
 ClientScreenState::ClientScreenState(QObject *parent) : QObject(parent) {}
 
@@ -94,7 +42,7 @@ void ClientScreenState::onControllerChanged()
 
 ClientScreenState::Phase ClientScreenState::phase() const
 {
-    return shownPhase(m_controller ? m_controller->phase() : ClientController::Phase::browsing);
+    return m_controller ? m_controller->phase() : Phase::Browsing;
 }
 
 double ClientScreenState::progress() const { return barFraction(m_controller ? m_controller->progress() : 0); }

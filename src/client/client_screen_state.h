@@ -3,62 +3,23 @@
 // controller's state in QML's terms, the pages' wording, and its operations as calls that
 // return at once.
 #include "client/client_controller.h"
+#include "client/server_list_model.h"
 #include "measure/speed_phase.h"
 #include "core/link_chip.h"
 #include "core/speed_plot.h"
-#include "core/synced_list_model.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace norvalin {
 
-// The known servers as the discovery page lists them. Each update changes only the rows
-// that differ (removed, inserted, moved or changed); an update that changes nothing emits
-// nothing.
-class ServerListModel : public SyncedListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the server list of a ClientScreenState")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-
-public:
-    enum Role { NameRole = Qt::UserRole + 1, ModelRole, HostRole, PortRole, TitleRole, SubtitleRole, SelectedRole };
-
-    using SyncedListModel::SyncedListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
-    const DiscoveredServer &server(int row) const { return m_rows.at(row).server; }
-    // The servers in the order given (each one once: equal host and port).
-    void update(const QList<DiscoveredServer> &servers, const std::optional<DiscoveredServer> &selected);
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    struct Row {
-        DiscoveredServer server;
-        bool selected = false;
-        bool operator==(const Row &o) const
-        {
-            return server == o.server && server.name == o.server.name && server.model == o.server.model &&
-                   server.reach == o.server.reach && selected == o.selected;
-        }
-    };
-    QList<Row> m_rows;
-};
-
 class ClientScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(norvalin::ClientController *controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
+    // One of ClientController's phases (QML: ClientController.Testing, ...).
+    Q_PROPERTY(norvalin::ClientController::Phase phase READ phase NOTIFY changed)
     // The live test.
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY changed)
@@ -80,7 +41,7 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(QString sameHostNote READ sameHostNote CONSTANT)
     // Empty unless a processor at either end may have set the figures.
     Q_PROPERTY(QString processorNote READ processorNote NOTIFY changed)
-    // The LAN's latency under load (see result_screen.h); empty when not measured.
+    // The LAN's latency under load (see result_copy.h); empty when not measured.
     Q_PROPERTY(QString latencyLine READ latencyLine NOTIFY changed)
     Q_PROPERTY(QString bloatLine READ bloatLine NOTIFY changed)
     Q_PROPERTY(QString gradeLetter READ gradeLetter NOTIFY changed)
@@ -95,8 +56,7 @@ class ClientScreenState : public QObject {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
 
 public:
-    enum class Phase { Browsing, Testing, Result, Error };
-    Q_ENUM(Phase)
+    using Phase = ClientController::Phase;
 
     explicit ClientScreenState(QObject *parent = nullptr);
     ~ClientScreenState() override;

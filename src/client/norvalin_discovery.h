@@ -1,7 +1,7 @@
 #pragma once
 // Finds LAN test servers by browsing DNS-SD for "_norvalin._tcp" and keeps them as an
 // ordered list without duplicates.
-#include "client/discovered_server.h"
+#include "client/browsed_servers.h"
 #include "core/lan_addresses.h"
 #include "core/serial_queue.h"
 #include "platform/dns_sd.h"

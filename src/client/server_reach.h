@@ -2,7 +2,7 @@
 // Whether a browsed server is on one of this device's own networks, for its card. Apart from
 // the service parsing beside it, which is fuzzed against Qt Core alone.
 #include "core/lan_addresses.h"
-#include "platform/discovered_server.h"
+#include "protocol/discovered_server.h"
 
 #include <QList>
 #include <QString>

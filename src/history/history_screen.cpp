@@ -1,6 +1,6 @@
 #include "history/history_screen.h"
 
-#include "core/latency_wording.h"
+#include "core/latency_copy.h"
 
 #include "core/detached.h"
 #include "core/formatting.h"
@@ -16,167 +16,10 @@
 
 namespace norvalin {
 
-namespace {
-
-// Figures for people: "412.4" in English, "412,4" in German.
-QString oneDecimal(double value) { return figureLocale().toString(std::isfinite(value) ? value : 0.0, 'f', 1); }
-QString wholeMs(double value) { return figureLocale().toString(qint64(std::isfinite(value) ? std::llround(value) : 0)); }
-
-} // namespace
-
-QString peerCountLine(const PeerSummary &summary, const QDateTime &now)
-{
-    //: A history card's second line: how many tests were run with that device, then how long ago the newest was ("2m ago").
-    return QCoreApplication::translate("HistoryScreen", "%n tests • last %1", "", summary.testCount)
-        .arg(relativeTime(summary.latest.createdAt, now));
-}
-
-QString peerKindWords(const QString &peerKind)
-{
-    //: The kind of peer of a history card: the other device ran Norvalin.
-    if (peerKind == QStringLiteral("app")) return QCoreApplication::translate("HistoryScreen", "app");
-    //: The kind of peer of a history card: the other device tested from a web browser.
-    if (peerKind == QStringLiteral("browser")) return QCoreApplication::translate("HistoryScreen", "browser");
-    return peerKind;
-}
-
-QString directionWords(const QString &direction)
-{
-    //: A history entry's direction: this device ran the test against the other one.
-    if (direction == QStringLiteral("sent")) return QCoreApplication::translate("HistoryScreen", "sent");
-    //: A history entry's direction: the other device ran the test against this one.
-    if (direction == QStringLiteral("received")) return QCoreApplication::translate("HistoryScreen", "received");
-    return direction;
-}
-
-QStringList peerChips(const HistoryEntry &latest)
-{
-    QStringList chips{peerKindWords(latest.peerKind),
-                      directionWords(latest.direction == QStringLiteral("sent") ? QStringLiteral("sent")
-                                                                                : QStringLiteral("received"))};
-    //: A chip on a history card: the test ran between two programs on this one device.
-    if (latest.sameHost) chips << QCoreApplication::translate("HistoryScreen", "same device");
-    return chips;
-}
-
-QString entryTitle(const HistoryEntry &entry)
-{
-    return QStringLiteral("%1 / %2 Mbps").arg(oneDecimal(entry.dlMbps), oneDecimal(entry.ulMbps));
-}
-
-QString entrySubtitle(const HistoryEntry &entry, const QDateTime &now)
-{
-    // Separate facts side by side, each worded on its own.
-    QStringList parts{directionWords(entry.direction), relativeTime(entry.createdAt, now)};
-    if (entry.sameHost) parts << QCoreApplication::translate("HistoryScreen", "same device");
-    parts << entry.link.displaySummary();
-    return parts.join(QStringLiteral(" • "));
-}
-
 std::optional<double> loadedLatencyMs(const InternetHistoryEntry &entry)
 {
     if (!entry.bloatMs || !std::isfinite(*entry.bloatMs)) return std::nullopt;
     return entry.pingMs + *entry.bloatMs;
-}
-
-// ---- PeerSummaryModel
-
-int PeerSummaryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
-
-QHash<int, QByteArray> PeerSummaryModel::roleNames() const
-{
-    return {{PeerNameRole, "peerName"},   {CountLineRole, "countLine"},       {DownloadRole, "download"},
-            {BestDownloadRole, "bestDownload"}, {UploadRole, "upload"},       {BestUploadRole, "bestUpload"},
-            {PingRole, "ping"},           {LinkRole, "link"},                 {NetworkLabelRole, "networkLabel"},
-            {SameHostRole, "sameHost"},   {TrendRole, "trend"},               {ChipsRole, "chips"}};
-}
-
-QVariant PeerSummaryModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= count()) return {};
-    const Row &row = m_rows.at(index.row());
-    const PeerSummary &s = row.summary;
-    const HistoryEntry &latest = s.latest;
-    switch (role) {
-    case PeerNameRole: return s.peerName;
-    case CountLineRole: return row.countLine;
-    case DownloadRole: return QStringLiteral("%1 Mbps").arg(oneDecimal(latest.dlMbps));
-    //: Under a history card's speed: the best speed of all tests with that device.
-    case BestDownloadRole: return tr("best %1").arg(oneDecimal(s.bestDlMbps));
-    case UploadRole: return QStringLiteral("%1 Mbps").arg(oneDecimal(latest.ulMbps));
-    case BestUploadRole: return tr("best %1").arg(oneDecimal(s.bestUlMbps));
-    case PingRole: return tr("Ping %1 ms").arg(wholeMs(latest.pingMs));
-    case LinkRole: return QVariant::fromValue(LinkView(latest.link));
-    case NetworkLabelRole: return latest.networkLabel.value_or(QString());
-    case SameHostRole: return latest.sameHost;
-    case TrendRole: {
-        QList<double> oldestFirst = s.recentDlMbps;
-        std::reverse(oldestFirst.begin(), oldestFirst.end());
-        return QVariant::fromValue(oldestFirst);
-    }
-    case ChipsRole: return peerChips(latest);
-    }
-    return {};
-}
-
-void PeerSummaryModel::update(const QList<PeerSummary> &summaries, const QDateTime &now)
-{
-    QList<Row> next;
-    next.reserve(summaries.size());
-    for (const PeerSummary &summary : summaries) next.append(Row{summary, peerCountLine(summary, now)});
-    // A card that stays keeps its delegate.
-    const auto samePeer = [](const Row &a, const Row &b) { return a.summary.peerName == b.summary.peerName; };
-    const auto sameFigures = [](const Row &a, const Row &b) {
-        return a.summary.testCount == b.summary.testCount && a.summary.latest == b.summary.latest &&
-               a.summary.bestDlMbps == b.summary.bestDlMbps && a.summary.bestUlMbps == b.summary.bestUlMbps &&
-               a.summary.recentDlMbps == b.summary.recentDlMbps && a.countLine == b.countLine;
-    };
-    if (syncRows(m_rows, next, samePeer, sameFigures)) Q_EMIT countChanged();
-}
-
-// ---- PeerEntriesModel
-
-PeerEntriesModel::PeerEntriesModel(QString peerName, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_peerName(std::move(peerName))
-{
-}
-
-int PeerEntriesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
-
-QHash<int, QByteArray> PeerEntriesModel::roleNames() const
-{
-    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {NoteRole, "note"}, {LatencyRole, "latency"}, {EntryIdRole, "entryId"}};
-}
-
-QVariant PeerEntriesModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_entries.size()) return {};
-    const HistoryEntry &e = m_entries.at(index.row());
-    switch (role) {
-    case TitleRole: return entryTitle(e);
-    case SubtitleRole: return entrySubtitle(e, m_now);
-    case NoteRole: return e.link.note.value_or(QString()).trimmed();
-    case LatencyRole: return QStringLiteral("%1 ms").arg(wholeMs(e.pingMs));
-    case EntryIdRole: return e.id;
-    }
-    return {};
-}
-
-void PeerEntriesModel::setEntries(const QList<HistoryEntry> &all, const QDateTime &now)
-{
-    QList<HistoryEntry> kept;
-    for (const HistoryEntry &e : all) {
-        if (e.peerName == m_peerName) kept.push_back(e);
-    }
-    beginResetModel();
-    m_entries = std::move(kept);
-    m_now = now;
-    endResetModel();
-    if (m_loading) {
-        m_loading = false;
-        Q_EMIT loadingChanged();
-    }
 }
 
 // ---- HistoryScreenState
@@ -240,7 +83,7 @@ QString HistoryScreenState::internetHeadline() const
 {
     if (m_internet.isEmpty()) return {};
     const InternetHistoryEntry &e = m_internet.first();
-    return QStringLiteral("%1 / %2 Mbps").arg(oneDecimal(e.dlMbps), oneDecimal(e.ulMbps));
+    return QStringLiteral("%1 / %2 Mbps").arg(historyDecimal(e.dlMbps), historyDecimal(e.ulMbps));
 }
 
 QString HistoryScreenState::internetDetails() const
@@ -248,10 +91,10 @@ QString HistoryScreenState::internetDetails() const
     if (m_internet.isEmpty()) return {};
     const InternetHistoryEntry &e = m_internet.first();
     // Separate facts side by side, each worded on its own.
-    QStringList parts{tr("Ping %1 ms").arg(wholeMs(e.pingMs))};
+    QStringList parts{tr("Ping %1 ms").arg(historyWholeMs(e.pingMs))};
     if (const std::optional<double> loaded = loadedLatencyMs(e)) {
         //: The round trip while the connection was busy with the download and upload.
-        parts << tr("%1 ms under load").arg(wholeMs(*loaded));
+        parts << tr("%1 ms under load").arg(historyWholeMs(*loaded));
     }
     parts << relativeTime(e.createdAt, clock());
     if (e.networkLabel) parts << *e.networkLabel;

@@ -5,11 +5,12 @@
 // reload.
 #include "core/link_chip.h"
 #include "core/speed_plot.h"
-#include "core/synced_list_model.h"
+#include "history/history_copy.h"
 #include "history/history_entries.h"
 #include "history/history_store.h"
+#include "history/peer_entries_model.h"
+#include "history/peer_summary_model.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -21,97 +22,8 @@
 
 namespace norvalin {
 
-
-// "{count} test{s} • last {when}".
-QString peerCountLine(const PeerSummary &summary, const QDateTime &now);
-// The stored words ("app" or "browser"; "sent" or "received") as a person reads them; the
-// stored words themselves stay as they are in the database, the CSV and the JSON.
-QString peerKindWords(const QString &peerKind);
-QString directionWords(const QString &direction);
-// The chips under a card, as people read them: the peer kind, "sent" or "received", and
-// "same device".
-QStringList peerChips(const HistoryEntry &latest);
-// A row of an expanded card.
-QString entryTitle(const HistoryEntry &entry);
-QString entrySubtitle(const HistoryEntry &entry, const QDateTime &now);
 // Idle latency plus what the load added; nothing when no latency under load was measured.
 std::optional<double> loadedLatencyMs(const InternetHistoryEntry &entry);
-
-// One row per peer, in the store's order; an update changes only the rows that differ.
-class PeerSummaryModel : public SyncedListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the peers of a HistoryScreenState")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-
-public:
-    enum Role {
-        PeerNameRole = Qt::UserRole + 1,
-        CountLineRole,
-        DownloadRole,
-        BestDownloadRole,
-        UploadRole,
-        BestUploadRole,
-        PingRole,
-        LinkRole,
-        NetworkLabelRole,
-        SameHostRole,
-        TrendRole,
-        ChipsRole,
-    };
-
-    using SyncedListModel::SyncedListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
-    const PeerSummary &summary(int row) const { return m_rows.at(row).summary; }
-    void update(const QList<PeerSummary> &summaries, const QDateTime &now);
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    struct Row {
-        PeerSummary summary;
-        QString countLine; // holds the relative time as of the update
-    };
-    QList<Row> m_rows;
-};
-
-// Every stored LAN test with one peer, among the 200 newest, newest first. Loads once;
-// a failed load stays loading.
-class PeerEntriesModel : public QAbstractListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the tests of one peer of a HistoryScreenState")
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-
-public:
-    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, NoteRole, LatencyRole, EntryIdRole };
-
-    explicit PeerEntriesModel(QString peerName, QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    bool loading() const { return m_loading; }
-    QString peerName() const { return m_peerName; }
-    // Keeps this peer's entries of all (which is newest first).
-    void setEntries(const QList<HistoryEntry> &all, const QDateTime &now);
-
-Q_SIGNALS:
-    void loadingChanged();
-
-private:
-    QString m_peerName;
-    QList<HistoryEntry> m_entries;
-    QDateTime m_now;
-    bool m_loading = true;
-};
 
 // The internet results a chart draws, oldest first.
 class InternetTrend {

@@ -2,7 +2,7 @@
 // "Is it my network or my provider?": an internet result set against the best recent LAN
 // result on the same network, with the sentence, the note and the evidence that say so.
 #include "history/history_entries.h"
-#include "internet/wording.h"
+#include "internet/reader_copy.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 // The wording of monitoring, shared by the monitor screen and `norvalin monitor`.
-#include "internet/wording.h"
+#include "internet/reader_copy.h"
 #include "monitor/monitor_types.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // (which stays on screen after Stop). Each Start's session comes from the composition root
 // (MonitorSessions). Monitoring lasts only while the page's state exists: its end stops the
 // session.
-#include "core/synced_list_model.h"
+#include "monitor/monitor_run_model.h"
 #include "monitor/monitor_session.h"
 #include "monitor/monitor_types.h"
 
@@ -25,46 +25,8 @@ namespace norvalin {
 
 class SettingsService;
 
-// One row of the runs list: "{download} / {upload} Mbps · {ping}" or "Couldn't complete — {error}".
-QString monitorSampleText(const MonitorSample &sample);
 // "{n} run{s} this session, every {interval}".
 QString monitorCountLine(const MonitorSnapshot &snapshot);
-
-// The latest 12 runs of a snapshot, newest first.
-class MonitorRunModel : public SyncedListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("the runs of a MonitorScreenState")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-
-public:
-    static constexpr int kShownRuns = 12;
-    enum Role { TextRole = Qt::UserRole + 1, TimeRole, FailedRole };
-
-    using SyncedListModel::SyncedListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
-    QString textAt(int row) const { return m_rows.at(row).text; }
-    bool failedAt(int row) const { return m_rows.at(row).failed; }
-    void update(const QList<MonitorSample> &oldestFirst, const QDateTime &now);
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    struct Row {
-        qint64 at = 0;
-        int repeat = 0; // tells apart runs stamped with the same millisecond
-        QString text;
-        QString time;
-        bool failed = false;
-    };
-    QList<Row> m_rows;
-};
 
 class MonitorScreenState : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // phase and figure, and the result's verdict and tiles.
 #include "client/discovery_screen.h"
 #include "client/live_test_screen.h"
-#include "client/result_screen.h"
+#include "client/result_copy.h"
 #include "measure/speed_phase.h"
 
 #include <cmath>

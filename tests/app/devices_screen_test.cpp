@@ -280,7 +280,7 @@ TEST_F(DevicesWindowTest, TestFromACardRunsOnTheLivePage)
     ASSERT_TRUE(client->selected().has_value());
     EXPECT_EQ(client->selected()->host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(client->selected()->port, desk.port());
-    EXPECT_EQ(client->phase(), ClientController::Phase::testing);
+    EXPECT_EQ(client->phase(), ClientController::Phase::Testing);
     ASSERT_TRUE(waitUntil([&] { return onPage("resultScreen"); }, 30s));
     EXPECT_TRUE(waitUntil([&] { return desk.requests("POST", "/api/result") > 0; })) << "the result reached the server";
     ASSERT_TRUE(waitUntil([&] { return client->pendingHistoryWrites() == 0; }));

@@ -100,7 +100,7 @@ TEST_F(DiscoveryScreenTest, EmptyListThenCardsAndSelection)
 
     QSignalSpy started(m_screen.get(), SIGNAL(startTest()));
     QMetaObject::invokeMethod(item("startTestButton"), "clicked");
-    EXPECT_EQ(m_controller->phase(), ClientController::Phase::testing);
+    EXPECT_EQ(m_controller->phase(), ClientController::Phase::Testing);
     EXPECT_EQ(started.count(), 1);
     m_controller->cancelTest();
 

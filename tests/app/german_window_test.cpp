@@ -76,7 +76,7 @@ TEST_F(GermanWindow, HomeResultAndErrorPagesShowTheCatalogue)
 
     ASSERT_TRUE(startTestAgainst(serve.port));
     ASSERT_TRUE(waitUntil([&] { return onPage("resultScreen"); }, 30s)) << textOf("errorMessage").toStdString();
-    // The plots' headings (core/SpeedPlots.qml) and the latency line (core/latency_wording).
+    // The plots' headings (core/SpeedPlots.qml) and the latency line (core/latency_copy).
     const QStringList shown = textsBelow(currentPage());
     const QString heading = german("SpeedPlots", "Rate over time");
     EXPECT_NE(heading, QStringLiteral("Rate over time"));

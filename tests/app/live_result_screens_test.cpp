@@ -1,7 +1,7 @@
 // The live test and result pages over the real client role and a fake server on
 // 127.0.0.1: the phases as the test runs, the error view and its retry, the switch to the
 // result, the verdict and the links.
-#include "client/result_screen.h"
+#include "client/result_copy.h"
 #include "core/link_chip.h"
 #include "screens_fixture.h"
 #include "support/async.h"
@@ -48,7 +48,7 @@ TEST_F(LiveResultScreens, LiveScreenFollowsTheTestAndMovesOnOnce)
     startTest(m_desk);
     QSignalSpy closed(screen, SIGNAL(closeRequested()));
     QMetaObject::invokeMethod(screen, "backRequested");
-    EXPECT_EQ(m_controller->phase(), ClientController::Phase::browsing);
+    EXPECT_EQ(m_controller->phase(), ClientController::Phase::Browsing);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
 }
@@ -79,7 +79,7 @@ TEST_F(LiveResultScreens, FailedTestShowsWhyAndRetries)
         << text("errorMessage").toStdString();
 
     QMetaObject::invokeMethod(item("retryButton"), "clicked");
-    EXPECT_EQ(m_controller->phase(), ClientController::Phase::testing);
+    EXPECT_EQ(m_controller->phase(), ClientController::Phase::Testing);
     EXPECT_TRUE(shown("testingView"));
     m_controller->cancelTest();
     EXPECT_TRUE(m_warnings.isEmpty()) << warnings().toStdString();
@@ -117,7 +117,7 @@ TEST_F(LiveResultScreens, ResultShowsVerdictLinksAndFigures)
     QSignalSpy done(screen, SIGNAL(done()));
     QSignalSpy closed(screen, SIGNAL(closeRequested()));
     QMetaObject::invokeMethod(item("doneButton"), "clicked");
-    EXPECT_EQ(m_controller->phase(), ClientController::Phase::browsing);
+    EXPECT_EQ(m_controller->phase(), ClientController::Phase::Browsing);
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(shown("noResult"));
     QMetaObject::invokeMethod(screen, "goBack");

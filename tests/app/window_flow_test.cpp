@@ -3,7 +3,7 @@
 // gets around the pages (Enter on the focused action, Escape for back).
 #include "server_role_fixture.h"
 #include "window_fixture.h"
-#include "client/result_screen.h"
+#include "client/result_copy.h"
 #include "support/async.h"
 #include "support/serve_process.h"
 

@@ -128,11 +128,11 @@ TEST_F(ClientControllerTest, FinishedTestStoresAndPostsTheMeasuredFigures)
     QList<TestProgress> reports;
     QObject::connect(controller.get(), &ClientController::progressed, [&](const TestProgress &p) { reports.append(p); });
     auto first = controller->runTest();
-    EXPECT_EQ(controller->phase(), ClientController::Phase::testing);
+    EXPECT_EQ(controller->phase(), ClientController::Phase::Testing);
     const ClientController::RunOutcome ignored = runTask(controller->runTest()); // does nothing while testing
     EXPECT_TRUE(ignored.cancelled());
     const ClientController::RunOutcome outcome = runTask(std::move(first));
-    ASSERT_EQ(controller->phase(), ClientController::Phase::result) << controller->errorMessage().value_or(QString()).toStdString();
+    ASSERT_EQ(controller->phase(), ClientController::Phase::Result) << controller->errorMessage().value_or(QString()).toStdString();
     ASSERT_TRUE(outcome.report.has_value());
     EXPECT_FALSE(outcome.error.has_value());
     EXPECT_TRUE(outcome.stored);
@@ -208,7 +208,7 @@ TEST_F(ClientControllerTest, InfoFailuresBecomeSentences)
         SCOPED_TRACE(c.what);
         controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), c.port});
         const ClientController::RunOutcome outcome = runTask(controller->runTest());
-        EXPECT_EQ(controller->phase(), ClientController::Phase::error);
+        EXPECT_EQ(controller->phase(), ClientController::Phase::Error);
         EXPECT_EQ(controller->errorMessage(), c.sentence);
         EXPECT_EQ(outcome.error, c.sentence);
         EXPECT_FALSE(outcome.report.has_value());
@@ -278,13 +278,13 @@ TEST_F(ClientControllerTest, LateProbeAnswerAfterCancelChangesNothing)
     controller->select(DiscoveredServer{{}, {}, QStringLiteral("127.0.0.1"), server.port()});
     auto running = controller->runTest();
     controller->cancelTest();
-    ASSERT_EQ(controller->phase(), ClientController::Phase::browsing);
+    ASSERT_EQ(controller->phase(), ClientController::Phase::Browsing);
     int notifications = 0;
     QObject::connect(controller.get(), &ClientController::changed, [&] { ++notifications; });
     Q_EMIT gate.opened();
     const ClientController::RunOutcome outcome = runTask(std::move(running));
     EXPECT_TRUE(outcome.cancelled());
-    EXPECT_EQ(controller->phase(), ClientController::Phase::browsing);
+    EXPECT_EQ(controller->phase(), ClientController::Phase::Browsing);
     EXPECT_EQ(controller->ownLink().kind, LinkKind::unknown) << "the cancelled run's link is dropped";
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(server.requests("GET", "/api/info"), 0) << "the cancelled run went no further";
@@ -348,9 +348,9 @@ TEST_F(ClientControllerTest, CancelDuringTheInfoRequestLeavesItBrowsing)
     auto running = controller->runTest();
     ASSERT_TRUE(waitUntil([&] { return silent.requests("GET", "/api/info") == 1; }, 5s));
     controller->cancelTest();
-    EXPECT_EQ(controller->phase(), ClientController::Phase::browsing);
+    EXPECT_EQ(controller->phase(), ClientController::Phase::Browsing);
     EXPECT_TRUE(runTask(std::move(running)).cancelled()); // the late time-out changes nothing
-    EXPECT_EQ(controller->phase(), ClientController::Phase::browsing);
+    EXPECT_EQ(controller->phase(), ClientController::Phase::Browsing);
     EXPECT_FALSE(controller->errorMessage().has_value());
 }
 

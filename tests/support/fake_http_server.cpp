@@ -31,58 +31,25 @@ QByteArray reason(int status)
 
 } // namespace
 
-QByteArray FakeRequest::header(const QByteArray &lowerName) const
-{
-    for (const auto &[k, v] : headers) {
-        if (k == lowerName) return v;
-    }
-    return {};
-}
-
-struct FakeHttpServer::Connection {
-    QTcpSocket *socket = nullptr;
-    QByteArray in;
-    enum class State { Head, Body, Done } state = State::Head;
+struct FakeHttpServer::Connection : FakeConnection {
     FakeRequest request;
     FakeReply reply;
-    bool replied = false;     // head of the reply sent
-    bool bodyDone = false;    // request body fully read
-    qint64 remaining = 0;     // of a Content-Length body or the current chunk
-    enum class Chunk { Size, Data, DataEnd, Trailer } chunk = Chunk::Size;
     qint64 toSend = 0;        // streamed body bytes still to send
     qint64 sent = 0;          // body bytes sent in this reply
-    bool streaming = false;
     qint64 allowance = -1;    // a paced body: bytes it may send now; -1 unpaced
     QTimer *pacer = nullptr;  // owned by the socket
-    bool dead = false;        // the socket went away; deleted on the next loop turn
     bool endless = false;     // writing header lines without end
 };
 
 FakeHttpServer::FakeHttpServer(Handler handler)
-    : m_handler(handler ? std::move(handler) : Handler(&FakeHttpServer::protocolReply))
+    : FakeExchange(this)
+    , m_handler(handler ? std::move(handler) : Handler(&FakeHttpServer::protocolReply))
 {
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, &FakeHttpServer::accept);
 }
 
-FakeHttpServer::~FakeHttpServer()
-{
-    for (Connection *c : m_live) {
-        c->socket->disconnect(this);
-        c->socket->abort();
-        delete c->socket;
-        delete c;
-    }
-    purge();
-}
-
-void FakeHttpServer::purge()
-{
-    for (Connection *c : std::exchange(m_dead, {})) {
-        delete c->socket;
-        delete c;
-    }
-}
+FakeHttpServer::~FakeHttpServer() { closeConnections(); }
 
 QString FakeHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
@@ -90,8 +57,6 @@ int FakeHttpServer::requests(const QByteArray &method, const QByteArray &path) c
 {
     return m_requestCounts.value(method + ' ' + path);
 }
-
-int FakeHttpServer::openConnections() const { return int(m_live.size()); }
 
 FakeReply FakeHttpServer::protocolReply(const FakeRequest &request)
 {
@@ -113,125 +78,34 @@ void FakeHttpServer::accept()
         auto *c = new Connection;
         c->socket = socket;
         socket->setParent(nullptr);
-        m_live.push_back(c);
-        ++m_connections;
-        connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadable(c); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, c] { pump(c); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
+        adopt(c);
     }
 }
 
-void FakeHttpServer::onReadable(Connection *c)
+bool FakeHttpServer::requestArrived(FakeConnection *base, const FakeRequest &request)
 {
-    if (c->dead) return;
-    c->in += c->socket->readAll();
-    parse(c);
-}
-
-void FakeHttpServer::parse(Connection *c)
-{
-    for (;;) {
-        if (c->state == Connection::State::Head) {
-            if (!parseHead(c)) return;
-            ++m_requestCounts[c->request.method + ' ' + c->request.path];
-            m_lastRequest = c->request;
-            m_lastBody.clear();
-            c->reply = m_handler(c->request);
-            c->state = Connection::State::Body;
-            if (c->reply.early) startReply(c);
-            if (c->dead) return;
-        }
-        if (c->state == Connection::State::Body) {
-            if (!consumeBody(c)) return;
-            c->bodyDone = true;
-            c->state = Connection::State::Done;
-            if (!c->replied) startReply(c);
-            else if (!c->streaming) finishExchange(c);
-            return;
-        }
-        return; // Done: wait until the reply has gone out
-    }
-}
-
-bool FakeHttpServer::parseHead(Connection *c)
-{
-    const qsizetype end = c->in.indexOf("\r\n\r\n");
-    if (end < 0) return false;
-    const QList<QByteArray> lines = c->in.left(end).split('\n');
-    c->in.remove(0, end + 4);
-    FakeRequest request;
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    request.method = first.value(0);
-    const QByteArray target = first.value(1);
-    const qsizetype q = target.indexOf('?');
-    request.path = q < 0 ? target : target.left(q);
-    request.query = q < 0 ? QByteArray() : target.mid(q + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) continue;
-        request.headers.emplace_back(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    request.chunked = request.header("transfer-encoding").toLower().contains("chunked");
-    request.contentLength = request.header("content-length").toLongLong();
+    auto *c = static_cast<Connection *>(base);
     c->request = request;
-    c->replied = false;
-    c->bodyDone = false;
-    c->streaming = false;
     c->sent = 0;
-    c->chunk = Connection::Chunk::Size;
-    c->remaining = request.chunked ? 0 : request.contentLength;
-    return true;
+    ++m_requestCounts[request.method + ' ' + request.path];
+    m_lastRequest = request;
+    m_lastBody.clear();
+    c->reply = m_handler(request);
+    return c->reply.early;
 }
 
-bool FakeHttpServer::consumeBody(Connection *c)
+qint64 FakeHttpServer::takeBody(FakeConnection *base, QByteArrayView data)
 {
-    auto take = [&](qint64 n) {
-        const qint64 k = std::min<qint64>(n, c->in.size());
-        m_bodyBytes += k;
-        if (k > 0) m_receiveLog.push_back({std::chrono::steady_clock::now(), k});
-        if (c->reply.keepBody) m_lastBody += c->in.left(k);
-        c->in.remove(0, k);
-        return k;
-    };
-    if (!c->request.chunked) {
-        c->remaining -= take(c->remaining);
-        return c->remaining == 0;
-    }
-    for (;;) {
-        switch (c->chunk) {
-        case Connection::Chunk::Size: {
-            const qsizetype eol = c->in.indexOf("\r\n");
-            if (eol < 0) return false;
-            bool ok = false;
-            c->remaining = c->in.left(eol).split(';').value(0).trimmed().toLongLong(&ok, 16);
-            c->in.remove(0, eol + 2);
-            c->chunk = c->remaining == 0 ? Connection::Chunk::Trailer : Connection::Chunk::Data;
-            break;
-        }
-        case Connection::Chunk::Data:
-            c->remaining -= take(c->remaining);
-            if (c->remaining > 0) return false;
-            c->chunk = Connection::Chunk::DataEnd;
-            break;
-        case Connection::Chunk::DataEnd:
-            if (c->in.size() < 2) return false;
-            c->in.remove(0, 2);
-            c->chunk = Connection::Chunk::Size;
-            break;
-        case Connection::Chunk::Trailer: {
-            const qsizetype eol = c->in.indexOf("\r\n");
-            if (eol < 0) return false;
-            c->in.remove(0, eol + 2);
-            if (eol == 0) return true; // the empty line ends the trailers
-            break;
-        }
-        }
-    }
+    auto *c = static_cast<Connection *>(base);
+    m_bodyBytes += data.size();
+    if (!data.isEmpty()) m_receiveLog.push_back({std::chrono::steady_clock::now(), data.size()});
+    if (c->reply.keepBody) m_lastBody.append(data);
+    return data.size();
 }
 
-void FakeHttpServer::startReply(Connection *c)
+void FakeHttpServer::startReply(FakeConnection *base)
 {
+    auto *c = static_cast<Connection *>(base);
     const FakeReply &r = c->reply;
     c->replied = true;
     if (r.silent) return;
@@ -281,8 +155,9 @@ void FakeHttpServer::startReply(Connection *c)
     if (c->bodyDone) finishExchange(c);
 }
 
-void FakeHttpServer::pump(Connection *c)
+void FakeHttpServer::pump(FakeConnection *base)
 {
+    auto *c = static_cast<Connection *>(base);
     if (c->dead) return;
     if (c->endless) {
         while (c->socket->bytesToWrite() < kMaxQueued) {
@@ -329,24 +204,6 @@ void FakeHttpServer::pump(Connection *c)
         c->sent += n;
         m_sendLog.push_back({std::chrono::steady_clock::now(), n});
     }
-}
-
-void FakeHttpServer::finishExchange(Connection *c)
-{
-    c->state = Connection::State::Head;
-    if (!c->in.isEmpty()) parse(c); // a pipelined or already-buffered next request
-}
-
-void FakeHttpServer::drop(Connection *c)
-{
-    auto it = std::find(m_live.begin(), m_live.end(), c);
-    if (it == m_live.end()) return;
-    m_live.erase(it);
-    c->dead = true;
-    c->socket->disconnect(this);
-    // Called from the socket's own signals: deleted once the loop is back at the top.
-    m_dead.push_back(c);
-    QTimer::singleShot(0, this, [this] { purge(); });
 }
 
 } // namespace norvalin::test

@@ -3,6 +3,8 @@
 // answered by a handler that picks a reply, including ones that misbehave: a reply sent
 // before the request body has arrived, a body that never comes, a connection dropped in
 // the middle of a body, or silence. It runs on the test's own event loop.
+#include "support/fake_exchange.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -15,16 +17,6 @@
 class QTcpSocket;
 
 namespace norvalin::test {
-
-struct FakeRequest {
-    QByteArray method;
-    QByteArray path;  // without the query, e.g. "/api/empty"
-    QByteArray query; // without the '?'
-    std::vector<std::pair<QByteArray, QByteArray>> headers; // names in lower case
-    bool chunked = false;
-    qint64 contentLength = 0;
-    QByteArray header(const QByteArray &lowerName) const;
-};
 
 struct FakeReply {
     int status = 200;
@@ -78,7 +70,7 @@ struct MovedBytes {
     qint64 bytes = 0;
 };
 
-class FakeHttpServer : public QObject {
+class FakeHttpServer : public QObject, public FakeExchange {
 public:
     using Handler = std::function<FakeReply(const FakeRequest &)>;
 
@@ -94,13 +86,11 @@ public:
 
     static FakeReply protocolReply(const FakeRequest &request);
 
-    // What the server saw.
-    int connections() const { return m_connections; }
+    // What the server saw (and connections(), openConnections()).
     int requests(const QByteArray &method, const QByteArray &path) const;
     qint64 bodyBytesReceived() const { return m_bodyBytes; }
     QByteArray lastBody() const { return m_lastBody; }
     FakeRequest lastRequest() const { return m_lastRequest; }
-    int openConnections() const;
     // Every piece of request body as it was read, and of streamed reply bodies as it was
     // handed to the socket, in order.
     const std::vector<MovedBytes> &receiveLog() const { return m_receiveLog; }
@@ -109,22 +99,14 @@ public:
 private:
     struct Connection;
     void accept();
-    void onReadable(Connection *c);
-    void parse(Connection *c);
-    bool parseHead(Connection *c);
-    bool consumeBody(Connection *c);
-    void startReply(Connection *c);
-    void pump(Connection *c);
-    void finishExchange(Connection *c);
-    void drop(Connection *c);
-    void purge();
+    bool requestArrived(FakeConnection *c, const FakeRequest &request) override;
+    void startReply(FakeConnection *c) override;
+    void pump(FakeConnection *c) override;
+    qint64 takeBody(FakeConnection *c, QByteArrayView data) override;
 
     QTcpServer m_server;
     Handler m_handler;
-    std::vector<Connection *> m_live;
-    std::vector<Connection *> m_dead;
     QHash<QByteArray, int> m_requestCounts;
-    int m_connections = 0;
     qint64 m_bodyBytes = 0;
     QByteArray m_lastBody;
     FakeRequest m_lastRequest;

@@ -78,25 +78,16 @@ const TestTlsFiles &testTlsFiles()
     return files;
 }
 
-struct FakeSpeedService::Connection {
-    QSslSocket *socket = nullptr;
-    QByteArray in;
-    enum class State { Head, Body, Done } state = State::Head;
+struct FakeSpeedService::Connection : FakeConnection {
+    QSslSocket *tls() const { return static_cast<QSslSocket *>(socket); }
+
     SeenRequest request;
     std::optional<Path> path; // nothing: not one of the service's paths
     QByteArray host;
     QByteArray userAgent;
-    bool chunkedIn = false;
-    bool closeAfterReply = false; // the client asked for "Connection: close"
-    bool replied = false;         // head of the reply sent (or the reply withheld)
-    bool bodyDone = false;        // request body fully read
-    qint64 remaining = 0;         // of a Content-Length body or the current chunk
-    enum class Chunk { Size, Data, DataEnd, Trailer } chunk = Chunk::Size;
     qint64 bodyCount = 0;         // body bytes of this request
-    bool stopReading = false;     // an upload stalled by the service
 
     // A streamed reply body.
-    bool streaming = false;
     bool chunkedOut = false;
     const QByteArray *pattern = nullptr;
     qint64 toSend = 0;      // -1: endless
@@ -104,12 +95,11 @@ struct FakeSpeedService::Connection {
     qint64 stopAfter = -1;  // >= 0: stall once this many body bytes went out
     bool closeAtEnd = false;
     bool countsAsDownload = false;
-
-    bool dead = false; // the socket went away; deleted on the next loop turn
 };
 
 FakeSpeedService::FakeSpeedService(Options options)
-    : m_congestion(options.congestion)
+    : FakeExchange(this)
+    , m_congestion(options.congestion)
 {
     if (!QSslSocket::supportsSsl()) {
         m_errorText = QStringLiteral("no TLS backend available");
@@ -142,21 +132,7 @@ FakeSpeedService::FakeSpeedService(Options options)
 FakeSpeedService::~FakeSpeedService()
 {
     close();
-    for (Connection *c : std::exchange(m_live, {})) {
-        c->socket->disconnect(this);
-        c->socket->abort();
-        delete c->socket;
-        delete c;
-    }
-    purge();
-}
-
-void FakeSpeedService::purge()
-{
-    for (Connection *c : std::exchange(m_dead, {})) {
-        delete c->socket;
-        delete c;
-    }
+    closeConnections();
 }
 
 QString FakeSpeedService::baseUrl() const
@@ -206,12 +182,8 @@ void FakeSpeedService::incomingConnection(qintptr descriptor)
     socket->setSslConfiguration(m_tls);
     auto *c = new Connection;
     c->socket = socket;
-    m_live.push_back(c);
-    ++m_connections;
-    connect(socket, &QSslSocket::readyRead, this, [this, c] { onReadable(c); });
-    connect(socket, &QSslSocket::bytesWritten, this, [this, c] { pump(c); });
+    adopt(c);
     connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, c] { pump(c); });
-    connect(socket, &QSslSocket::disconnected, this, [this, c] { drop(c); });
     connect(socket, &QSslSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError) {
         // A failed handshake (the client did not trust us) or a reset: the connection is over.
         if (c->dead) return;
@@ -221,133 +193,41 @@ void FakeSpeedService::incomingConnection(qintptr descriptor)
     socket->startServerEncryption();
 }
 
-void FakeSpeedService::onReadable(Connection *c)
+bool FakeSpeedService::requestArrived(FakeConnection *base, const FakeRequest &request)
 {
-    if (c->dead || c->stopReading) return;
-    c->in += c->socket->readAll();
-    parse(c);
-}
-
-void FakeSpeedService::parse(Connection *c)
-{
-    for (;;) {
-        if (c->dead) return;
-        if (c->state == Connection::State::Head) {
-            if (!parseHead(c)) return;
-            m_log.push_back(c->request);
-            c->state = Connection::State::Body;
-            // An upload is refused as soon as its head is in; its body is still drained.
-            if (c->path == Path::Up && m_refuse.value(Path::Up) != 0) startReply(c);
-            if (c->dead) return;
-        }
-        if (c->state == Connection::State::Body) {
-            if (!consumeBody(c)) return;
-            c->bodyDone = true;
-            c->state = Connection::State::Done;
-            if (!c->replied) startReply(c);
-            else if (!c->streaming) finishExchange(c);
-            return;
-        }
-        return; // Done: the reply is still going out, or withheld
-    }
-}
-
-bool FakeSpeedService::parseHead(Connection *c)
-{
-    const qsizetype end = c->in.indexOf("\r\n\r\n");
-    if (end < 0) return false;
-    const QList<QByteArray> lines = c->in.left(end).split('\n');
-    c->in.remove(0, end + 4);
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    const QByteArray target = first.value(1);
-    const qsizetype q = target.indexOf('?');
-    c->request = SeenRequest{first.value(0), q < 0 ? target : target.left(q), q < 0 ? QByteArray() : target.mid(q + 1)};
+    auto *c = static_cast<Connection *>(base);
+    c->request = SeenRequest{request.method, request.path, request.query};
     c->path.reset();
     for (Path p : {Path::Down, Path::Up, Path::Trace}) {
         if (c->request.path == pathText(p)) c->path = p;
     }
-    qint64 contentLength = 0;
-    c->chunkedIn = false;
-    c->closeAfterReply = false;
-    c->host.clear();
-    c->userAgent.clear();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") contentLength = value.toLongLong();
-        else if (name == "transfer-encoding") c->chunkedIn = value.toLower().contains("chunked");
-        else if (name == "connection") c->closeAfterReply = value.toLower().contains("close");
-        else if (name == "host") c->host = value;
-        else if (name == "user-agent") c->userAgent = value;
-    }
-    c->replied = false;
-    c->bodyDone = false;
-    c->streaming = false;
+    c->closeAfterReply = request.header("connection").toLower().contains("close");
+    c->host = request.header("host");
+    c->userAgent = request.header("user-agent");
     c->bodyCount = 0;
-    c->chunk = Connection::Chunk::Size;
-    c->remaining = c->chunkedIn ? 0 : std::max<qint64>(contentLength, 0);
-    return true;
+    m_log.push_back(c->request);
+    // An upload is refused as soon as its head is in; its body is still drained.
+    return c->path == Path::Up && m_refuse.value(Path::Up) != 0;
 }
 
-bool FakeSpeedService::consumeBody(Connection *c)
+qint64 FakeSpeedService::takeBody(FakeConnection *base, QByteArrayView data)
 {
+    auto *c = static_cast<Connection *>(base);
+    qint64 k = data.size();
+    if (c->path == Path::Up && m_stall.value(Path::Up) == Stall::MidBody) k = std::min(k, std::max<qint64>(kStallAfter - c->bodyCount, 0));
+    c->bodyCount += k;
+    if (c->path == Path::Up) m_uploadBytes += k;
+    return k;
+}
+
+void FakeSpeedService::bodyRead(FakeConnection *base, bool finished)
+{
+    auto *c = static_cast<Connection *>(base);
     const bool stallUpload = c->path == Path::Up && m_stall.value(Path::Up) == Stall::MidBody;
-    qsizetype pos = 0;
-    auto take = [&](qint64 n) {
-        qint64 k = std::min<qint64>(n, c->in.size() - pos);
-        if (stallUpload) k = std::min(k, std::max<qint64>(kStallAfter - c->bodyCount, 0));
-        pos += k;
-        c->bodyCount += k;
-        if (c->path == Path::Up) m_uploadBytes += k;
-        return k;
-    };
-    auto done = [&](bool finished) {
-        c->in.remove(0, pos);
-        if (!finished && stallUpload && c->bodyCount >= kStallAfter && !c->stopReading) {
-            // Stop reading: the socket's buffers fill and the client's body stops moving.
-            c->stopReading = true;
-            c->socket->setReadBufferSize(64 * 1024);
-        }
-        return finished;
-    };
-    if (!c->chunkedIn) {
-        c->remaining -= take(c->remaining);
-        return done(c->remaining == 0);
-    }
-    for (;;) {
-        switch (c->chunk) {
-        case Connection::Chunk::Size: {
-            const qsizetype eol = c->in.indexOf("\r\n", pos);
-            if (eol < 0) return done(false);
-            bool ok = false;
-            c->remaining = c->in.mid(pos, eol - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
-            if (!ok || c->remaining < 0) c->remaining = 0;
-            pos = eol + 2;
-            c->chunk = c->remaining == 0 ? Connection::Chunk::Trailer : Connection::Chunk::Data;
-            break;
-        }
-        case Connection::Chunk::Data:
-            c->remaining -= take(c->remaining);
-            if (c->remaining > 0) return done(false);
-            c->chunk = Connection::Chunk::DataEnd;
-            break;
-        case Connection::Chunk::DataEnd:
-            if (c->in.size() - pos < 2) return done(false);
-            pos += 2;
-            c->chunk = Connection::Chunk::Size;
-            break;
-        case Connection::Chunk::Trailer: {
-            const qsizetype eol = c->in.indexOf("\r\n", pos);
-            if (eol < 0) return done(false);
-            const bool last = eol == pos; // the empty line ends the trailers
-            pos = eol + 2;
-            if (last) return done(true);
-            break;
-        }
-        }
+    if (!finished && stallUpload && c->bodyCount >= kStallAfter && !c->stopReading) {
+        // Stop reading: the socket's buffers fill and the client's body stops moving.
+        c->stopReading = true;
+        c->socket->setReadBufferSize(64 * 1024);
     }
 }
 
@@ -373,7 +253,7 @@ QByteArray FakeSpeedService::traceBody(Connection *c) const
     const QByteArray host = c->host.isEmpty() ? baseUrl().mid(8).toLatin1() : c->host;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     QByteArray tls = "TLSv1.2";
-    if (c->socket->sessionProtocol() == QSsl::TlsV1_3) tls = "TLSv1.3";
+    if (c->tls()->sessionProtocol() == QSsl::TlsV1_3) tls = "TLSv1.3";
     return "fl=1f1\nh=" + host + "\nip=" + addressText(c->socket->peerAddress()).toLatin1() + "\nts="
            + QByteArray::number(ms / 1000) + '.' + QByteArray::number(ms % 1000).rightJustified(3, '0')
            + "\nvisit_scheme=https\nuag=" + c->userAgent
@@ -391,8 +271,9 @@ void FakeSpeedService::send(Connection *c, int status, const std::vector<std::pa
     c->socket->write(out);
 }
 
-void FakeSpeedService::startReply(Connection *c)
+void FakeSpeedService::startReply(FakeConnection *base)
 {
+    auto *c = static_cast<Connection *>(base);
     c->replied = true;
     if (!c->path) {
         send(c, 404, {{"Content-Type", "text/plain"}}, "not found\n");
@@ -460,11 +341,12 @@ void FakeSpeedService::startReply(Connection *c)
     pump(c);
 }
 
-void FakeSpeedService::pump(Connection *c)
+void FakeSpeedService::pump(FakeConnection *base)
 {
+    auto *c = static_cast<Connection *>(base);
     if (c->dead || !c->streaming) return;
     const QByteArray &pattern = *c->pattern;
-    while (c->socket->bytesToWrite() + c->socket->encryptedBytesToWrite() < kMaxQueued) {
+    while (c->tls()->bytesToWrite() + c->tls()->encryptedBytesToWrite() < kMaxQueued) {
         if (c->toSend >= 0 && c->sent >= c->toSend) {
             c->streaming = false;
             if (c->chunkedOut) c->socket->write("0\r\n\r\n");
@@ -489,28 +371,6 @@ void FakeSpeedService::pump(Connection *c)
         c->sent += n;
         if (c->countsAsDownload) m_downloadBytes += n;
     }
-}
-
-void FakeSpeedService::finishExchange(Connection *c)
-{
-    if (c->closeAfterReply) {
-        c->socket->disconnectFromHost();
-        return;
-    }
-    c->state = Connection::State::Head;
-    if (!c->in.isEmpty()) parse(c); // a pipelined or already-buffered next request
-}
-
-void FakeSpeedService::drop(Connection *c)
-{
-    auto it = std::find(m_live.begin(), m_live.end(), c);
-    if (it == m_live.end()) return;
-    m_live.erase(it);
-    c->dead = true;
-    c->socket->disconnect(this);
-    // Called from the socket's own signals: deleted once the loop is back at the top.
-    m_dead.push_back(c);
-    QTimer::singleShot(0, this, [this] { purge(); });
 }
 
 } // namespace norvalin::test

@@ -11,6 +11,8 @@
 //
 // The TLS files come from the build (testTlsFiles()): a server certificate for 127.0.0.1,
 // ::1 and localhost signed by a test CA, and an unrelated CA for "does not verify" tests.
+#include "support/fake_exchange.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -32,7 +34,7 @@ struct TestTlsFiles {
 // The files the build made for this build directory.
 const TestTlsFiles &testTlsFiles();
 
-class FakeSpeedService : public QTcpServer {
+class FakeSpeedService : public QTcpServer, public FakeExchange {
 public:
     enum class Path { Down, Up, Trace };
 
@@ -92,9 +94,7 @@ public:
     // A trace padded with extra lines to at least this many bytes (0: the plain trace).
     void setTraceBytes(qint64 bytes) { m_traceBytes = bytes; }
 
-    // What the service saw.
-    int connections() const { return m_connections; }       // TCP connections accepted
-    int openConnections() const { return int(m_live.size()); }
+    // What the service saw (and connections(), openConnections()).
     const std::vector<SeenRequest> &requestLog() const { return m_log; }
     int requests(Path path) const;
     qint64 uploadBytesReceived() const { return m_uploadBytes; }   // body bytes of all uploads
@@ -107,15 +107,11 @@ protected:
 
 private:
     struct Connection;
-    void onReadable(Connection *c);
-    void parse(Connection *c);
-    bool parseHead(Connection *c);
-    bool consumeBody(Connection *c);
-    void startReply(Connection *c);
-    void pump(Connection *c);
-    void finishExchange(Connection *c);
-    void drop(Connection *c);
-    void purge();
+    bool requestArrived(FakeConnection *c, const FakeRequest &request) override;
+    void startReply(FakeConnection *c) override;
+    void pump(FakeConnection *c) override;
+    qint64 takeBody(FakeConnection *c, QByteArrayView data) override;
+    void bodyRead(FakeConnection *c, bool finished) override;
     QByteArray serverTiming(Connection *c) const;
     QByteArray traceBody(Connection *c) const;
     void send(Connection *c, int status, const std::vector<std::pair<QByteArray, QByteArray>> &headers,
@@ -124,8 +120,6 @@ private:
     QSslConfiguration m_tls;
     QString m_errorText;
     QByteArray m_congestion;
-    std::vector<Connection *> m_live;
-    std::vector<Connection *> m_dead;
 
     QHash<Path, int> m_refuse;
     QHash<Path, Stall> m_stall;
@@ -138,7 +132,6 @@ private:
     std::optional<QByteArray> m_uploadValue;
     qint64 m_traceBytes = 0;
 
-    int m_connections = 0;
     std::vector<SeenRequest> m_log;
     qint64 m_uploadBytes = 0;
     qint64 m_downloadBytes = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Collects every value of a tool's async sequence, for runTask (nested loop with a watchdog).
 #include "support/async.h"
-#include "tools/devices/device_scanner.h"
+#include "tools/devices/subnet_sweep.h"
 #include "tools/ping/ping_monitor.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // The devices of a scan as the devices page lists them, one card each, keyed by address,
 // with the cards' wording.
 #include "core/synced_list_model.h"
-#include "tools/devices/device_scanner.h"
+#include "tools/devices/subnet_sweep.h"
 
 #include <QAbstractListModel>
 #include <QList>

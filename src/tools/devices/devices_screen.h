@@ -4,7 +4,7 @@
 // shows, and the test of a Norvalin server found on the way. What it needs of the client
 // role comes as callables from the composition root (DevicesScreenSources).
 #include "tools/devices/device_list_model.h"
-#include "tools/devices/device_scan.h"
+#include "tools/devices/device_scan_session.h"
 
 #include <QObject>
 #include <QPointer>

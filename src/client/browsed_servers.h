@@ -1,7 +1,7 @@
 #pragma once
 // How one browsed DNS-SD service becomes a LAN test server: plain functions over what the
 // browse reported, free of the daemon.
-#include "platform/discovered_server.h"
+#include "protocol/discovered_server.h"
 #include "platform/dns_sd.h"
 
 #include <QHash>

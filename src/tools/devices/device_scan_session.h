@@ -4,7 +4,7 @@
 // search for this device's address and a new DeviceScanner per scan, whose progress it
 // hands on. What it scans with comes from outside as callables, so this folder needs
 // nothing of the client role.
-#include "tools/devices/device_scanner.h"
+#include "tools/devices/subnet_sweep.h"
 #include "tools/devices/mdns_name_browser.h"
 
 #include <QObject>

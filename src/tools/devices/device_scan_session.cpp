@@ -1,4 +1,4 @@
-#include "tools/devices/device_scan.h"
+#include "tools/devices/device_scan_session.h"
 
 #include "core/detached.h"
 #include "platform/network_facts.h"

@@ -1,4 +1,4 @@
-#include "tools/devices/device_scanner.h"
+#include "tools/devices/subnet_sweep.h"
 
 #include "core/errors.h"
 #include "support/german_messages.h"

@@ -1,6 +1,6 @@
 // A scan session over pieces the test gives it: what the scanner is made from, which
 // browses start and stop when, and what a closed session still does.
-#include "tools/devices/device_scan.h"
+#include "tools/devices/device_scan_session.h"
 
 #include "core/errors.h"
 #include "platform/wait_point.h"

@@ -1,4 +1,4 @@
-#include "client/discovered_server.h"
+#include "client/browsed_servers.h"
 
 #include "core/lan_addresses.h"
 

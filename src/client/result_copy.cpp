@@ -1,4 +1,4 @@
-#include "client/result_screen.h"
+#include "client/result_copy.h"
 
 #include "core/formatting.h"
 

@@ -1,4 +1,4 @@
-#include "core/latency_wording.h"
+#include "core/latency_copy.h"
 
 #include "core/formatting.h"
 

@@ -4,7 +4,7 @@
 // reverse names for everything known, and one ranked list that merges the sweep with the
 // Norvalin servers and mDNS names seen meanwhile.
 #include "core/lan_addresses.h"
-#include "platform/discovered_server.h"
+#include "protocol/discovered_server.h"
 #include "platform/neighbour_table.h"
 #include "platform/tcp_connect.h"
 
