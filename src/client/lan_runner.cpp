@@ -5,6 +5,7 @@
 #include "measure/speed_run.h"
 #include "protocol/measurement.h"
 #include "platform/http_client.h"
+#include "platform/measuring_thread.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -145,10 +146,20 @@ SpeedTestRunner::SpeedTestRunner(QString baseUrl, int streams, std::chrono::mill
 
 QCoro::AsyncGenerator<TestProgress> SpeedTestRunner::run()
 {
-    return speedRun<TestProgress>(
+    // The run (its probes and the order of its phases) goes on the probe thread, its phases'
+    // bytes on the transfer thread; the caller's loop only hears the records. A sequence
+    // given up before its end cancels the run, which then ends at its next step.
+    return relayed<TestProgress>(
+        MeasuringRole::probe,
         [baseUrl = m_baseUrl, settings = m_settings, pingCount = m_pingCount, loadedProbes = m_loadedProbes,
-         state = m_state] { return lanHooks(baseUrl, settings, pingCount, loadedProbes, state); },
-        m_state);
+         state = m_state] {
+            return speedRun<TestProgress>(
+                [baseUrl, settings, pingCount, loadedProbes, state] {
+                    return lanHooks(baseUrl, settings, pingCount, loadedProbes, state);
+                },
+                state);
+        },
+        [state = m_state] { state->cancelled = true; });
 }
 
 } // namespace norvalin

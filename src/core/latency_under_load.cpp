@@ -136,7 +136,7 @@ struct LatencySampler::State {
     std::optional<LoadPhase> phase;
     quint64 generation = 0;
     bool disposed = false;
-    std::shared_ptr<int> activeLoops;
+    std::shared_ptr<std::atomic<int>> activeLoops;
 
     void append(std::chrono::microseconds latency, LoadPhase phase)
     {
@@ -148,12 +148,12 @@ struct LatencySampler::State {
     }
 };
 
-LatencySampler::LatencySampler(Probe probe, std::chrono::milliseconds pause, std::shared_ptr<int> activeLoops)
+LatencySampler::LatencySampler(Probe probe, std::chrono::milliseconds pause, std::shared_ptr<std::atomic<int>> activeLoops)
     : m_state(std::make_shared<State>())
 {
     m_state->probe = std::move(probe);
     m_state->pause = pause;
-    m_state->activeLoops = activeLoops ? std::move(activeLoops) : std::make_shared<int>(0);
+    m_state->activeLoops = activeLoops ? std::move(activeLoops) : std::make_shared<std::atomic<int>>(0);
 }
 
 LatencySampler::~LatencySampler() { dispose(); }
@@ -203,8 +203,8 @@ LatencyUnderLoadSummary LatencySampler::summary() const { return LatencyUnderLoa
 QCoro::Task<void> LatencySampler::loop(std::shared_ptr<State> state, LoadPhase phase, quint64 generation)
 {
     struct Count {
-        std::shared_ptr<int> loops;
-        explicit Count(std::shared_ptr<int> l) : loops(std::move(l)) { ++*loops; }
+        std::shared_ptr<std::atomic<int>> loops;
+        explicit Count(std::shared_ptr<std::atomic<int>> l) : loops(std::move(l)) { ++*loops; }
         ~Count() { --*loops; }
     } count(state->activeLoops);
     while (state->generation == generation) {

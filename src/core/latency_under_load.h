@@ -3,6 +3,7 @@
 // connection is idle, downloading and uploading, and the summary that turns its samples
 // into an idle and a loaded latency, the difference ("bloat") and a letter grade.
 #include <QList>
+#include <atomic>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -72,7 +73,7 @@ public:
     // activeLoops, when given, counts the sampling loops that have not ended yet: a stopped
     // loop ends at its next check, which may come after the sampler is gone.
     explicit LatencySampler(Probe probe, std::chrono::milliseconds pause = kPause,
-                            std::shared_ptr<int> activeLoops = {});
+                            std::shared_ptr<std::atomic<int>> activeLoops = {});
     ~LatencySampler();
     LatencySampler(const LatencySampler &) = delete;
     LatencySampler &operator=(const LatencySampler &) = delete;

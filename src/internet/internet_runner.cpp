@@ -6,6 +6,7 @@
 #include "internet/internet_consent.h"
 #include "measure/speed_run.h"
 #include "platform/http_client.h"
+#include "platform/measuring_thread.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -211,8 +212,13 @@ InternetSpeedTestRunner::InternetSpeedTestRunner(const InternetTestConsent &cons
 
 QCoro::AsyncGenerator<InternetTestProgress> InternetSpeedTestRunner::run()
 {
-    return speedRun<InternetTestProgress>(
-        [settings = m_settings, state = m_state] { return internetHooks(settings, state); }, m_state);
+    // On the probe thread, as the LAN engine's run: the caller's loop only hears the records.
+    return relayed<InternetTestProgress>(
+        MeasuringRole::probe,
+        [settings = m_settings, state = m_state] {
+            return speedRun<InternetTestProgress>([settings, state] { return internetHooks(settings, state); }, state);
+        },
+        [state = m_state] { state->cancelled = true; });
 }
 
 } // namespace norvalin

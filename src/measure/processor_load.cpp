@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <numeric>
 
 namespace norvalin {
@@ -64,7 +66,7 @@ void ProcessorLoadSampler::restartSeries()
 
 ProcessCpuReading ProcessorLoadSampler::read() const
 {
-    return m_reader ? m_reader() : readProcessCpu(m_cpuStat);
+    return m_reader ? m_reader() : readProcessCpu(m_cpuStat, m_thisThread);
 }
 
 std::optional<double> ProcessorLoadSampler::recentLoad(std::size_t intervals) const
@@ -83,6 +85,36 @@ void ProcessorLoadSampler::sample()
     }
     m_last = now;
     if (afterSample) afterSample();
+}
+
+ProcessorLoadSampler::Reader busiestThreadReader(std::function<std::vector<clockid_t>()> clocks)
+{
+    struct Seen {
+        std::optional<QString> cpuStat = ownCgroupCpuStat();
+        std::map<clockid_t, std::chrono::nanoseconds> last;
+        std::chrono::nanoseconds total{0};
+    };
+    auto seen = std::make_shared<Seen>();
+    return [seen, clocks = std::move(clocks)] {
+        ProcessCpuReading reading = readProcessCpu(seen->cpuStat);
+        std::map<clockid_t, std::chrono::nanoseconds> now;
+        std::chrono::nanoseconds busiest{0};
+        for (const clockid_t clock : clocks()) {
+            timespec ts{};
+            if (::clock_gettime(clock, &ts) != 0) {
+                continue; // a thread that has ended
+            }
+            const auto used = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+            now[clock] = used;
+            if (const auto before = seen->last.find(clock); before != seen->last.end()) {
+                busiest = std::max(busiest, used - before->second);
+            }
+        }
+        seen->last = std::move(now);
+        seen->total += busiest;
+        reading.cpu = seen->total;
+        return reading;
+    };
 }
 
 } // namespace norvalin

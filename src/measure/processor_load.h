@@ -27,7 +27,7 @@ struct ProcessorLimits {
 };
 
 // The load of each interval between consecutive readings: the processor time used over the
-// time passed, as a share of one core (the program runs on one thread), or 1 when the
+// time passed, as a share of one core (of the one thread that was read, or of the process), or 1 when the
 // cgroup's quota throttled the process in that interval (it wanted more than it was given).
 std::vector<double> intervalLoads(std::span<const ProcessCpuReading> readings);
 
@@ -46,6 +46,10 @@ public:
 
     // reader: none reads this process and its cgroup.
     explicit ProcessorLoadSampler(std::chrono::milliseconds interval = kProcessorSampleInterval, Reader reader = {});
+
+    // Reads the processor time of the thread the sampler runs on instead of the whole
+    // process's: a phase on a measuring thread is limited when that thread is full.
+    void measureThisThread(bool on) { m_thisThread = on; }
 
     // For tests: another reader and interval, set while stopped.
     void setReader(Reader reader) { m_reader = std::move(reader); }
@@ -73,9 +77,16 @@ private:
 
     Reader m_reader;
     std::optional<QString> m_cpuStat; // looked up at each start: the process may have moved
+    bool m_thisThread = false;
     QTimer m_timer;
     std::optional<ProcessCpuReading> m_last;
     std::vector<double> m_loads;
 };
+
+// A reader whose processor time grows, from one reading to the next, by the most any one of
+// the threads that clocks() names used in between (a thread counts from its second reading):
+// the load of the busiest thread, which is what limits a server whose threads each carry
+// their own connections. The cgroup's throttling is read as for the process.
+ProcessorLoadSampler::Reader busiestThreadReader(std::function<std::vector<clockid_t>()> clocks);
 
 } // namespace norvalin

@@ -81,7 +81,7 @@ QCoro::AsyncGenerator<Record> speedRun(std::function<SpeedRunHooks<Record>()> ma
     const auto started = std::chrono::steady_clock::now();
     ClientCloser closer{hooks.probeClient};
     const auto sampler = std::make_shared<LatencySampler>(hooks.latencyProbe, hooks.probePause,
-                                                          std::shared_ptr<int>(state, &state->activeTasks));
+                                                          std::shared_ptr<std::atomic<int>>(state, &state->activeTasks));
     sampler->setOrigin(started);
     SpeedSeries series;
     SpeedRates rates;

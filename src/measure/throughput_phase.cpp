@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "platform/bulk_transfer.h"
 #include "platform/http_client.h"
+#include "platform/measuring_thread.h"
 #include "platform/wait_point.h"
 
 #include <QTimer>
@@ -512,12 +513,15 @@ qint64 uploadQueueBytes(double expectedMbps, int streams)
     return std::clamp(qint64(std::min(share, double(kLargestUploadQueue))), kSmallestUploadQueue, kLargestUploadQueue);
 }
 
-QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, PhaseTraffic traffic,
-                                                   std::shared_ptr<RunState> run, bool isDownload,
-                                                   double expectedMbps)
+namespace {
+
+// The phase on the loop it runs on (the transfer thread's).
+QCoro::AsyncGenerator<PhaseSample> phaseHere(PhaseSettings settings, PhaseTraffic traffic, std::shared_ptr<RunState> run,
+                                             bool isDownload, double expectedMbps)
 {
     auto st = std::make_shared<PhaseState>(std::move(settings), std::move(traffic), std::move(run), isDownload,
                                            expectedMbps);
+    st->processor.measureThisThread(onMeasuringThread());
     StopOnExit guard{st};
     for (int i = 0; i < st->settings.streams; ++i) {
         // Each worker runs on by itself; it ends on its own and keeps the state alive.
@@ -559,6 +563,21 @@ QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, Phase
     PhaseSample last = st->sample(st->meter.mbps(), 1.0);
     last.processorLimited = st->processor.limited();
     co_yield last;
+}
+
+} // namespace
+
+QCoro::AsyncGenerator<PhaseSample> throughputPhase(PhaseSettings settings, PhaseTraffic traffic,
+                                                   std::shared_ptr<RunState> run, bool isDownload,
+                                                   double expectedMbps)
+{
+    // The bytes, the meter and its clock run on the transfer thread; what the caller's loop
+    // does (a frame, a probe, a write to the history) delays none of them.
+    return relayed<PhaseSample>(
+        MeasuringRole::transfer,
+        [settings = std::move(settings), traffic = std::move(traffic), run, isDownload, expectedMbps]() mutable {
+            return phaseHere(std::move(settings), std::move(traffic), std::move(run), isDownload, expectedMbps);
+        });
 }
 
 } // namespace norvalin

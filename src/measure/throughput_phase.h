@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,10 +19,13 @@ namespace norvalin {
 
 // The state of one run that its phases and workers share. Workers hold it too, so it
 // stays valid while they wind down after the runner or its listener went away.
+// The run's loop (a measuring thread) and its phases' loop (another) share it; the caller
+// that cancels may be on a third, so what crosses is atomic. The ping statistics are the
+// run's loop's alone.
 struct RunState {
-    bool cancelled = false;
+    std::atomic<bool> cancelled = false;
     PingStats ping;
-    int activeTasks = 0; // workers of any phase, and the run's other loops, that have not ended yet
+    std::atomic<int> activeTasks = 0; // workers of any phase, and the run's other loops, that have not ended yet
 };
 
 struct PhaseSettings {

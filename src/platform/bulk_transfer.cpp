@@ -26,6 +26,11 @@ using namespace std::chrono_literals;
 // What one receive that discards may take at most; the kernel drops it all without a copy.
 constexpr qint64 kLargestDiscard = qint64(1) << 30;
 constexpr qsizetype kFillBytes = 16 * 1024;
+// The most a socket's pump does per wake-up before it lets the loop turn (its notifier stays
+// on and fires again on the next turn): a fast receiver never fills a send buffer, so a pump
+// that went on until the socket said "not now" would starve every other socket and timer.
+constexpr int kStepsPerWake = 16;
+constexpr int kSendsPerWake = 4;
 constexpr char kLastChunk[] = "0\r\n\r\n";
 constexpr qsizetype kLastChunkBytes = sizeof kLastChunk - 1;
 
@@ -325,7 +330,7 @@ public:
     void pumpBody()
     {
         try {
-            while (pumping && pumpStep()) {
+            for (int steps = 0; pumping && steps < kStepsPerWake && pumpStep(); ++steps) {
             }
         } catch (const Error &e) {
             fail(e);
@@ -467,7 +472,11 @@ public:
     void pumpUpload()
     {
         const qint64 frame = file->frameBytes();
-        while (uploading) {
+        for (int sends = 0; uploading; ++sends) {
+            if (sends == kSendsPerWake) {
+                setWriting(true); // the socket still takes more: on the loop's next turn
+                return;
+            }
             if (!ending && !pace.more()) {
                 ending = true;
             }

@@ -6,7 +6,7 @@
 #include "platform/tcp_progress.h"
 #include "platform/termination_signals.h"
 
-#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -17,6 +17,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,12 +26,28 @@ namespace norvalin {
 namespace {
 
 // Per-request state, kept by the daemon between the calls of the access handler.
+// The body pieces of an exchange of the loop's, gathered on the daemon's thread and heard on
+// the loop, at most one call on its way at a time.
+struct BodyProgress {
+    std::function<void(size_t)> onPiece;
+    std::atomic<size_t> pending{0};
+    std::atomic<bool> posted{false};
+};
+
+// Per-request state, kept by the daemon between the calls of the access handler; used on the
+// daemon thread of its connection, and by the loop only while that connection is suspended.
 struct RequestState {
     HttpExchange exchange;
     QByteArray body;
     bool replied = false;
     size_t received = 0;
     HttpServer::ReplyFlight *flight = nullptr;
+    bool onDaemon = false;  // the fast handler's exchange: its callbacks run where they are called
+    bool started = false;   // the exchange is known and the head has been judged by it
+    bool finishing = false; // the loop was asked for the reply
+    bool dropped = false;   // the server closed while the loop was asked
+    std::optional<HttpReply> reply; // the loop's reply, until it is queued
+    std::shared_ptr<BodyProgress> bodyProgress;
 };
 
 // How far past its limit a body that is too long is still read, so that it can be
@@ -143,21 +160,25 @@ struct HttpServer::ReplyFlight {
     int fd = -1;
     quint64 acked = 0;
     std::function<void(size_t)> onProgress;
+    bool onLoop = true; // onProgress belongs to the loop's exchange
 
-    // Reports what the peer acknowledged since the last look; true when it moved.
-    bool look()
+    // What the peer acknowledged since the last look (0 when nothing moved).
+    quint64 moved()
     {
         const std::optional<quint64> now = tcpBytesAcked(fd);
         if (!now || *now <= acked) {
-            return false;
+            return 0;
         }
-        const quint64 moved = *now - acked;
+        const quint64 n = *now - acked;
         acked = *now;
-        if (onProgress) {
-            onProgress(size_t(std::min<quint64>(moved, SIZE_MAX)));
-        }
-        return true;
+        return n;
     }
+};
+
+struct HttpServer::Waiting {
+    MHD_Connection *connection = nullptr;
+    RequestState *state = nullptr;
+    std::function<void(RequestState &)> step; // what the loop does for the request
 };
 
 struct HttpServerCallbacks {
@@ -166,7 +187,10 @@ struct HttpServerCallbacks {
         state->replied = true;
         MHD_Response *response = nullptr;
         if (reply.repeated) {
-            response = fileResponse(server->m_pieceFile, *reply.repeated);
+            {
+                std::lock_guard lock(server->m_mutex);
+                response = fileResponse(server->m_pieceFile, *reply.repeated);
+            }
             if (response == nullptr) {
                 response = repeatedResponse(*reply.repeated);
             }
@@ -189,41 +213,104 @@ struct HttpServerCallbacks {
     }
 
     // A repeated reply goes out without calling back, so its progress is read from the
-    // socket's acknowledged bytes instead.
+    // socket's acknowledged bytes instead, by the server's timer on its loop.
     static void follow(HttpServer *server, MHD_Connection *connection, RequestState *state)
     {
         const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         if (info == nullptr) {
             return;
         }
-        auto *flight = new HttpServer::ReplyFlight{info->connect_fd, 0, state->exchange.onReplyPiece};
+        auto *flight = new HttpServer::ReplyFlight{info->connect_fd, 0, state->exchange.onReplyPiece, !state->onDaemon};
         flight->acked = tcpBytesAcked(flight->fd).value_or(0);
         state->flight = flight;
+        std::lock_guard lock(server->m_mutex);
         server->m_flights.push_back(flight);
-        if (!server->m_progressTimer->isActive()) {
-            server->m_progressTimer->start();
-        }
     }
 
-    static void land(HttpServer *server, RequestState *state, MHD_RequestTerminationCode code)
+    // The end of a followed reply. True when its last report (and the count of active
+    // requests) was handed to the loop.
+    static bool land(HttpServer *server, RequestState *state, MHD_RequestTerminationCode code)
     {
         HttpServer::ReplyFlight *flight = state->flight;
         state->flight = nullptr;
-        std::erase(server->m_flights, flight);
-        if (server->m_flights.empty()) {
-            server->m_progressTimer->stop();
+        std::function<void(size_t)> report;
+        quint64 moved = 0;
+        {
+            std::lock_guard lock(server->m_mutex);
+            std::erase(server->m_flights, flight);
+            moved = flight->moved();
+            report = flight->onProgress;
         }
-        // A reply that went out whole is progress even when the last look saw it all.
-        if (!flight->look() && code == MHD_REQUEST_TERMINATED_COMPLETED_OK && flight->onProgress) {
-            flight->onProgress(0);
-        }
+        const bool onLoop = flight->onLoop;
         delete flight;
+        // A reply that went out whole is progress even when the last look saw it all.
+        if (!report || (moved == 0 && code != MHD_REQUEST_TERMINATED_COMPLETED_OK)) {
+            return false;
+        }
+        const size_t n = size_t(std::min<quint64>(moved, SIZE_MAX));
+        if (!onLoop) {
+            report(n);
+            return false;
+        }
+        QMetaObject::invokeMethod(
+            server,
+            [server, report = std::move(report), n] {
+                if (server->m_daemon != nullptr) {
+                    report(n);
+                }
+                --server->m_activeRequests;
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    static void bodyPiece(HttpServer *server, RequestState *state, size_t n)
+    {
+        if (state->onDaemon) {
+            state->exchange.onBodyPiece(n);
+            return;
+        }
+        if (!state->bodyProgress) {
+            state->bodyProgress = std::make_shared<BodyProgress>();
+            state->bodyProgress->onPiece = state->exchange.onBodyPiece;
+        }
+        BodyProgress &progress = *state->bodyProgress;
+        progress.pending.fetch_add(n);
+        if (!progress.posted.exchange(true)) {
+            QMetaObject::invokeMethod(
+                server,
+                [server, kept = state->bodyProgress] {
+                    kept->posted = false;
+                    const size_t pending = kept->pending.exchange(0);
+                    if (pending > 0 && server->m_daemon != nullptr) {
+                        kept->onPiece(pending);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    // The head was read and the exchange is known: what the head alone decides.
+    static std::optional<MHD_Result> begin(HttpServer *server, MHD_Connection *connection, RequestState *state)
+    {
+        state->started = true;
+        if (state->exchange.immediate) {
+            return queue(server, connection, state, std::move(*state->exchange.immediate));
+        }
+        if (state->exchange.keepBody > 0) {
+            const char *declared = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            if (declared != nullptr && std::strtoull(declared, nullptr, 10) > state->exchange.keepBody) {
+                return queue(server, connection, state, HttpReply::text(413, "request body too large"));
+            }
+        }
+        return std::nullopt;
     }
 
     static MHD_Result access(void *cls, MHD_Connection *connection, const char *url, const char *method,
                              const char *, const char *uploadData, size_t *uploadDataSize, void **slot)
     {
         auto *server = static_cast<HttpServer *>(cls);
+        server->noteDaemonThread();
         auto *state = static_cast<RequestState *>(*slot);
         if (state == nullptr) {
             // The head has arrived: decide what to do with this request.
@@ -236,19 +323,30 @@ struct HttpServerCallbacks {
             head.path = QString::fromUtf8(rawPath);
             MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &collectArgument, &head.query);
             head.remoteAddress = remoteAddressOf(connection);
-            state = new RequestState{server->m_handler(head), {}, false, 0};
+            state = new RequestState;
             *slot = state;
             ++server->m_activeRequests;
-            if (state->exchange.immediate) {
-                return queue(server, connection, state, std::move(*state->exchange.immediate));
+            std::optional<HttpExchange> fast = server->m_fastHandler ? server->m_fastHandler(head) : std::nullopt;
+            if (!fast) {
+                server->askLoop(new HttpServer::Waiting{
+                    connection, state, [server, head](RequestState &s) { s.exchange = server->m_handler(head); }});
+                return MHD_YES;
             }
-            if (state->exchange.keepBody > 0) {
-                const char *declared = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-                if (declared != nullptr && std::strtoull(declared, nullptr, 10) > state->exchange.keepBody) {
-                    return queue(server, connection, state, HttpReply::text(413, "request body too large"));
-                }
+            state->exchange = std::move(*fast);
+            state->onDaemon = true;
+            return begin(server, connection, state).value_or(MHD_YES);
+        }
+        if (state->dropped) {
+            return MHD_NO; // the server closed while the loop was asked
+        }
+        if (!state->started) {
+            // Resumed with the loop's exchange.
+            if (const std::optional<MHD_Result> done = begin(server, connection, state)) {
+                return *done;
             }
-            return MHD_YES;
+            if (*uploadDataSize == 0) {
+                return MHD_YES;
+            }
         }
         if (state->replied) {
             // A reply went out before the body ended; drop the rest of it.
@@ -259,7 +357,7 @@ struct HttpServerCallbacks {
             const size_t n = *uploadDataSize;
             *uploadDataSize = 0;
             if (state->exchange.onBodyPiece) {
-                state->exchange.onBodyPiece(n);
+                bodyPiece(server, state, n);
             }
             if (state->exchange.keepBody > 0) {
                 state->received += n;
@@ -277,21 +375,36 @@ struct HttpServerCallbacks {
         if (state->exchange.keepBody > 0 && state->received > state->exchange.keepBody) {
             return queue(server, connection, state, HttpReply::text(413, "request body too large"));
         }
-        HttpReply reply = state->exchange.finish ? state->exchange.finish(std::move(state->body))
-                                                 : HttpReply::text(404, "not found");
-        return queue(server, connection, state, std::move(reply));
+        if (state->onDaemon) {
+            HttpReply reply = state->exchange.finish ? state->exchange.finish(std::move(state->body))
+                                                     : HttpReply::text(404, "not found");
+            return queue(server, connection, state, std::move(reply));
+        }
+        if (state->reply) {
+            HttpReply reply = std::move(*state->reply);
+            state->reply.reset();
+            return queue(server, connection, state, std::move(reply));
+        }
+        if (!state->finishing) {
+            state->finishing = true;
+            server->askLoop(new HttpServer::Waiting{connection, state, [](RequestState &s) {
+                                                        s.reply = s.exchange.finish ? s.exchange.finish(std::move(s.body))
+                                                                                    : HttpReply::text(404, "not found");
+                                                    }});
+        }
+        return MHD_YES;
     }
 
     static void completed(void *cls, MHD_Connection *, void **slot, MHD_RequestTerminationCode code)
     {
         auto *server = static_cast<HttpServer *>(cls);
         if (auto *state = static_cast<RequestState *>(*slot)) {
-            if (state->flight != nullptr) {
-                land(server, state, code);
-            }
+            const bool handedOver = state->flight != nullptr && land(server, state, code);
             delete state;
             *slot = nullptr;
-            --server->m_activeRequests;
+            if (!handedOver) {
+                --server->m_activeRequests;
+            }
         }
     }
 
@@ -315,6 +428,8 @@ HttpServer::HttpServer(Handler handler, HttpServerLimits limits, QObject *parent
 
 HttpServer::~HttpServer()
 {
+    m_closePending = false;
+    m_inLoopStep = false;
     shutDown();
 }
 
@@ -360,12 +475,14 @@ void HttpServer::listen(quint16 port, const QString &address)
                                                                 : reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
 
     const unsigned idleSeconds = unsigned(m_limits.idleTimeout.count());
+    const unsigned threads = m_limits.threads > 0 ? m_limits.threads
+                                                  : unsigned(std::clamp(QThread::idealThreadCount(), 1, 4));
     // The daemon sends file replies with sendfile only when it is told that a reset
     // connection cannot raise SIGPIPE.
     ignoreBrokenPipes();
     MHD_Daemon *daemon = MHD_start_daemon(
-        MHD_USE_EPOLL | MHD_USE_ERROR_LOG | MHD_USE_TURBO, 0, nullptr, nullptr,
-        &HttpServerCallbacks::access, this,
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+        nullptr, &HttpServerCallbacks::access, this,
         MHD_OPTION_EXTERNAL_LOGGER, &HttpServerCallbacks::log, nullptr,
         MHD_OPTION_LISTEN_SOCKET, fd,
         MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::completed, this,
@@ -374,31 +491,22 @@ void HttpServer::listen(quint16 port, const QString &address)
         MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.connectionMemory,
         MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
+        MHD_OPTION_THREAD_POOL_SIZE, threads > 1 ? threads : 0u,
         MHD_OPTION_END);
     if (daemon == nullptr) {
         ::close(fd);
         throw Error::generic(QStringLiteral("HttpServer: the HTTP daemon could not be started on port %1").arg(port));
     }
-    const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
-    if (info == nullptr) {
-        MHD_stop_daemon(daemon);
-        throw Error::generic(QStringLiteral("HttpServer: the HTTP daemon has no event descriptor"));
-    }
     m_daemon = daemon;
     m_port = boundPort;
     m_closePending = false;
-    m_notifier = new QSocketNotifier(info->epoll_fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &HttpServer::runDaemon);
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &HttpServer::runDaemon);
-    rearmTimer();
+    m_progressTimer->start();
 }
 
 void HttpServer::close()
 {
-    if (m_inDaemon) {
-        // Called from inside a request callback: finish after the daemon returns.
+    if (m_inLoopStep) {
+        // Called from a step for a waiting request: finish once its connection was resumed.
         m_closePending = true;
         return;
     }
@@ -410,55 +518,112 @@ void HttpServer::shutDown()
     if (m_daemon == nullptr) {
         return;
     }
-    delete m_notifier;
-    m_notifier = nullptr;
-    delete m_timer;
-    m_timer = nullptr;
-    // Stopping ends every reply in flight; their owners may be going away already.
-    for (ReplyFlight *flight : m_flights) {
-        flight->onProgress = nullptr;
-    }
     m_progressTimer->stop();
+    std::vector<Waiting *> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        waiting.swap(m_waiting);
+        // Stopping ends every reply in flight; their owners may be going away already.
+        for (ReplyFlight *flight : m_flights) {
+            flight->onProgress = nullptr;
+        }
+    }
+    // Requests that wait for this loop are given up: resumed, they close their connections.
+    for (Waiting *w : waiting) {
+        w->state->dropped = true;
+        MHD_resume_connection(w->connection);
+        delete w;
+    }
     MHD_Daemon *daemon = m_daemon;
     m_daemon = nullptr;
-    MHD_stop_daemon(daemon); // closes the listening socket and every connection at once
+    MHD_stop_daemon(daemon); // closes the listening socket and every connection, ends the threads
+    {
+        std::lock_guard lock(m_mutex);
+        m_threadClocks.clear();
+    }
     m_port = 0;
 }
 
-void HttpServer::runDaemon()
+void HttpServer::askLoop(Waiting *waiting)
 {
-    if (m_daemon == nullptr) {
-        return;
+    MHD_suspend_connection(waiting->connection);
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting.push_back(waiting);
     }
-    m_inDaemon = true;
-    MHD_run(m_daemon);
-    m_inDaemon = false;
+    QMetaObject::invokeMethod(this, [this, waiting] { answer(waiting); }, Qt::QueuedConnection);
+}
+
+void HttpServer::answer(Waiting *waiting)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_waiting.begin(), m_waiting.end(), waiting) == m_waiting.end()) {
+            return; // given up by a close
+        }
+        std::erase(m_waiting, waiting);
+    }
+    m_inLoopStep = true;
+    try {
+        waiting->step(*waiting->state);
+    } catch (const std::exception &e) {
+        qCWarning(lcServer) << "HttpServer: a request's handler failed:" << e.what();
+        waiting->state->exchange = HttpExchange{};
+        waiting->state->exchange.immediate = HttpReply::text(500, "internal error");
+    } catch (...) {
+        qCWarning(lcServer) << "HttpServer: a request's handler failed";
+        waiting->state->exchange = HttpExchange{};
+        waiting->state->exchange.immediate = HttpReply::text(500, "internal error");
+    }
+    m_inLoopStep = false;
+    MHD_Connection *connection = waiting->connection;
+    delete waiting;
+    MHD_resume_connection(connection);
     if (m_closePending) {
         m_closePending = false;
         shutDown();
+    }
+}
+
+void HttpServer::noteDaemonThread()
+{
+    thread_local bool noted = false; // a daemon thread serves one daemon and ends with it
+    if (noted) {
         return;
     }
-    rearmTimer();
+    noted = true;
+    clockid_t clock{};
+    if (::pthread_getcpuclockid(::pthread_self(), &clock) == 0) {
+        std::lock_guard lock(m_mutex);
+        m_threadClocks.push_back(clock);
+    }
+}
+
+std::vector<clockid_t> HttpServer::daemonThreadClocks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_threadClocks;
 }
 
 void HttpServer::reportProgress()
 {
-    // A callback may close the server; the daemon's completion then empties the list.
-    const std::vector<ReplyFlight *> flights = m_flights;
-    for (ReplyFlight *flight : flights) {
-        if (std::find(m_flights.begin(), m_flights.end(), flight) != m_flights.end()) {
-            flight->look();
+    // Looked at under the lock (a daemon thread may end a flight meanwhile), reported after
+    // it: a report may close the server.
+    std::vector<std::pair<std::function<void(size_t)>, size_t>> reports;
+    {
+        std::lock_guard lock(m_mutex);
+        for (ReplyFlight *flight : m_flights) {
+            const quint64 moved = flight->moved();
+            if (moved > 0 && flight->onProgress) {
+                reports.emplace_back(flight->onProgress, size_t(std::min<quint64>(moved, SIZE_MAX)));
+            }
         }
     }
-}
-
-void HttpServer::rearmTimer()
-{
-    MHD_UNSIGNED_LONG_LONG timeout = 0;
-    if (MHD_get_timeout(m_daemon, &timeout) == MHD_YES) {
-        m_timer->start(int(std::min<MHD_UNSIGNED_LONG_LONG>(timeout, INT_MAX)));
-    } else {
-        m_timer->stop();
+    for (const auto &[report, n] : reports) {
+        if (m_daemon == nullptr) {
+            return;
+        }
+        report(n);
     }
 }
 

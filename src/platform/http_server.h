@@ -1,23 +1,29 @@
 #pragma once
-// A small HTTP/1.1 server on libmicrohttpd, driven by the Qt event loop: the daemon's
-// epoll descriptor sits under a QSocketNotifier and its time-outs under a QTimer, so it
-// runs no threads of its own. The listening socket is bound here, so bind errors keep
-// the operating system's text and code.
+// A small HTTP/1.1 server on libmicrohttpd. The daemon moves bytes on threads of its own
+// (a pool of epoll loops, one per core up to HttpServerLimits::threads), so that no frame,
+// binding or database write of the main loop delays a reply, and a download's bytes are
+// not held to one core. Decisions stay on the loop that made the server: a request goes to
+// the Handler there (its connection waits, suspended, until the loop has answered), and so
+// do its body's progress, its finish and its reply's progress. Only what the FastHandler
+// takes is served on the daemon's threads alone. The listening socket is bound here, so bind
+// errors keep the operating system's text and code.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 struct MHD_Daemon;
 struct MHD_Connection;
-class QSocketNotifier;
 class QTimer;
 
 namespace norvalin {
@@ -78,15 +84,27 @@ struct HttpServerLimits {
     // touches the whole pool of a connection once it has served a request there, so this is
     // also what each such open connection holds.
     size_t connectionMemory = 1u << 20;
+    // Threads of the daemon; 0: one per core, at most 4 (a test's four streams each get one).
+    unsigned threads = 0;
 };
 
 class HttpServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<HttpExchange(const HttpRequestHead &)>;
+    // Asked first, on a daemon thread, for every request: an exchange it gives is served
+    // there, and every callback of that exchange is then called on a daemon thread or the
+    // server's own (so each must be safe from any thread); nothing hands the request to
+    // the Handler. For the paths of a test that must never wait for the loop.
+    using FastHandler = std::function<std::optional<HttpExchange>(const HttpRequestHead &)>;
 
     explicit HttpServer(Handler handler, HttpServerLimits limits = {}, QObject *parent = nullptr);
     ~HttpServer() override;
+
+    // Set before listen().
+    void setFastHandler(FastHandler handler) { m_fastHandler = std::move(handler); }
+    // The processor clocks of the daemon threads that have served a request so far.
+    std::vector<clockid_t> daemonThreadClocks() const;
 
     // Binds 0.0.0.0:port, or the given IPv4 or IPv6 address ("::1", "::"; an IPv6 socket
     // takes IPv6 alone), and starts serving. Throws Error (kind Socket) when the port cannot
@@ -97,7 +115,7 @@ public:
     bool isListening() const { return m_daemon != nullptr; }
     quint16 port() const { return m_port; }
     // Number of requests whose handling is under way (for tests and diagnostics).
-    int activeRequests() const { return m_activeRequests; }
+    int activeRequests() const { return m_activeRequests.load(); }
 
     // How often the progress of repeated replies is looked at.
     static constexpr std::chrono::milliseconds kProgressInterval{1000};
@@ -106,25 +124,31 @@ public:
     struct ReplyFlight;
     // The memory file a repeated piece is sent from (defined by the server's own source).
     struct PieceFile;
+    // A request whose connection waits for the loop (defined by the server's own source).
+    struct Waiting;
 
 private:
     friend struct HttpServerCallbacks;
-    void runDaemon();
-    void rearmTimer();
     void shutDown();
     void reportProgress();
+    // On a daemon thread: the connection is suspended until the loop has run step.
+    void askLoop(Waiting *waiting);
+    void answer(Waiting *waiting);
+    void noteDaemonThread();
 
     Handler m_handler;
+    FastHandler m_fastHandler;
     HttpServerLimits m_limits;
     MHD_Daemon *m_daemon = nullptr;
-    QSocketNotifier *m_notifier = nullptr;
-    QTimer *m_timer = nullptr;
     QTimer *m_progressTimer = nullptr;
+    mutable std::mutex m_mutex; // guards what follows, shared with the daemon threads
     std::vector<ReplyFlight *> m_flights;
+    std::vector<Waiting *> m_waiting;
     std::unique_ptr<PieceFile> m_pieceFile;
+    std::vector<clockid_t> m_threadClocks;
+    std::atomic<int> m_activeRequests{0};
     quint16 m_port = 0;
-    int m_activeRequests = 0;
-    bool m_inDaemon = false;   // inside MHD_run: closing must wait until it returns
+    bool m_inLoopStep = false; // inside a step the loop runs for a waiting request
     bool m_closePending = false;
 };
 

@@ -55,12 +55,12 @@ std::optional<QString> ownCgroupCpuStat()
     return unified;
 }
 
-ProcessCpuReading readProcessCpu(const std::optional<QString> &cpuStat)
+ProcessCpuReading readProcessCpu(const std::optional<QString> &cpuStat, bool thisThread)
 {
     ProcessCpuReading reading;
     reading.at = std::chrono::steady_clock::now();
     timespec ts{};
-    if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) == 0) {
+    if (::clock_gettime(thisThread ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &ts) == 0) {
         reading.cpu = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
     }
     if (cpuStat) reading.throttledPeriods = throttledFrom(readSmallFile(*cpuStat));

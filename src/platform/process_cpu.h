@@ -20,7 +20,9 @@ struct ProcessCpuReading {
 std::optional<QString> ownCgroupCpuStat();
 
 // The reading now. cpuStat names the file ownCgroupCpuStat() gave (looked up once by the
-// caller: a process stays in its cgroup while it measures).
-ProcessCpuReading readProcessCpu(const std::optional<QString> &cpuStat);
+// caller: a process stays in its cgroup while it measures). With thisThread, the processor
+// time is the calling thread's alone (a measuring thread that may be full while the rest
+// of the process idles).
+ProcessCpuReading readProcessCpu(const std::optional<QString> &cpuStat, bool thisThread = false);
 
 } // namespace norvalin

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -10,9 +11,29 @@ namespace norvalin {
 
 namespace {
 
-// All on the one event-loop thread.
-int g_batchDepth = 0;
-std::vector<std::weak_ptr<WaitPoint *>> g_batched;
+// A point is used on one thread, the one whose loop resumes its waiter; each thread that
+// runs a loop (the main one and the measuring threads) batches its own.
+thread_local int g_batchDepth = 0;
+thread_local std::vector<std::weak_ptr<WaitPoint *>> g_batched;
+
+// Where a check is posted: the loop of the thread that notifies, which is the point's own.
+QObject *loopContext()
+{
+    QThread *thread = QThread::currentThread();
+    if (thread == QCoreApplication::instance()->thread()) {
+        return QCoreApplication::instance();
+    }
+    // Made at the thread's first use, deleted on it as its loop ends.
+    thread_local QObject *context = nullptr;
+    if (!context) {
+        context = new QObject();
+        QObject::connect(thread, &QThread::finished, context, [] {
+            delete context;
+            context = nullptr;
+        }, Qt::DirectConnection);
+    }
+    return context;
+}
 
 } // namespace
 
@@ -56,7 +77,7 @@ void WaitPoint::notify()
         return;
     }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        loopContext(),
         [self = std::weak_ptr<WaitPoint *>(m_self)] {
             if (auto alive = self.lock()) {
                 (*alive)->check();

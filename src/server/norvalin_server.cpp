@@ -4,18 +4,47 @@
 #include "core/logging.h"
 #include "server/bundle_asset_loader.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace norvalin {
+
+// The loop decides who holds the guard and samples the load; the daemon threads read the
+// outcome here. The holder's traffic renews the guard through touches posted to the loop,
+// at most one on its way at a time.
+struct NorvalinServer::FastLane {
+    std::mutex mutex;
+    QString holder; // the address the guard was last given to; empty before any
+    std::atomic<bool> loadKnown{false};
+    std::atomic<double> load{0.0};
+    std::atomic<bool> touchPosted{false};
+
+    bool holds(const QString &address)
+    {
+        std::lock_guard lock(mutex);
+        return !holder.isEmpty() && holder == address;
+    }
+};
 
 NorvalinServer::NorvalinServer(ProtocolHandlers handlers, QObject *parent)
     : QObject(parent)
     , assetLoader(&bundleAssetLoader)
     , connectionIp(&NorvalinServer::defaultConnectionIp)
     , m_handlers(std::move(handlers))
+    , m_lane(std::make_shared<FastLane>())
 {
     m_handlers.serverProcessorLimited = [this] { return takeProcessorVerdict(); };
+    // The load that counts is that of the busiest daemon thread: one full thread is the
+    // limit, whatever the others do.
+    m_processor.setReader(busiestThreadReader([this] {
+        return m_httpServer ? m_httpServer->daemonThreadClocks() : std::vector<clockid_t>{};
+    }));
     // The series is the session's: it ends when the guard lapses.
     m_processor.afterSample = [this] {
         if (!m_busyGuard.busy()) m_processor.stop();
+        const std::optional<double> load = m_processor.isRunning() ? m_processor.recentLoad() : std::nullopt;
+        m_lane->load = load.value_or(0.0);
+        m_lane->loadKnown = load.has_value();
     };
 }
 
@@ -50,9 +79,11 @@ QCoro::Task<int> NorvalinServer::doStart()
         co_return *current;
     }
     QString lastError;
+    (void)m_handlers.garbageChunk(); // made here, read by the daemon threads from now on
     for (int candidate = firstPort; candidate <= lastPort; ++candidate) {
         auto server = std::make_unique<HttpServer>(
             [this](const HttpRequestHead &head) { return withProcessorLoad(head, route(head)); }, limits);
+        server->setFastHandler([this](const HttpRequestHead &head) { return fastRoute(head); });
         try {
             server->listen(quint16(candidate), bindAddress);
         } catch (const Error &e) {
@@ -94,6 +125,7 @@ HttpExchange NorvalinServer::route(const HttpRequestHead &head)
             exchange.immediate = ProtocolHandlers::busyReply();
             return exchange;
         }
+        publishHolder();
         auto touch = [this, address](size_t) { m_busyGuard.touch(address); };
         if (head.method == "POST") {
             exchange.onBodyPiece = touch;
@@ -114,6 +146,57 @@ HttpExchange NorvalinServer::route(const HttpRequestHead &head)
         return exchange;
     }
     exchange.finish = [this, path = head.path](QByteArray) { return staticReply(path); };
+    return exchange;
+}
+
+void NorvalinServer::publishHolder()
+{
+    const QString holder = m_busyGuard.ownerIp().value_or(QString());
+    std::lock_guard lock(m_lane->mutex);
+    m_lane->holder = holder;
+}
+
+std::optional<HttpExchange> NorvalinServer::fastRoute(const HttpRequestHead &head)
+{
+    const bool upload = head.path == QStringLiteral("api/empty") && head.method == "POST";
+    const bool probe = head.path == QStringLiteral("api/empty") && !upload;
+    const bool download = head.path == QStringLiteral("api/garbage");
+    if (!probe && !upload && !download) {
+        return std::nullopt;
+    }
+    HttpExchange exchange;
+    if (upload || download) {
+        const QString address = connectionIp(head);
+        if (!m_lane->holds(address)) {
+            return std::nullopt; // the loop decides
+        }
+        auto touch = [this, lane = m_lane, address](size_t) {
+            if (lane->touchPosted.exchange(true)) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, lane, address] {
+                    lane->touchPosted = false;
+                    m_busyGuard.touch(address);
+                    if (m_busyGuard.busy() && !m_processor.isRunning()) m_processor.start();
+                },
+                Qt::QueuedConnection);
+        };
+        touch(0); // the request itself renews the guard, as taking it again would
+        if (upload) {
+            exchange.onBodyPiece = touch;
+        }
+        exchange.onReplyPiece = touch;
+    }
+    const ProtocolRequest request{head.method, head.path, head.query, {}, {}};
+    exchange.finish = [this, lane = m_lane, request](QByteArray) {
+        // Only the two replies that read nothing but the chunk made at the start.
+        HttpReply reply = request.path == QStringLiteral("api/garbage") ? m_handlers.garbage(request)
+                                                                        : m_handlers.empty(request);
+        if (lane->loadKnown) {
+            reply.headers.append({QByteArray(kServerCpuHeader), serverCpuHeaderValue(lane->load)});
+        }
+        return reply;
+    };
     return exchange;
 }
 

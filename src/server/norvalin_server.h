@@ -55,15 +55,24 @@ private:
     QCoro::Task<int> doStart();
     QCoro::Task<void> doStop();
     HttpExchange route(const HttpRequestHead &head);
+    // On a daemon thread: the latency probes, and the downloads and uploads of the tester
+    // that holds the guard (as the loop last decided it), served without the loop; nothing
+    // for every other request.
+    std::optional<HttpExchange> fastRoute(const HttpRequestHead &head);
+    void publishHolder();
     // Samples the processor while a tester holds the guard and reports the load on the
     // replies of the throughput and latency paths.
     HttpExchange withProcessorLoad(const HttpRequestHead &head, HttpExchange exchange);
     bool takeProcessorVerdict();
     HttpReply staticReply(const QString &path) const;
 
+    // What the daemon threads may read of the loop's decisions (defined by the source).
+    struct FastLane;
+
     ProtocolHandlers m_handlers;
     BusyGuard m_busyGuard;
     ProcessorLoadSampler m_processor;
+    std::shared_ptr<FastLane> m_lane;
     std::unique_ptr<HttpServer> m_httpServer; // after the guard: closed before it goes
     SerialQueue m_tail;
 };

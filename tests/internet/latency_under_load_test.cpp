@@ -94,7 +94,7 @@ struct ControlledProbe {
 TEST(LatencySampler, PhasesTagSamplesAndAStoppedPhaseDropsItsProbe)
 {
     ControlledProbe probe;
-    auto loops = std::make_shared<int>(0);
+    auto loops = std::make_shared<std::atomic<int>>(0);
     LatencySampler sampler(probe.probe(), 10ms, loops);
     EXPECT_NO_THROW(sampler.stopPhase()); // harmless while stopped
 

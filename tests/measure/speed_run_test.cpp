@@ -109,17 +109,25 @@ TEST(SpeedRun, GoesThroughIdleLatencyAndEachLoadPhaseInTheListsOrder)
     expected.push_back(SpeedPhase::done);
     EXPECT_EQ(phasesSeen, expected);
 
-    // Each load phase ends at its full fraction; a later one keeps the earlier one's rate.
-    const Record &lastDownload = *std::find_if(records.rbegin(), records.rend(),
-                                               [](const Record &r) { return r.phase == SpeedPhase::download; });
+    // Each load phase ends at its full fraction with its own rate and series; a later one
+    // keeps the earlier one's rate, and the done record has both.
+    auto lastOf = [&](SpeedPhase phase) {
+        return *std::find_if(records.rbegin(), records.rend(), [phase](const Record &r) { return r.phase == phase; });
+    };
+    const Record lastDownload = lastOf(SpeedPhase::download);
+    const Record lastUpload = lastOf(SpeedPhase::upload);
     EXPECT_DOUBLE_EQ(lastDownload.fraction, 0.55);
     EXPECT_GT(lastDownload.downloadMbps, 0);
     EXPECT_EQ(lastDownload.uploadMbps, 0);
     EXPECT_FALSE(lastDownload.series.download.isEmpty());
+    EXPECT_TRUE(lastDownload.series.upload.isEmpty());
+    EXPECT_DOUBLE_EQ(lastUpload.fraction, 1.0);
+    EXPECT_EQ(lastUpload.downloadMbps, lastDownload.downloadMbps);
+    EXPECT_EQ(lastUpload.series.download, lastDownload.series.download);
     const Record &done = records.back();
     EXPECT_EQ(done.downloadMbps, lastDownload.downloadMbps);
-    EXPECT_GT(done.uploadMbps, 0);
-    EXPECT_FALSE(done.series.upload.isEmpty());
+    EXPECT_EQ(done.uploadMbps, lastUpload.uploadMbps);
+    EXPECT_EQ(done.series.upload, lastUpload.series.upload);
     EXPECT_DOUBLE_EQ(done.fraction, 1.0);
     ASSERT_EQ(seen->finished.size(), 1u);
     EXPECT_EQ(seen->finished[0].phase, SpeedPhase::done);

@@ -12,6 +12,7 @@
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorotimer.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace norvalin;
@@ -434,4 +435,51 @@ TEST_F(ServerTest, ALanTestRunsToItsResultOverIpv6Loopback)
     ASSERT_EQ(last.phase, TestPhase::done) << last.error.value_or(QString()).toStdString();
     EXPECT_GT(last.downloadMbps, 0.0);
     EXPECT_GT(last.uploadMbps, 0.0);
+}
+
+// The measuring path does not wait for the loop that asked for it: with that loop held up for
+// longer than a second (a long frame, a slow write), the client's phase keeps its clock, its
+// probes keep probing and the server keeps moving the tester's bytes. On one loop for all,
+// the series and the probes would each show a hole as long as the hold-up.
+TEST_F(ServerTest, ATestGoesOnWhileTheCallersLoopIsHeldUp)
+{
+    const int port = start();
+    constexpr auto kHold = 1500ms;
+    SpeedTestRunner runner(QStringLiteral("http://127.0.0.1:%1").arg(port), 4, 3000ms, 200ms, 3, 5s);
+    bool held = false;
+    auto body = [&]() -> QCoro::Task<std::vector<TestProgress>> {
+        std::vector<TestProgress> seen;
+        auto sequence = runner.run();
+        for (auto it = co_await sequence.begin(); it != sequence.end(); co_await ++it) {
+            seen.push_back(*it);
+            if (!held && (*it).phase == TestPhase::download && (*it).fraction > 0.2) {
+                held = true;
+                std::this_thread::sleep_for(kHold); // the loop does nothing else meanwhile
+            }
+        }
+        co_return seen;
+    };
+    const std::vector<TestProgress> reports = runTask(body(), 60s);
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(reports.empty());
+    const TestProgress &last = reports.back();
+    ASSERT_EQ(last.phase, TestPhase::done) << last.error.value_or(QString()).toStdString();
+
+    const auto largestGap = [](const std::vector<qint64> &times) {
+        qint64 gap = 0;
+        for (std::size_t i = 1; i < times.size(); ++i) gap = std::max(gap, times[i] - times[i - 1]);
+        return gap;
+    };
+    std::vector<qint64> ticks;
+    for (const RatePoint &p : last.series.download.points) ticks.push_back(p.at.count());
+    std::vector<qint64> probes;
+    for (const LatencySample &s : last.series.latency) {
+        if (s.phase == LoadPhase::download) probes.push_back(s.at.count());
+    }
+    ASSERT_GE(ticks.size(), 3u);
+    ASSERT_GE(probes.size(), 3u);
+    // Well under the hold-up, with room for a loaded machine's late timers.
+    EXPECT_LT(largestGap(ticks), 1000) << "the phase's clock stopped with the caller's loop";
+    EXPECT_LT(largestGap(probes), 1000) << "the probes stopped with the caller's loop";
+    EXPECT_GT(last.downloadMbps, 0.0);
 }
