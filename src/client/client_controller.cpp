@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/friendly_errors.h"
 #include "core/logging.h"
+#include "measure/run_follower.h"
 #include "platform/network_facts.h"
 #include "history/history_store.h"
 #include "platform/http_client.h"
@@ -146,39 +147,32 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
     std::shared_ptr<SpeedTestRunner> runner = m_deps.runnerFactory(server.baseUrl());
     m_runner = runner;
     std::optional<QCoro::Task<bool>> historyWrite;
-    {
-        auto sequence = runner->run();
-        for (auto it = co_await sequence.begin(); it != sequence.end(); co_await ++it) {
-            if (!current()) break; // leaving the sequence stops the engine
-            const TestProgress report = *it;
-            m_download = report.downloadMbps;
-            m_upload = report.uploadMbps;
-            m_progress = report.fraction;
-            m_reportPhase = report.phase;
-            m_series = report.series;
-            Q_EMIT progressed(report);
-            if (!current()) break; // a listener cancelled or dropped the run
-            if (report.phase == TestPhase::done) {
-                outcome.report = report;
-                m_finalReport = report;
-                m_phase = Phase::Result;
-                m_sameHost = sameHost;
-                notify();
-                // The row is written while the result is posted; both end before the run does.
-                historyWrite.emplace(writeHistory(m_serverIdentity, report, sameHost, m_ownLink));
-                co_await postResult(server, report, deviceName);
-            } else if (report.phase == TestPhase::error) {
-                outcome.report = report;
-                m_finalReport = report;
-                m_phase = Phase::Error;
-                m_errorMessage = report.error.value_or(QStringLiteral("unknown failure"));
-                outcome.error = m_errorMessage;
-                notify();
-            } else {
-                notify();
-            }
+    auto onReport = [&](TestProgress report) -> QCoro::Task<bool> {
+        m_live.take(report);
+        Q_EMIT progressed(report);
+        if (!current()) co_return false; // a listener cancelled or dropped the run
+        if (report.phase == TestPhase::done) {
+            outcome.report = report;
+            m_finalReport = report;
+            m_phase = Phase::Result;
+            m_sameHost = sameHost;
+            notify();
+            // The row is written while the result is posted; both end before the run does.
+            historyWrite.emplace(writeHistory(m_serverIdentity, report, sameHost, m_ownLink));
+            co_await postResult(server, report, deviceName);
+        } else if (report.phase == TestPhase::Error) {
+            outcome.report = report;
+            m_finalReport = report;
+            m_phase = Phase::Error;
+            m_errorMessage = report.error.value_or(QStringLiteral("unknown failure"));
+            outcome.error = m_errorMessage;
+            notify();
+        } else {
+            notify();
         }
-    }
+        co_return true;
+    };
+    co_await followRun<TestProgress>(runner->run(), current, onReport); // leaving the sequence stops the engine
     // Nothing below touches `this` unless the run still owns it: the write holds what it needs.
     if (historyWrite) outcome.stored = co_await std::move(*historyWrite);
     if (current() && m_runner == runner) m_runner.reset();
@@ -274,10 +268,8 @@ void ClientController::resetToBrowsing()
 void ClientController::clearRun(Phase phase)
 {
     m_phase = phase;
-    m_download = m_upload = m_progress = 0;
-    m_reportPhase = TestPhase::ping;
+    m_live = {};
     m_finalReport.reset();
-    m_series = {};
     m_errorMessage.reset();
     m_serverIdentity.reset();
     m_sameHost = false;

@@ -6,6 +6,7 @@
 #include "client/norvalin_discovery.h"
 #include "core/link_info.h"
 #include "core/link_probe.h"
+#include "measure/run_follower.h"
 #include "protocol/measurement.h"
 
 #include <QObject>
@@ -74,14 +75,14 @@ public:
     const QList<DiscoveredServer> &manualServers() const { return m_manual; }
     const std::optional<DiscoveredServer> &selected() const { return m_selected; }
     Phase phase() const { return m_phase; }
-    double download() const { return m_download; }
-    double upload() const { return m_upload; }
-    double progress() const { return m_progress; }
+    double download() const { return m_live.downloadMbps; }
+    double upload() const { return m_live.uploadMbps; }
+    double progress() const { return m_live.fraction; }
     // The phase of the latest report of the running test.
-    TestPhase reportPhase() const { return m_reportPhase; }
+    TestPhase reportPhase() const { return m_live.phase.value_or(TestPhase::ping); }
     const std::optional<TestProgress> &finalReport() const { return m_finalReport; }
     // How the running or last test went so far (empty before the first report).
-    const SpeedSeries &series() const { return m_series; }
+    const SpeedSeries &series() const { return m_live.series; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const std::optional<ServerIdentity> &serverIdentity() const { return m_serverIdentity; }
     const LinkInfo &ownLink() const { return m_ownLink; }
@@ -114,12 +115,8 @@ private:
     QList<DiscoveredServer> m_manual;
     std::optional<DiscoveredServer> m_selected;
     Phase m_phase = Phase::Browsing;
-    double m_download = 0;
-    double m_upload = 0;
-    double m_progress = 0;
-    TestPhase m_reportPhase = TestPhase::ping;
+    RunFigures<TestProgress> m_live; // the latest report of the running test
     std::optional<TestProgress> m_finalReport;
-    SpeedSeries m_series;
     std::optional<QString> m_errorMessage;
     std::optional<ServerIdentity> m_serverIdentity;
     LinkInfo m_ownLink;

@@ -1,6 +1,7 @@
 #pragma once
 // How a LAN test that this device ran is kept in the history, whoever started it (the client
 // page, a command or a monitoring session): one row "sent" by the app in the client role.
+#include "client/lan_progress.h"
 #include "history/history_store.h"
 #include "history/recorded_network.h"
 
@@ -10,8 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace norvalin {
-
-struct TestProgress;
 
 // What a LAN row keeps beside the measured figures.
 struct LanRunContext {

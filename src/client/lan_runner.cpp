@@ -2,12 +2,13 @@
 
 #include "core/errors.h"
 #include "core/latency_under_load.h"
-#include "measure/client_closer.h"
+#include "measure/speed_run.h"
 #include "protocol/measurement.h"
 #include "platform/http_client.h"
 #include "platform/measuring_thread.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <qcoro/qcorotimer.h>
 
 namespace norvalin {
@@ -15,16 +16,6 @@ namespace norvalin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-TestProgress pingReport(const PingStats &ping, double fraction)
-{
-    TestProgress p;
-    p.phase = TestPhase::ping;
-    p.pingMs = ping.pingMs();
-    p.jitterMs = ping.jitterMs();
-    p.fraction = fraction;
-    return p;
-}
 
 // One latency probe under load: a GET of api/empty on the probe's own connection, timed to
 // the last byte of its reply; a failure or a refusal is no sample.
@@ -57,148 +48,62 @@ QCoro::Task<void> settleProbes(std::shared_ptr<RunState> state, std::shared_ptr<
     }
 }
 
-TestProgress throughputReport(TestPhase phase, const RunState &state, double download, double upload, double fraction)
+// Idle latency: a warm-up GET of api/empty opens the connection the recorded probes reuse,
+// then pingCount more, each a sample of the run and of the sampler.
+QCoro::AsyncGenerator<double> probeIdle(std::shared_ptr<HttpClient> client, QUrl url, std::chrono::milliseconds limit,
+                                        int pingCount, std::shared_ptr<RunState> state,
+                                        std::shared_ptr<LatencySampler> sampler)
 {
-    TestProgress p;
-    p.phase = phase;
-    p.pingMs = state.ping.pingMs();
-    p.jitterMs = state.ping.jitterMs();
-    p.downloadMbps = download;
-    p.uploadMbps = upload;
-    p.fraction = fraction;
-    return p;
+    for (int i = 0; i <= pingCount && !state->cancelled; ++i) {
+        const auto started = Clock::now();
+        const HttpResponse reply = co_await client->get(url, limit);
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(reply.completedAt - started);
+        if (reply.status != 200) {
+            throw Error::refusedWithStatus(QStringLiteral("ping returned HTTP %1").arg(reply.status), reply.status);
+        }
+        if (i == 0) {
+            continue;
+        }
+        state->ping.samples.push_back(double(micros.count()) / 1000.0);
+        sampler->record(micros, LoadPhase::idle);
+        co_yield double(i) / pingCount;
+    }
 }
 
-QCoro::AsyncGenerator<TestProgress> runTest(QString baseUrl, PhaseSettings settings, int pingCount,
-                                            bool loadedProbes, std::shared_ptr<RunState> state)
+SpeedRunHooks<TestProgress> lanHooks(QString baseUrl, PhaseSettings settings, int pingCount, bool loadedProbes,
+                                     std::shared_ptr<RunState> state)
 {
-    // Each phase's replies report the server's load into a list of their own.
-    const auto downloadPeerLoads = std::make_shared<std::vector<double>>();
-    const auto uploadPeerLoads = std::make_shared<std::vector<double>>();
-    const PhaseTraffic downloadTraffic = lanTraffic(baseUrl, downloadPeerLoads);
-    const PhaseTraffic uploadTraffic = lanTraffic(baseUrl, uploadPeerLoads);
-    ProcessorLimits limits;
-    state->cancelled = false;
-    state->ping = PingStats{};
-    TestProgress last;          // the last report passed on
-    TestPhase current = TestPhase::ping;
-    std::exception_ptr failure;
-    double downloadResult = 0.0;
-    double uploadResult = 0.0;
     // The idle probes' connection stays open for the probes under load, which the server
     // answers whatever else it is doing.
     const QUrl emptyUrl(baseUrl + QStringLiteral("/api/empty"));
     const auto probeClient = std::make_shared<HttpClient>();
-    ClientCloser closer{probeClient};
-    LatencySampler sampler(
-        [probeClient, emptyUrl, limit = settings.stallTimeout] { return probeEmpty(probeClient, emptyUrl, limit); },
-        LatencySampler::kPause, std::shared_ptr<std::atomic<int>>(state, &state->activeTasks));
-    settings.origin = sampler.origin();
-    SpeedSeries series;
+    const auto limit = settings.stallTimeout;
+    // Each load phase's replies report the server's load into a list of their own.
+    const auto peerLoads = std::make_shared<std::vector<std::shared_ptr<std::vector<double>>>>();
 
-    try {
-        // Latency: one warm-up probe opens the connection the recorded probes reuse.
-        {
-            HttpClient &client = *probeClient;
-            const QUrl &url = emptyUrl;
-            for (int i = 0; i <= pingCount && !state->cancelled; ++i) {
-                const auto started = Clock::now();
-                const HttpResponse reply = co_await client.get(url, settings.stallTimeout);
-                const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(reply.completedAt - started);
-                if (reply.status != 200) {
-                    throw Error::refusedWithStatus(QStringLiteral("ping returned HTTP %1").arg(reply.status),
-                                                   reply.status);
-                }
-                if (i == 0) {
-                    continue;
-                }
-                state->ping.samples.push_back(double(micros.count()) / 1000.0);
-                sampler.record(micros, LoadPhase::idle);
-                last = pingReport(state->ping, runFraction(TestPhase::ping, double(i) / pingCount));
-                series.latency = sampler.samples();
-                last.series = series;
-                co_yield last;
-            }
+    SpeedRunHooks<TestProgress> hooks;
+    hooks.probeClient = probeClient;
+    hooks.latencyProbe = [probeClient, emptyUrl, limit] { return probeEmpty(probeClient, emptyUrl, limit); };
+    hooks.idle = [probeClient, emptyUrl, limit, pingCount, state](std::shared_ptr<LatencySampler> sampler) {
+        return probeIdle(probeClient, emptyUrl, limit, pingCount, state, std::move(sampler));
+    };
+    hooks.probeUnderLoad = loadedProbes;
+    hooks.traffic = [baseUrl, settings, peerLoads](LoadStep) {
+        auto loads = std::make_shared<std::vector<double>>();
+        peerLoads->push_back(loads);
+        return LoadPlan{settings, lanTraffic(baseUrl, loads)};
+    };
+    hooks.settle = [state, probeClient] { return settleProbes(state, probeClient); };
+    hooks.finish = [peerLoads](TestProgress &last, const SpeedRunEnd &end) {
+        if (last.phase != TestPhase::done) {
+            return;
         }
-        if (state->cancelled) {
-            co_return;
-        }
-
-        current = TestPhase::download;
-        if (loadedProbes) {
-            sampler.startPhase(LoadPhase::download);
-        }
-        {
-            auto phase = throughputPhase(settings, downloadTraffic, state, true, 0.0);
-            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                const PhaseSample sample = *it;
-                limits.thisDevice = limits.thisDevice || sample.processorLimited;
-                last = throughputReport(TestPhase::download, *state, sample.mbps, 0.0,
-                                        runFraction(TestPhase::download, sample.fraction));
-                downloadResult = sample.mbps;
-                series.download = sample.series;
-                series.latency = sampler.samples();
-                last.series = series;
-                co_yield last;
-            }
-        }
-        sampler.stopPhase();
-        if (state->cancelled) {
-            co_return;
-        }
-
-        current = TestPhase::upload;
-        if (loadedProbes) {
-            sampler.startPhase(LoadPhase::upload);
-        }
-        {
-            auto phase = throughputPhase(settings, uploadTraffic, state, false, downloadResult);
-            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                const PhaseSample sample = *it;
-                limits.thisDevice = limits.thisDevice || sample.processorLimited;
-                last = throughputReport(TestPhase::upload, *state, downloadResult, sample.mbps,
-                                        runFraction(TestPhase::upload, sample.fraction));
-                uploadResult = sample.mbps;
-                series.upload = sample.series;
-                series.latency = sampler.samples();
-                last.series = series;
-                co_yield last;
-            }
-        }
-        sampler.stopPhase();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    sampler.dispose();
-    series.latency = sampler.samples();
-    co_await settleProbes(state, probeClient);
-
-    if (failure) {
-        TestProgress error = last;
-        error.phase = TestPhase::error;
-        error.pingMs = state->ping.pingMs();
-        error.jitterMs = state->ping.jitterMs();
-        error.error = describeException(failure);
-        error.failure = failure;
-        error.failedPhase = current;
-        co_yield error;
-        co_return;
-    }
-    if (state->cancelled) {
-        co_return;
-    }
-    TestProgress done;
-    done.phase = TestPhase::done;
-    done.downloadMbps = downloadResult;
-    done.uploadMbps = uploadResult;
-    done.pingMs = state->ping.pingMs();
-    done.jitterMs = state->ping.jitterMs();
-    done.fraction = runFraction(TestPhase::done, 1.0);
-    limits.peer = processorLimited(*downloadPeerLoads, 1) || processorLimited(*uploadPeerLoads, 1);
-    done.processorLimits = limits;
-    done.series = series;
-    done.latencyUnderLoad = sampler.summary();
-    co_yield done;
+        last.processorLimits.thisDevice = end.processorLimited;
+        last.processorLimits.peer = std::any_of(peerLoads->begin(), peerLoads->end(),
+                                                [](const auto &loads) { return processorLimited(*loads, 1); });
+        last.latencyUnderLoad = end.sampler.summary();
+    };
+    return hooks;
 }
 
 } // namespace
@@ -247,7 +152,13 @@ QCoro::AsyncGenerator<TestProgress> SpeedTestRunner::run()
     return relayed<TestProgress>(
         MeasuringRole::probe,
         [baseUrl = m_baseUrl, settings = m_settings, pingCount = m_pingCount, loadedProbes = m_loadedProbes,
-         state = m_state] { return runTest(baseUrl, settings, pingCount, loadedProbes, state); },
+         state = m_state] {
+            return speedRun<TestProgress>(
+                [baseUrl, settings, pingCount, loadedProbes, state] {
+                    return lanHooks(baseUrl, settings, pingCount, loadedProbes, state);
+                },
+                state);
+        },
         [state = m_state] { state->cancelled = true; }, [state = m_state] { return state->cancelled.load(); });
 }
 

@@ -9,6 +9,7 @@
 #include "internet/internet_consent.h"
 #include "internet/internet_recording.h"
 #include "internet/internet_runner.h"
+#include "measure/run_follower.h"
 #include "platform/http_client.h"
 #include "platform/network_facts.h"
 
@@ -99,13 +100,7 @@ void InternetController::cancelCurrent()
 void InternetController::clearObservable()
 {
     m_uiPhase = UiPhase::idle;
-    m_series = {};
-    m_downloadMbps = 0;
-    m_uploadMbps = 0;
-    m_pingMs = 0;
-    m_jitterMs.reset();
-    m_fraction = 0;
-    m_phase.reset();
+    m_live = {};
     m_result.reset();
     m_error.reset();
     m_failure = nullptr;
@@ -138,7 +133,7 @@ QCoro::Task<void> InternetController::run()
     cancelCurrent();
     clearObservable();
     m_uiPhase = UiPhase::running;
-    m_phase = InternetPhase::ping;
+    m_live.phase = InternetPhase::ping;
     notify();
 
     std::shared_ptr<InternetSpeedTestRunner> runner;
@@ -156,19 +151,9 @@ QCoro::Task<void> InternetController::run()
     QPointer<InternetController> self(this);
     std::optional<QString> failure;
     try {
-        auto records = runner->run();
-        for (auto it = co_await records.begin(); it != records.end(); co_await ++it) {
-            if (!self || m_generation != generation) {
-                break;
-            }
-            const InternetTestProgress record = *it;
-            m_downloadMbps = record.downloadMbps;
-            m_uploadMbps = record.uploadMbps;
-            m_series = record.series;
-            m_pingMs = record.pingMs;
-            m_jitterMs = record.jitterMs;
-            m_fraction = record.fraction;
-            m_phase = record.phase;
+        auto owned = [self, this, generation] { return self && m_generation == generation; };
+        auto onRecord = [&](InternetTestProgress record) -> QCoro::Task<bool> {
+            m_live.take(record);
             if (record.phase == InternetPhase::done && record.result) {
                 m_result = record.result;
                 m_uiPhase = UiPhase::result;
@@ -184,7 +169,9 @@ QCoro::Task<void> InternetController::run()
             }
             Q_EMIT progressed(record);
             notify();
-        }
+            co_return true;
+        };
+        co_await followRun<InternetTestProgress>(runner->run(), owned, onRecord);
     } catch (...) {
         failure = friendlyErrorMessage(std::current_exception());
     }

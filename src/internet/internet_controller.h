@@ -9,6 +9,7 @@
 #include "internet/internet_consent.h"
 #include "internet/internet_progress.h"
 #include "internet/internet_service.h"
+#include "measure/run_follower.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -66,15 +67,15 @@ public:
     void dispose();
 
     UiPhase uiPhase() const { return m_uiPhase; }
-    double downloadMbps() const { return m_downloadMbps; }
-    double uploadMbps() const { return m_uploadMbps; }
-    double pingMs() const { return m_pingMs; }
-    std::optional<double> jitterMs() const { return m_jitterMs; }
-    double fraction() const { return m_fraction; }
-    std::optional<InternetPhase> phase() const { return m_phase; }
+    double downloadMbps() const { return m_live.downloadMbps; }
+    double uploadMbps() const { return m_live.uploadMbps; }
+    double pingMs() const { return m_live.pingMs; }
+    std::optional<double> jitterMs() const { return m_live.jitterMs; }
+    double fraction() const { return m_live.fraction; }
+    std::optional<InternetPhase> phase() const { return m_live.phase; }
     const std::optional<InternetTestResult> &result() const { return m_result; }
     // How the running or last test went so far.
-    const SpeedSeries &series() const { return m_series; }
+    const SpeedSeries &series() const { return m_live.series; }
     // The text of the failure: the engine's own (as the command line prints it) or a sentence.
     const std::optional<QString> &error() const { return m_error; }
     // The engine's failure itself, to word it for the page; null when error is already a sentence.
@@ -109,14 +110,8 @@ private:
 
     Collaborators m_deps;
     UiPhase m_uiPhase = UiPhase::idle;
-    double m_downloadMbps = 0;
-    double m_uploadMbps = 0;
-    double m_pingMs = 0;
-    std::optional<double> m_jitterMs;
-    double m_fraction = 0;
-    std::optional<InternetPhase> m_phase;
+    RunFigures<InternetTestProgress> m_live; // the latest record of the running test
     std::optional<InternetTestResult> m_result;
-    SpeedSeries m_series;
     std::optional<QString> m_error;
     std::exception_ptr m_failure;
     std::optional<InternetPhase> m_failedPhase;

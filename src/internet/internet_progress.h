@@ -4,6 +4,7 @@
 #include "core/latency_under_load.h"
 #include "core/speed_series.h"
 #include "measure/speed_phase.h"
+#include "measure/speed_progress.h"
 
 #include <QString>
 #include <chrono>
@@ -34,18 +35,12 @@ struct InternetTestResult {
     QString toString() const;
 };
 
-struct InternetTestProgress {
-    InternetPhase phase = InternetPhase::ping;
-    double downloadMbps = 0.0;
-    double uploadMbps = 0.0;
-    double pingMs = 0.0;
-    std::optional<double> jitterMs; // from the second idle sample on
-    double fraction = 0.0;          // of the whole test, 0 to 1, for the progress bar
-    std::optional<QString> error;               // only in an error record: the failure's text form
-    std::exception_ptr failure;                 // only in an error record: the failure, to word it by its codes
-    std::optional<InternetPhase> failedPhase;   // only in an error record
-    std::optional<InternetTestResult> result;   // only in a done record
-    SpeedSeries series;                         // the run so far
+// What only an internet run's done record carries: its result.
+struct InternetRunExtras {
+    std::optional<InternetTestResult> result;
 };
+
+// measure/speed_progress's record with the jitter absent until the second idle sample.
+using InternetTestProgress = SpeedProgress<std::optional<double>, InternetRunExtras>;
 
 } // namespace norvalin

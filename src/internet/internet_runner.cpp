@@ -4,7 +4,7 @@
 #include "core/logging.h"
 #include "internet/cloudflare_endpoints.h"
 #include "internet/internet_consent.h"
-#include "measure/client_closer.h"
+#include "measure/speed_run.h"
 #include "platform/http_client.h"
 #include "platform/measuring_thread.h"
 
@@ -49,24 +49,9 @@ QCoro::Task<std::optional<std::chrono::microseconds>> probeQuietly(std::shared_p
     co_return took;
 }
 
-InternetTestProgress record(InternetPhase phase, const RunState &state, double download, double upload,
-                            double fraction)
-{
-    InternetTestProgress p;
-    p.phase = phase;
-    p.downloadMbps = download;
-    p.uploadMbps = upload;
-    p.pingMs = state.ping.pingMs();
-    p.jitterMs = state.ping.measuredJitterMs();
-    p.fraction = fraction;
-    return p;
-}
-
-PhaseSettings phaseSettings(const InternetRunnerSettings &settings, std::chrono::milliseconds window,
-                            Clock::time_point origin)
+PhaseSettings phaseSettings(const InternetRunnerSettings &settings, std::chrono::milliseconds window)
 {
     PhaseSettings phase;
-    phase.origin = origin;
     phase.streams = settings.streams;
     phase.window = window;
     phase.grace = settings.grace;
@@ -94,144 +79,83 @@ std::optional<QString> serverTiming(const HttpHeaderList &headers)
     return QString::fromLatin1(value);
 }
 
-QCoro::AsyncGenerator<InternetTestProgress> runInternet(InternetRunnerSettings settings,
-                                                        std::shared_ptr<RunState> state)
+// Idle latency: the first probe opens the connection (its time is not a sample), then the
+// sampler probes until pingCount samples, the phase's limit or a cancel.
+QCoro::AsyncGenerator<double> probeIdle(std::shared_ptr<HttpClient> client, QUrl url, InternetRunnerSettings settings,
+                                        std::shared_ptr<RunState> state, std::shared_ptr<LatencySampler> sampler)
 {
-    state->cancelled = false;
-    state->ping = PingStats{};
-    const auto started = Clock::now();
-    const CloudflareEndpoints endpoints(settings.service.baseUrl);
-    const QUrl probeUrl = endpoints.latencyProbe();
-    const auto limit = settings.stallTimeout;
-    auto probeClient = std::make_shared<HttpClient>(settings.service.clientOptions());
-    ClientCloser closer{probeClient};
-    LatencySampler sampler([probeClient, probeUrl, limit] { return probeQuietly(probeClient, probeUrl, limit); },
-                           settings.sampleInterval, std::shared_ptr<std::atomic<int>>(state, &state->activeTasks));
-    sampler.setOrigin(started);
-    SpeedSeries series;
-    auto figures = std::make_shared<InternetReplyFigures>();
-    const PhaseTraffic traffic = internetTraffic(settings.service, figures);
-
-    InternetPhase current = InternetPhase::ping;
-    InternetTestProgress last;
-    std::exception_ptr failure;
-    bool processorLimited = false;
-    double downloadResult = 0.0;
-    double uploadResult = 0.0;
-
-    try {
-        // The first probe opens the connection; its time is not a sample.
-        co_await probeOnce(probeClient, probeUrl, limit);
-        if (state->cancelled) {
-            co_return;
-        }
-
-        sampler.startPhase(LoadPhase::idle);
-        const auto idleDeadline = Clock::now() + settings.pingPhaseLimit;
-        qsizetype taken = 0;
-        for (;;) {
-            const QList<LatencySample> samples = sampler.samples();
-            for (; taken < samples.size(); ++taken) {
-                state->ping.samples.push_back(double(samples[taken].latency.count()) / 1000.0);
-            }
-            const auto held = qsizetype(state->ping.samples.size());
-            if (state->cancelled || held >= settings.pingCount || Clock::now() >= idleDeadline) {
-                sampler.stopPhase();
-                break;
-            }
-            last = record(InternetPhase::ping, *state, 0.0, 0.0,
-                          runFraction(InternetPhase::ping, double(held) / settings.pingCount));
-            series.latency = samples;
-            last.series = series;
-            co_yield last;
-            co_await QCoro::sleepFor(kIdlePoll);
-        }
-        if (state->cancelled) {
-            co_return;
-        }
-        if (state->ping.samples.empty()) {
-            throw Error::generic(QStringLiteral(
-                "no latency samples: the network answered the first probe and then stopped responding"));
-        }
-
-        current = InternetPhase::download;
-        sampler.startPhase(LoadPhase::download);
-        {
-            auto phase = throughputPhase(phaseSettings(settings, settings.downloadWindow, started), traffic, state, true, 0.0);
-            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                const PhaseSample sample = *it;
-                processorLimited = processorLimited || sample.processorLimited;
-                downloadResult = sample.mbps;
-                last = record(InternetPhase::download, *state, sample.mbps, 0.0,
-                              runFraction(InternetPhase::download, sample.fraction));
-                series.download = sample.series;
-                series.latency = sampler.samples();
-                last.series = series;
-                co_yield last;
-            }
-        }
-        sampler.stopPhase();
-        if (state->cancelled) {
-            co_return;
-        }
-
-        current = InternetPhase::upload;
-        sampler.startPhase(LoadPhase::upload);
-        {
-            auto phase = throughputPhase(phaseSettings(settings, settings.uploadWindow, started), traffic, state, false,
-                                         downloadResult);
-            for (auto it = co_await phase.begin(); it != phase.end(); co_await ++it) {
-                const PhaseSample sample = *it;
-                processorLimited = processorLimited || sample.processorLimited;
-                uploadResult = sample.mbps;
-                last = record(InternetPhase::upload, *state, downloadResult, sample.mbps,
-                              runFraction(InternetPhase::upload, sample.fraction));
-                series.upload = sample.series;
-                series.latency = sampler.samples();
-                last.series = series;
-                co_yield last;
-            }
-        }
-        sampler.stopPhase();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    if (failure) {
-        sampler.stopPhase();
-        InternetTestProgress error = record(InternetPhase::error, *state, last.downloadMbps,
-                                            current == InternetPhase::download ? 0.0 : last.uploadMbps, last.fraction);
-        error.error = describeException(failure);
-        error.failure = failure;
-        error.failedPhase = current;
-        qCDebug(lcMeasure).noquote() << QStringLiteral("InternetSpeedTestRunner: %1 failed: %2")
-                                           .arg(speedPhaseName(current), *error.error);
-        co_yield error;
+    co_await probeOnce(client, url, settings.stallTimeout);
+    if (state->cancelled) {
         co_return;
+    }
+    sampler->startPhase(LoadPhase::idle);
+    const auto idleDeadline = Clock::now() + settings.pingPhaseLimit;
+    qsizetype taken = 0;
+    for (;;) {
+        const QList<LatencySample> samples = sampler->samples();
+        for (; taken < samples.size(); ++taken) {
+            state->ping.samples.push_back(double(samples[taken].latency.count()) / 1000.0);
+        }
+        const auto held = qsizetype(state->ping.samples.size());
+        if (state->cancelled || held >= settings.pingCount || Clock::now() >= idleDeadline) {
+            sampler->stopPhase();
+            break;
+        }
+        co_yield double(held) / settings.pingCount;
+        co_await QCoro::sleepFor(kIdlePoll);
     }
     if (state->cancelled) {
         co_return;
     }
-    sampler.dispose();
-    InternetTestResult result;
-    result.downloadMbps = downloadResult;
-    result.uploadMbps = uploadResult;
-    result.pingMs = state->ping.pingMs();
-    result.jitterMs = state->ping.measuredJitterMs();
-    result.latencyUnderLoad = sampler.summary();
-    series.latency = sampler.samples();
-    result.series = series;
-    result.cfL4Download = figures->cfL4Download;
-    result.cfL4Upload = figures->cfL4Upload;
-    result.uploadAccountingRatio = figures->accountingRatio();
-    result.processorLimited = processorLimited;
-    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    InternetTestProgress done = record(InternetPhase::done, *state, downloadResult, uploadResult,
-                                       runFraction(InternetPhase::done, 1.0));
-    done.result = result;
-    done.series = series;
-    qCDebug(lcMeasure).noquote() << "InternetSpeedTestRunner:" << result.toString();
-    co_yield done;
+    if (state->ping.samples.empty()) {
+        throw Error::generic(QStringLiteral(
+            "no latency samples: the network answered the first probe and then stopped responding"));
+    }
+}
+
+SpeedRunHooks<InternetTestProgress> internetHooks(InternetRunnerSettings settings, std::shared_ptr<RunState> state)
+{
+    const CloudflareEndpoints endpoints(settings.service.baseUrl);
+    const QUrl probeUrl = endpoints.latencyProbe();
+    const auto limit = settings.stallTimeout;
+    auto probeClient = std::make_shared<HttpClient>(settings.service.clientOptions());
+    auto figures = std::make_shared<InternetReplyFigures>();
+    const PhaseTraffic traffic = internetTraffic(settings.service, figures);
+
+    SpeedRunHooks<InternetTestProgress> hooks;
+    hooks.probeClient = probeClient;
+    hooks.latencyProbe = [probeClient, probeUrl, limit] { return probeQuietly(probeClient, probeUrl, limit); };
+    hooks.probePause = settings.sampleInterval;
+    hooks.idle = [probeClient, probeUrl, settings, state](std::shared_ptr<LatencySampler> sampler) {
+        return probeIdle(probeClient, probeUrl, settings, state, std::move(sampler));
+    };
+    hooks.traffic = [settings, traffic](LoadStep step) {
+        return LoadPlan{phaseSettings(settings, step.isDownload ? settings.downloadWindow : settings.uploadWindow),
+                        traffic};
+    };
+    hooks.finish = [figures](InternetTestProgress &last, const SpeedRunEnd &end) {
+        if (last.phase == InternetPhase::error) {
+            last.series = {}; // an error record carries no series
+            qCDebug(lcMeasure).noquote() << QStringLiteral("InternetSpeedTestRunner: %1 failed: %2")
+                                               .arg(speedPhaseName(*last.failedPhase), *last.error);
+            return;
+        }
+        InternetTestResult result;
+        result.downloadMbps = last.downloadMbps;
+        result.uploadMbps = last.uploadMbps;
+        result.pingMs = last.pingMs;
+        result.jitterMs = last.jitterMs;
+        result.latencyUnderLoad = end.sampler.summary();
+        result.series = last.series;
+        result.cfL4Download = figures->cfL4Download;
+        result.cfL4Upload = figures->cfL4Upload;
+        result.uploadAccountingRatio = figures->accountingRatio();
+        result.processorLimited = end.processorLimited;
+        result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - end.started);
+        last.result = result;
+        qCDebug(lcMeasure).noquote() << "InternetSpeedTestRunner:" << result.toString();
+    };
+    return hooks;
 }
 
 } // namespace
@@ -290,7 +214,10 @@ QCoro::AsyncGenerator<InternetTestProgress> InternetSpeedTestRunner::run()
 {
     // On the probe thread, as the LAN engine's run: the caller's loop only hears the records.
     return relayed<InternetTestProgress>(
-        MeasuringRole::probe, [settings = m_settings, state = m_state] { return runInternet(settings, state); },
+        MeasuringRole::probe,
+        [settings = m_settings, state = m_state] {
+            return speedRun<InternetTestProgress>([settings, state] { return internetHooks(settings, state); }, state);
+        },
         [state = m_state] { state->cancelled = true; }, [state = m_state] { return state->cancelled.load(); });
 }
 

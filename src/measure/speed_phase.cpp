@@ -20,14 +20,15 @@ QString speedPhaseName(SpeedPhase phase)
 
 double runFraction(SpeedPhase phase, double phaseFraction)
 {
-    switch (phase) {
-    case SpeedPhase::ping: return 0.1 * phaseFraction;
-    case SpeedPhase::download: return 0.1 + 0.45 * phaseFraction;
-    case SpeedPhase::upload: return 0.55 + 0.45 * phaseFraction;
-    case SpeedPhase::done:
-    case SpeedPhase::error: return 1.0;
+    if (phase == SpeedPhase::ping) {
+        return 0.1 * phaseFraction;
     }
-    return 1.0;
+    for (const LoadStep &step : kLoadSteps) {
+        if (step.phase == phase) {
+            return step.start + step.share * phaseFraction;
+        }
+    }
+    return 1.0; // done and error
 }
 
 QString livePhaseLabel(SpeedPhase phase)

@@ -118,36 +118,65 @@ QCoro::Task<void> windDown(std::shared_ptr<Runner> runner)
     for (int i = 0; i < 100 && runner->hasActiveWork(); ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
 }
 
-QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTarget target, QDateTime at)
+// What a run gave, from its done record: the LAN engine's record itself, the internet
+// engine's result; nothing from any other record.
+std::optional<TestProgress> resultOf(const TestProgress &report)
 {
-    std::shared_ptr<SpeedTestRunner> runner = state->options.lanEngine(target.baseUrl());
-    state->lanRunner = runner;
-    std::optional<TestProgress> done;
+    return report.phase == TestPhase::done ? std::optional(report) : std::nullopt;
+}
+
+std::optional<InternetTestResult> resultOf(const InternetTestProgress &record)
+{
+    return record.phase == InternetPhase::done ? record.result : std::nullopt;
+}
+
+// One run of either engine: its records to the end, then its wind-down, then its row in the
+// history (record) and its sample. The runner sits in slot while its records come, so a
+// cancel reaches it.
+template <typename Runner, typename Result>
+QCoro::Task<MonitorSample> runEngine(std::shared_ptr<EngineState> state, std::shared_ptr<Runner> runner,
+                                     std::shared_ptr<Runner> EngineState::*slot,
+                                     std::function<QCoro::Task<bool>(Result result)> record, QDateTime at)
+{
+    state.get()->*slot = runner;
+    std::optional<Result> result;
     std::optional<RunFailure> error;
     try {
-        auto reports = runner->run();
-        for (auto it = co_await reports.begin(); it != reports.end(); co_await ++it) {
-            const TestProgress report = *it;
-            if (report.phase == TestPhase::done) done = report;
-            if (report.phase == TestPhase::error) error = RunFailure::of(report);
+        auto records = runner->run();
+        // Advances at the end of the body: GCC 12 takes no co_await in the increment of a for
+        // statement inside a template.
+        for (auto it = co_await records.begin(); it != records.end();) {
+            const auto progress = *it;
+            if (auto given = resultOf(progress)) result = std::move(given);
+            if (progress.phase == SpeedPhase::error) error = RunFailure::of(progress);
+            co_await ++it;
         }
     } catch (...) {
-        if (state->lanRunner == runner) state->lanRunner.reset();
+        if (state.get()->*slot == runner) (state.get()->*slot).reset();
         throw;
     }
-    if (state->lanRunner == runner) state->lanRunner.reset();
+    if (state.get()->*slot == runner) (state.get()->*slot).reset();
     co_await windDown(runner);
     if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
-    if (!done) co_return failedRun(at, error);
-    const bool recorded = co_await recordLan(state, target, *done);
+    if (!result) co_return failedRun(at, error);
+    const bool recorded = co_await record(*result);
     if (!recorded) co_return failedSample(at, kMonitorStoppedText);
     MonitorSample sample;
     sample.at = at;
-    sample.downloadMbps = done->downloadMbps;
-    sample.uploadMbps = done->uploadMbps;
-    sample.pingMs = done->pingMs;
-    sample.jitterMs = done->jitterMs;
+    sample.downloadMbps = result->downloadMbps;
+    sample.uploadMbps = result->uploadMbps;
+    sample.pingMs = result->pingMs;
+    sample.jitterMs = result->jitterMs;
     co_return sample;
+}
+
+QCoro::Task<MonitorSample> runLan(std::shared_ptr<EngineState> state, MonitorTarget target, QDateTime at)
+{
+    std::shared_ptr<SpeedTestRunner> runner = state->options.lanEngine(target.baseUrl());
+    std::function<QCoro::Task<bool>(TestProgress)> record = [state, target](TestProgress done) {
+        return recordLan(state, target, std::move(done));
+    };
+    co_return co_await runEngine(state, runner, &EngineState::lanRunner, record, at);
 }
 
 QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDateTime at)
@@ -160,33 +189,10 @@ QCoro::Task<MonitorSample> runInternet(std::shared_ptr<EngineState> state, QDate
         settings.service = state->options.internetService.value_or(defaultInternetService());
     }
     auto runner = std::make_shared<InternetSpeedTestRunner>(*state->consent, settings);
-    state->internetRunner = runner;
-    std::optional<InternetTestResult> result;
-    std::optional<RunFailure> error;
-    try {
-        auto records = runner->run();
-        for (auto it = co_await records.begin(); it != records.end(); co_await ++it) {
-            const InternetTestProgress record = *it;
-            if (record.phase == InternetPhase::done && record.result) result = record.result;
-            if (record.phase == InternetPhase::error) error = RunFailure::of(record);
-        }
-    } catch (...) {
-        if (state->internetRunner == runner) state->internetRunner.reset();
-        throw;
-    }
-    if (state->internetRunner == runner) state->internetRunner.reset();
-    co_await windDown(runner);
-    if (state->cancelled) co_return failedSample(at, kMonitorStoppedText);
-    if (!result) co_return failedRun(at, error);
-    const bool recorded = co_await recordInternet(state, *result);
-    if (!recorded) co_return failedSample(at, kMonitorStoppedText);
-    MonitorSample sample;
-    sample.at = at;
-    sample.downloadMbps = result->downloadMbps;
-    sample.uploadMbps = result->uploadMbps;
-    sample.pingMs = result->pingMs;
-    sample.jitterMs = result->jitterMs;
-    co_return sample;
+    std::function<QCoro::Task<bool>(InternetTestResult)> record = [state](InternetTestResult result) {
+        return recordInternet(state, std::move(result));
+    };
+    co_return co_await runEngine(state, runner, &EngineState::internetRunner, record, at);
 }
 
 QCoro::Task<MonitorSample> runOnce(std::shared_ptr<EngineState> state, MonitorTarget target)
