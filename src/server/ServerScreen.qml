@@ -170,13 +170,10 @@ ScreenPage {
             }
         }
 
-        Label {
+        SectionHeading {
             visible: page.running && page.server.results.count > 0
             Layout.topMargin: 6
             text: qsTr("Recent results")
-            font.pixelSize: NorvalinTheme.fontPx(17)
-            font.weight: Font.DemiBold
-            color: NorvalinTheme.onSurface
         }
         Repeater {
             model: page.running ? page.server.results : null
