@@ -42,7 +42,7 @@ void SettingsScreenState::setStore(HistoryStore *store)
     if (store == m_store) return;
     m_store = store;
     Q_EMIT changed();
-    if (store) loadNetworks();
+    if (store) startDetached(loadNetworks(), QStringLiteral("SettingsScreenState: networks load"));
 }
 
 QString SettingsScreenState::currentLabel() const
@@ -148,7 +148,7 @@ QString SettingsScreenState::privacyLine() const { return QStringLiteral("https:
 
 QString SettingsScreenState::deviceName() const { return m_settings ? m_settings->deviceName() : QString(); }
 
-void SettingsScreenState::saveName(const QString &text) { saveNameNow(text); }
+void SettingsScreenState::saveName(const QString &text) { startDetached(saveNameNow(text), QStringLiteral("SettingsScreenState: name save")); }
 
 QCoro::Task<void> SettingsScreenState::saveNameNow(QString text)
 {
@@ -218,7 +218,7 @@ QCoro::Task<void> SettingsScreenState::loadNetworks()
     if (!self->currentLabel().isEmpty()) Q_EMIT self->labelFieldReset(self->currentLabel());
 }
 
-void SettingsScreenState::saveLabel(const QString &text) { saveLabelNow(text); }
+void SettingsScreenState::saveLabel(const QString &text) { startDetached(saveLabelNow(text), QStringLiteral("SettingsScreenState: label save")); }
 
 QCoro::Task<void> SettingsScreenState::saveLabelNow(QString text)
 {
@@ -256,7 +256,9 @@ void SettingsScreenState::labelEdited()
     Q_EMIT changed();
 }
 
-void SettingsScreenState::renameLabel(const QString &networkId, const QString &label) { renameLabelNow(networkId, label); }
+void SettingsScreenState::renameLabel(const QString &networkId, const QString &label) {
+    startDetached(renameLabelNow(networkId, label), QStringLiteral("SettingsScreenState: label rename"));
+}
 
 QCoro::Task<void> SettingsScreenState::renameLabelNow(QString networkId, QString label)
 {
@@ -282,7 +284,9 @@ QCoro::Task<void> SettingsScreenState::renameLabelNow(QString networkId, QString
     if (failure.isEmpty() && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(*kept);
 }
 
-void SettingsScreenState::deleteLabel(const QString &networkId) { deleteLabelNow(networkId); }
+void SettingsScreenState::deleteLabel(const QString &networkId) {
+    startDetached(deleteLabelNow(networkId), QStringLiteral("SettingsScreenState: label delete"));
+}
 
 QCoro::Task<void> SettingsScreenState::deleteLabelNow(QString networkId)
 {
@@ -307,7 +311,7 @@ QCoro::Task<void> SettingsScreenState::deleteLabelNow(QString networkId)
     if (failure.isEmpty() && self->m_currentNetwork == networkId) Q_EMIT self->labelFieldReset(QString());
 }
 
-void SettingsScreenState::withdraw() { withdrawNow(); }
+void SettingsScreenState::withdraw() { startDetached(withdrawNow(), QStringLiteral("SettingsScreenState: consent withdrawal")); }
 
 QCoro::Task<void> SettingsScreenState::withdrawNow()
 {

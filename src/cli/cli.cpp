@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/help.h"
 #include "cli/output.h"
+#include "core/detached.h"
 #include "core/translations.h"
 
 #include <QCoreApplication>
@@ -87,7 +88,7 @@ int run(int argc, char *argv[])
         return kExitOk;
     }
     Command command = it->second;
-    QTimer::singleShot(0, &app, [command, args] { runAndExit(command, args); });
+    QTimer::singleShot(0, &app, [command, args] { startDetached(runAndExit(command, args), QStringLiteral("Cli: command")); });
     return app.exec();
 }
 

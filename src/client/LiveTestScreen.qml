@@ -146,11 +146,10 @@ ScreenPage {
                     font.weight: Font.Bold
                     color: NorvalinTheme.error
                 }
-                Label {
+                SmallText {
                     objectName: "failedDuring"
                     visible: text.length > 0
                     text: page.client.failedDuring
-                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
                 Label {

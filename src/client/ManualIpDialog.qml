@@ -110,13 +110,12 @@ NvDialog {
             inputMethodHints: Qt.ImhDigitsOnly
             onAccepted: dialog.submit()
         }
-        Label {
+        SmallText {
             objectName: "manualError"
             visible: dialog.errorText.length > 0
             Layout.fillWidth: true
             text: dialog.errorText
             wrapMode: Text.WordWrap
-            font.pixelSize: NorvalinTheme.fontPx(13)
             color: NorvalinTheme.error
         }
     }

@@ -43,167 +43,154 @@ ScreenPage {
         color: NorvalinTheme.muted
     }
 
-    Flickable {
+    PageBody {
         id: flick
         visible: page.hasReport
-        anchors.fill: parent
-        contentHeight: body.implicitHeight + 40
-        clip: true
-        ScrollIndicator.vertical: ScrollIndicator {}
+        topRoom: 16
+        maxWidth: 620
+        spacing: 14
 
-        ColumnLayout {
-            id: body
-            y: 16
-            width: Math.min(flick.width - 40, 620)
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 14
-
-            Label {
-                objectName: "verdict"
+        Label {
+            objectName: "verdict"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: page.client.verdict
+            font.pixelSize: NorvalinTheme.fontPx(24)
+            font.weight: Font.Bold
+            color: NorvalinTheme.onSurface
+        }
+        SmallText {
+            objectName: "sameHostNote"
+            visible: page.client.sameHost
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: page.client.sameHostNote
+            lineHeight: 1.3
+            color: NorvalinTheme.warning
+        }
+        Label {
+            objectName: "peerLine"
+            visible: page.client.hasServer
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: page.client.peerLine
+            font.pixelSize: NorvalinTheme.fontPx(14)
+            color: NorvalinTheme.muted
+        }
+        // The two links side by side when they fit the column, else one under the other,
+        // each no wider than the column (a long remark wraps): the chips never widen the page.
+        GridLayout {
+            objectName: "linkChips"
+            visible: page.client.hasServer
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(implicitWidth, flick.columnWidth)
+            columns: ownChip.implicitWidth + serverChip.implicitWidth + columnSpacing <= flick.columnWidth ? 2 : 1
+            columnSpacing: 28
+            rowSpacing: 2
+            LinkChip {
+                id: ownChip
+                objectName: "ownLinkChip"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: page.client.verdict
-                font.pixelSize: NorvalinTheme.fontPx(24)
-                font.weight: Font.Bold
-                color: NorvalinTheme.onSurface
-            }
-            Label {
-                objectName: "sameHostNote"
-                visible: page.client.sameHost
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: page.client.sameHostNote
-                font.pixelSize: NorvalinTheme.fontPx(13)
-                lineHeight: 1.3
-                color: NorvalinTheme.warning
-            }
-            Label {
-                objectName: "peerLine"
-                visible: page.client.hasServer
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: page.client.peerLine
-                font.pixelSize: NorvalinTheme.fontPx(14)
-                color: NorvalinTheme.muted
-            }
-            // The two links side by side when they fit the column, else one under the other,
-            // each no wider than the column (a long remark wraps): the chips never widen the page.
-            GridLayout {
-                objectName: "linkChips"
-                visible: page.client.hasServer
+                Layout.maximumWidth: implicitWidth
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(implicitWidth, body.width)
-                columns: ownChip.implicitWidth + serverChip.implicitWidth + columnSpacing <= body.width ? 2 : 1
-                columnSpacing: 28
-                rowSpacing: 2
-                LinkChip {
-                    id: ownChip
-                    objectName: "ownLinkChip"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
-                    Layout.alignment: Qt.AlignHCenter
-                    label: qsTr("This device")
-                    link: page.client.ownLink
-                }
-                LinkChip {
-                    id: serverChip
-                    objectName: "serverLinkChip"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
-                    Layout.alignment: Qt.AlignHCenter
-                    label: page.client.serverName
-                    link: page.client.serverLink
-                }
+                label: qsTr("This device")
+                link: page.client.ownLink
             }
-            GridLayout {
+            LinkChip {
+                id: serverChip
+                objectName: "serverLinkChip"
                 Layout.fillWidth: true
-                Layout.topMargin: 6
-                columns: 2
-                columnSpacing: 12
-                rowSpacing: 12
-                StatTile { label: qsTr("Download"); text: page.client.tileText(page.client.resultDownload, "Mbps") }
-                StatTile { label: qsTr("Upload"); text: page.client.tileText(page.client.resultUpload, "Mbps") }
-                StatTile { label: qsTr("Ping"); text: page.client.tileText(page.client.resultPing, "ms") }
-                StatTile { label: qsTr("Jitter"); text: page.client.tileText(page.client.resultJitter, "ms") }
+                Layout.maximumWidth: implicitWidth
+                Layout.alignment: Qt.AlignHCenter
+                label: page.client.serverName
+                link: page.client.serverLink
             }
-            ColumnLayout {
-                objectName: "latencyUnderLoad"
-                visible: page.client.latencyLine.length > 0
-                Layout.fillWidth: true
-                spacing: 4
-                Label {
-                    objectName: "bloatLine"
-                    visible: text.length > 0
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: page.client.bloatLine
-                    font.pixelSize: NorvalinTheme.fontPx(15)
-                    font.weight: Font.DemiBold
-                    color: page.client.gradeLetter.length > 0 ? NorvalinTheme.gradeColor(page.client.gradeLetter)
-                                                               : NorvalinTheme.onSurface
-                }
-                Label {
-                    objectName: "latencyLine"
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: page.client.latencyLine
-                    font.pixelSize: NorvalinTheme.fontPx(13)
-                    color: NorvalinTheme.muted
-                }
-                Label {
-                    objectName: "responsivenessLine"
-                    visible: text.length > 0
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: page.client.responsivenessLine
-                    font.pixelSize: NorvalinTheme.fontPx(13)
-                    color: NorvalinTheme.muted
-                }
-            }
-            SpeedPlots {
-                objectName: "resultPlots"
-                Layout.fillWidth: true
-                series: page.client.series
-            }
+        }
+        GridLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 12
+            StatTile { label: qsTr("Download"); text: page.client.tileText(page.client.resultDownload, "Mbps") }
+            StatTile { label: qsTr("Upload"); text: page.client.tileText(page.client.resultUpload, "Mbps") }
+            StatTile { label: qsTr("Ping"); text: page.client.tileText(page.client.resultPing, "ms") }
+            StatTile { label: qsTr("Jitter"); text: page.client.tileText(page.client.resultJitter, "ms") }
+        }
+        ColumnLayout {
+            objectName: "latencyUnderLoad"
+            visible: page.client.latencyLine.length > 0
+            Layout.fillWidth: true
+            spacing: 4
             Label {
-                objectName: "processorNote"
+                objectName: "bloatLine"
                 visible: text.length > 0
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                text: page.client.processorNote
-                font.pixelSize: NorvalinTheme.fontPx(13)
+                text: page.client.bloatLine
+                font.pixelSize: NorvalinTheme.fontPx(15)
+                font.weight: Font.DemiBold
+                color: page.client.gradeLetter.length > 0 ? NorvalinTheme.gradeColor(page.client.gradeLetter)
+                                                           : NorvalinTheme.onSurface
+            }
+            SmallText {
+                objectName: "latencyLine"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: page.client.latencyLine
                 color: NorvalinTheme.muted
             }
-            RowLayout {
+            SmallText {
+                objectName: "responsivenessLine"
+                visible: text.length > 0
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                spacing: 12
-                NvButton {
-                    objectName: "testAgainButton"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    quiet: true
-                    text: qsTr("Test Again")
-                    onClicked: {
-                        page.client.runTest()
-                        page.testAgain()
-                    }
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: page.client.responsivenessLine
+                color: NorvalinTheme.muted
+            }
+        }
+        SpeedPlots {
+            objectName: "resultPlots"
+            Layout.fillWidth: true
+            series: page.client.series
+        }
+        SmallText {
+            objectName: "processorNote"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: page.client.processorNote
+            color: NorvalinTheme.muted
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            spacing: 12
+            NvButton {
+                objectName: "testAgainButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                quiet: true
+                text: qsTr("Test Again")
+                onClicked: {
+                    page.client.runTest()
+                    page.testAgain()
                 }
-                NvButton {
-                    objectName: "doneButton"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: qsTr("Done")
-                    onClicked: {
-                        page.client.backToBrowsing()
-                        page.done()
-                    }
+            }
+            NvButton {
+                objectName: "doneButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: qsTr("Done")
+                onClicked: {
+                    page.client.backToBrowsing()
+                    page.done()
                 }
             }
         }

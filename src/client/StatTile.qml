@@ -17,10 +17,9 @@ SurfaceCard {
     padding: 16
     contentItem: ColumnLayout {
         spacing: 6
-        Label {
+        SmallText {
             text: tile.label
             Accessible.ignored: true
-            font.pixelSize: NorvalinTheme.fontPx(13)
             color: NorvalinTheme.muted
         }
         Label {

@@ -129,8 +129,8 @@ bool ClientScreenState::hasSelection() const { return m_controller && m_controll
 
 QString ClientScreenState::tileText(double value, const QString &unit) const { return statTileText(value, unit); }
 
-void ClientScreenState::startBrowsing() { browse(true); }
-void ClientScreenState::stopBrowsing() { browse(false); }
+void ClientScreenState::startBrowsing() { startDetached(browse(true), QStringLiteral("ClientScreenState: browse start")); }
+void ClientScreenState::stopBrowsing() { startDetached(browse(false), QStringLiteral("ClientScreenState: browse stop")); }
 
 // Runs on by itself; a failure only goes to the log.
 QCoro::Task<void> ClientScreenState::browse(bool start)
@@ -181,7 +181,8 @@ QCoro::Task<void> ClientScreenState::checkManualServer(int check, QString hostAr
 
 void ClientScreenState::runTest()
 {
-    if (m_controller) m_controller->runTest(); // runs on by itself; the page follows the phases
+    // The page follows the phases.
+    if (m_controller) startDetached(m_controller->runTest(), QStringLiteral("ClientScreenState: test run"));
 }
 
 void ClientScreenState::cancelTest()

@@ -40,11 +40,10 @@ ScreenPage {
                     font.weight: Font.DemiBold
                     color: NorvalinTheme.onSurface
                 }
-                Label {
+                SmallText {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: qsTr("Norvalin measures the speed between your own devices, and your internet connection once you agree.")
-                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
                 SurfaceCard {

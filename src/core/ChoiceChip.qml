@@ -30,10 +30,9 @@ AbstractButton {
                 sourceSize.width: 16
                 sourceSize.height: 16
             }
-            Label {
+            SmallText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
-                font.pixelSize: NorvalinTheme.fontPx(13)
                 font.weight: chip.selected ? Font.DemiBold : Font.Normal
                 color: chip.selected ? NorvalinTheme.background : NorvalinTheme.onSurface
             }

@@ -40,11 +40,10 @@ Pane {
                 font.weight: Font.DemiBold
                 color: NorvalinTheme.onSurface
             }
-            Label {
+            SmallText {
                 Layout.fillWidth: true
                 text: card.body
                 wrapMode: Text.WordWrap
-                font.pixelSize: NorvalinTheme.fontPx(13)
                 lineHeight: 1.4
                 color: NorvalinTheme.muted
             }

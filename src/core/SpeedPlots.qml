@@ -19,11 +19,10 @@ ColumnLayout {
         columns: rateTitle.implicitWidth + legend.implicitWidth + 16 > width ? 1 : 2
         columnSpacing: 10
         rowSpacing: 2
-        Label {
+        SmallText {
             id: rateTitle
             Layout.fillWidth: true
             text: qsTr("Rate over time")
-            font.pixelSize: NorvalinTheme.fontPx(13)
             font.weight: Font.DemiBold
             color: NorvalinTheme.onSurface
         }
@@ -47,13 +46,12 @@ ColumnLayout {
         Accessible.role: Accessible.Graphic
         Accessible.name: accessibleText
     }
-    Label {
+    SmallText {
         visible: plots.series.hasLatency
         Layout.fillWidth: true
         Layout.topMargin: 6
         wrapMode: Text.WordWrap
         text: qsTr("Latency over time (shaded: the idle range)")
-        font.pixelSize: NorvalinTheme.fontPx(13)
         font.weight: Font.DemiBold
         color: NorvalinTheme.onSurface
     }

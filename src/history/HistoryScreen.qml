@@ -119,12 +119,11 @@ ScreenPage {
                                 onClicked: page.history.openEntry("internet", page.history.internetEntryId,
                                                                   qsTr("Internet · %1").arg(page.history.internetHeadline))
                             }
-                            Label {
+                            SmallText {
                                 objectName: "internetGrade"
                                 visible: text.length > 0
                                 //: The grade of the latency under load, a letter from A to F.
                                 text: page.history.internetGrade.length > 0 ? qsTr("Grade %1").arg(page.history.internetGrade) : ""
-                                font.pixelSize: NorvalinTheme.fontPx(13)
                                 font.weight: Font.DemiBold
                                 color: NorvalinTheme.primary
                             }
@@ -136,12 +135,11 @@ ScreenPage {
                             font.weight: Font.Bold
                             color: NorvalinTheme.primary
                         }
-                        Label {
+                        SmallText {
                             objectName: "internetDetails"
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
                             text: page.history.internetDetails
-                            font.pixelSize: NorvalinTheme.fontPx(13)
                             color: NorvalinTheme.muted
                         }
                         Flow {
@@ -266,13 +264,12 @@ ScreenPage {
                     font.pixelSize: NorvalinTheme.fontPx(14)
                     color: NorvalinTheme.muted
                 }
-                Label {
+                SmallText {
                     objectName: "openedLatency"
                     visible: text.length > 0
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: page.history.openedLatency
-                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.onSurface
                 }
                 SpeedPlots {

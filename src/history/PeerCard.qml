@@ -49,12 +49,11 @@ SurfaceCard {
                     font.weight: Font.DemiBold
                     color: NorvalinTheme.onSurface
                 }
-                Label {
+                SmallText {
                     objectName: "countLine"
                     Layout.fillWidth: true
                     text: card.countLine
                     elide: Text.ElideRight
-                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
             }
@@ -114,13 +113,12 @@ SurfaceCard {
                 sourceSize.width: 14
                 sourceSize.height: 14
             }
-            Label {
+            SmallText {
                 objectName: "networkLabel"
                 Layout.fillWidth: true
                 //: %1 is the name the user gave the network the test ran on.
                 text: qsTr("Network: %1").arg(card.networkLabel)
                 elide: Text.ElideRight
-                font.pixelSize: NorvalinTheme.fontPx(13)
                 font.italic: true
                 color: NorvalinTheme.muted
             }
@@ -217,7 +215,7 @@ SurfaceCard {
                             color: NorvalinTheme.muted
                         }
                     }
-                    Label { text: entryRow.latency; font.pixelSize: NorvalinTheme.fontPx(13); color: NorvalinTheme.muted }
+                    SmallText { text: entryRow.latency; color: NorvalinTheme.muted }
                     ToolButton {
                         objectName: "openEntryButton"
                         icon.source: "qrc:/assets/icons/insights.svg"

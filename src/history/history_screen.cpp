@@ -37,7 +37,7 @@ void HistoryScreenState::setStore(HistoryStore *store)
         m_storeConnection = connect(store, &HistoryStore::resultStored, this, &HistoryScreenState::onResultStored);
     }
     Q_EMIT storeChanged();
-    if (store) load(false);
+    if (store) startDetached(load(false), QStringLiteral("HistoryScreenState: load"));
 }
 
 void HistoryScreenState::onResultStored()
@@ -45,7 +45,7 @@ void HistoryScreenState::onResultStored()
     // A result stored while the page is open: the cards and the details follow it.
     startDetached(load(false), QStringLiteral("HistoryScreenState: load"));
     for (PeerEntriesModel *model : std::as_const(m_entries)) {
-        if (!model->loading()) loadEntries(model);
+        if (!model->loading()) startDetached(loadEntries(model), QStringLiteral("HistoryScreenState: entries load"));
     }
 }
 
@@ -77,7 +77,7 @@ QCoro::Task<void> HistoryScreenState::load(bool pull)
     Q_EMIT self->changed();
 }
 
-void HistoryScreenState::refresh() { load(true); }
+void HistoryScreenState::refresh() { startDetached(load(true), QStringLiteral("HistoryScreenState: load")); }
 
 QString HistoryScreenState::internetHeadline() const
 {
@@ -135,7 +135,7 @@ QCoro::Task<void> HistoryScreenState::loadEntries(QPointer<PeerEntriesModel> mod
     }
 }
 
-void HistoryScreenState::exportCsv() { runExport(); }
+void HistoryScreenState::exportCsv() { startDetached(runExport(), QStringLiteral("HistoryScreenState: export")); }
 
 QCoro::Task<void> HistoryScreenState::runExport()
 {

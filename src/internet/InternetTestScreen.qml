@@ -272,12 +272,11 @@ ScreenPage {
                     Accessible.role: Accessible.Graphic
                     Accessible.name: accessibleText
                 }
-                Label {
+                SmallText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: page.internet.testingLine
-                    font.pixelSize: NorvalinTheme.fontPx(13)
                     color: NorvalinTheme.muted
                 }
                 NvButton {
@@ -306,11 +305,10 @@ ScreenPage {
                             font.weight: Font.Bold
                             color: NorvalinTheme.error
                         }
-                        Label {
+                        SmallText {
                             objectName: "failedDuring"
                             visible: text.length > 0
                             text: page.internet.failedDuring
-                            font.pixelSize: NorvalinTheme.fontPx(13)
                             color: NorvalinTheme.muted
                         }
                         Label {

@@ -146,7 +146,8 @@ QString InternetTestScreenState::failedNote() const { return internetFailedNote(
 
 void InternetTestScreenState::start()
 {
-    if (m_controller) m_controller->run(); // runs on by itself; the page follows the controller
+    // The page follows the controller.
+    if (m_controller) startDetached(m_controller->run(), QStringLiteral("InternetTestScreenState: run"));
 }
 
 void InternetTestScreenState::cancel()
@@ -166,7 +167,7 @@ void InternetTestScreenState::retry()
     startDetached(m_controller->run(), QStringLiteral("InternetTestScreenState: run"));
 }
 
-void InternetTestScreenState::accept() { acceptNow(); }
+void InternetTestScreenState::accept() { startDetached(acceptNow(), QStringLiteral("InternetTestScreenState: consent")); }
 
 QCoro::Task<void> InternetTestScreenState::acceptNow()
 {

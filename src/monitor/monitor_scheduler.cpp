@@ -207,7 +207,7 @@ QCoro::Task<bool> MonitorScheduler::waitForNextRun()
         const quint64 token = ++gate->wait;
         gate->open = false;
         if (delay) {
-            Gate::openAfter(gate, token, delay, wait); // runs on by itself
+            startDetached(Gate::openAfter(gate, token, delay, wait), QStringLiteral("MonitorScheduler: delay"));
         } else {
             m_timer.start(wait);
         }

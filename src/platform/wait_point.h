@@ -6,6 +6,8 @@
 //
 // The owner of a WaitPoint must outlive every coroutine suspended on it; a coroutine
 // frame destroyed while suspended deregisters itself (the awaiter's destructor).
+#include "core/detached.h"
+
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -136,10 +138,7 @@ template <typename T>
 QCoro::Task<std::optional<T>> valueWithin(QCoro::Task<T> task, std::chrono::milliseconds limit)
 {
     auto bounded = std::make_shared<detail::Bounded<T>>();
-    {
-        auto running = detail::runBounded(std::move(task), bounded); // goes on by itself
-        (void)running;
-    }
+    startDetached(detail::runBounded(std::move(task), bounded), QStringLiteral("valueWithin: bounded task"));
     co_await bounded->point.until([&bounded] { return bounded->done; }, limit);
     std::optional<T> value = bounded->done ? bounded->value : std::nullopt;
     co_return value;
