@@ -68,8 +68,8 @@ for shape in $shapes; do
   fi
   use_congestion "$cc"
   lab_serve
-  "$netlab" exec "$lab" a irtt server -b "$srv:2112" -q >"$work/irtt-server.log" 2>&1 & irtt_server=$!
-  sleep 0.3
+  "$netlab" exec "$lab" a irtt server -b "$srv:2112" >"$work/irtt-server.log" 2>&1 & irtt_server=$!
+  for _ in $(seq 50); do grep -q ListenerStart "$work/irtt-server.log" 2>/dev/null && break; sleep 0.1; done
   for r in $(seq "$runs"); do
     echo "+ $netlab exec $lab b irtt client -i 10ms -d 45s -Q -o $work/irtt.json $srv" >&2
     "$netlab" exec "$lab" b irtt client -i 10ms -d 45s -Q -o "$work/irtt.json" "$srv" \

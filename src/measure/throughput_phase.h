@@ -1,8 +1,9 @@
 #pragma once
 // One throughput phase of a speed test (download or upload): parallel workers, each with
 // a connection of its own, a 100 ms tick that reports progress and watches for stalls,
-// and the completion step that gives the phase's rate. The engines map its samples onto
-// their own progress records.
+// and the completion step that gives the phase's rate. It runs on the transfer thread
+// (platform/measuring_thread); the run skeleton (measure/speed_run) maps its samples onto
+// the engines' progress records.
 #include "core/speed_series.h"
 #include "measure/ping_stats.h"
 #include "platform/http_client.h"
