@@ -160,7 +160,7 @@ QCoro::Task<ClientController::RunOutcome> ClientController::runTest()
             // The row is written while the result is posted; both end before the run does.
             historyWrite.emplace(writeHistory(m_serverIdentity, report, sameHost, m_ownLink));
             co_await postResult(server, report, deviceName);
-        } else if (report.phase == TestPhase::Error) {
+        } else if (report.phase == TestPhase::error) {
             outcome.report = report;
             m_finalReport = report;
             m_phase = Phase::Error;
