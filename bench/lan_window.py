@@ -65,8 +65,20 @@ def press(node):
 
 
 def type_into(frame, name, text):
+    """Focuses the field and types into it, as a keyboard does (Qt's fields take no text over
+    AT-SPI's editable-text interface)."""
     field = wait_for(lambda: find(frame, {pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY}, name), what=f"the {name} field")
-    field.queryEditableText().setTextContents(text)
+    field.queryComponent().grabFocus()
+    time.sleep(0.3)
+    try:
+        current = field.queryText().characterCount
+    except NotImplementedError:
+        current = 0
+    for _ in range(max(current, 32)):
+        pyatspi.Registry.generateKeyboardEvent(0xFF08, None, pyatspi.KEY_SYM)  # BackSpace
+    pyatspi.Registry.generateKeyboardEvent(0xFFFF, None, pyatspi.KEY_SYM)  # Delete
+    pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+    time.sleep(0.3)
 
 
 def main():
