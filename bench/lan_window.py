@@ -1,6 +1,6 @@
 """Drives the real window through one LAN test over AT-SPI, as a screen-reader user would:
-Test Speed, Enter IP manually, the address and port, Add, Start Test, then waits for the
-result page. The result is read afterwards from the history the window stored.
+Test Speed, Enter IP manually, the address and port, Add, Start Test, then waits until the
+window has stored its result. The result is read afterwards from the history the window stored.
 
 Run by lan_window.sh inside Xvfb and a private session bus: python3 lan_window.py BINARY HOST PORT
 """
@@ -34,24 +34,33 @@ def application(pid):
 
 
 def nodes(node):
+    """Every showing node under node; one that goes away while it is walked (the live page
+    redraws) is left out."""
     try:
         states = node.getState()
+        role = node.getRole()
+        count = node.childCount
     except Exception:
         return
-    if not states.contains(pyatspi.STATE_SHOWING) and node.getRole() not in (pyatspi.ROLE_APPLICATION,
-                                                                             pyatspi.ROLE_FRAME):
+    if not states.contains(pyatspi.STATE_SHOWING) and role not in (pyatspi.ROLE_APPLICATION, pyatspi.ROLE_FRAME):
         return
     yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
         if child is not None:
             yield from nodes(child)
 
 
 def find(root, roles, name):
     for node in nodes(root):
-        if node.getRole() in roles and node.name == name:
-            return node
+        try:
+            if node.getRole() in roles and node.name == name:
+                return node
+        except Exception:
+            continue
     return None
 
 
@@ -96,7 +105,15 @@ def main():
         time.sleep(1.0)  # the added server is checked and selected
         press(start)
         print("window: test started", flush=True)
-        wait_for(lambda: find(frame, PRESSABLE, "Test Again"), limit=120, what="the result page")
+        # The result is there once the window has stored it: asked of the history every 2 s
+        # (walking the accessible tree would cost the window time, and the result page's
+        # buttons may sit below the fold).
+        end = time.monotonic() + 120
+        while '"dl_mbps"' not in subprocess.run([binary, "history", "--json"], capture_output=True,
+                                                      text=True).stdout:
+            if time.monotonic() > end:
+                raise SystemExit("FAIL: timed out waiting for the window's result")
+            time.sleep(2.0)
         print("window: result shown", flush=True)
         time.sleep(1.0)  # the result is stored as the page opens
     finally:

@@ -16,25 +16,15 @@ cc="${CC:-cubic}"
 for tool in xvfb-run dbus-run-session; do command -v "$tool" >/dev/null || die "$tool is missing"; done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || die "pyatspi is missing (python3-pyatspi)"
 
-# The newest LAN row of a history: "download upload loaded_ms".
+# The newest LAN row of a history: "download upload loaded_ms" (loaded: idle ping plus bloat).
 cat >"$work/row.py" <<'PY'
 import json, sys
 h = json.load(open(sys.argv[1]))
-rows = []
-def walk(v):
-    if isinstance(v, dict):
-        if "download_mbps" in v and "upload_mbps" in v:
-            rows.append(v)
-        for x in v.values(): walk(x)
-    elif isinstance(v, list):
-        for x in v: walk(x)
-walk(h.get("peers", h))
+rows = [p["latest"] for p in h.get("peers", []) if p.get("latest")]
 if not rows:
     print("nan nan nan"); sys.exit()
-r = max(rows, key=lambda r: str(r.get("timestamp", r.get("time", r.get("at", "")))))
-lul = r.get("latency_under_load") or {}
-loaded = max([x for x in (lul.get("download_ms"), lul.get("upload_ms")) if x is not None], default=float("nan"))
-print(r["download_mbps"], r["upload_mbps"], loaded)
+r = max(rows, key=lambda r: r["created_at"])
+print(r["dl_mbps"], r["ul_mbps"], r["ping_ms"] + (r.get("bloat_ms") or 0), "bloat" in r or "bloat_ms" in r)
 PY
 
 window_test() { # DATA_DIR: one test in the window from host b
@@ -58,8 +48,8 @@ for shape in $shapes; do
   for r in $(seq "$runs"); do
     lab_test
     read -r c_dl c_ul < <(test_fields download_mbps upload_mbps)
-    c_lat=$(python3 -c 'import json,sys; l=json.load(open(sys.argv[1]))["latency_under_load"]; print(max(x for x in (l["download_ms"], l["upload_ms"]) if x is not None))' "$work/test.json")
-    read -r w_dl w_ul w_lat < <(window_test "$work/w$r-$shape")
+    c_lat=$(python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); print(j["ping_ms"] + (j["bloat_ms"] or 0))' "$work/test.json")
+    read -r w_dl w_ul w_lat _ < <(window_test "$work/w$r-$shape")
     rows+=("$(printf '| %s #%s | %s | %s | %s (%s) | %s (%s) | %s | %s | %+.2f |' "$shape" "$r" \
       "$(calc "$c_dl" 0)" "$(calc "$c_ul" 0)" "$(calc "$w_dl" 0)" "$(calc "$w_dl / $c_dl")" \
       "$(calc "$w_ul" 0)" "$(calc "$w_ul / $c_ul")" "$(calc "$c_lat" 2)" "$(calc "$w_lat" 2)" "$(calc "$w_lat - $c_lat" 2)")")
@@ -70,7 +60,7 @@ for shape in $shapes; do
 done
 
 printf '\n%s cores; norvalin %s; senders %s\n' "$(nproc)" "$bin" "$cc"
-echo "| shape | command line down | command line up | window down (ratio) | window up (ratio) | loaded ms, command line | loaded ms, window | difference ms |"
+echo "| shape | command line down | command line up | window down (ratio) | window up (ratio) | loaded ms (ping + bloat), command line | the same, window | difference ms |"
 echo "|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo "goal: the window's rates within 2 % of the command line's and its loaded latency within 1 ms."
