@@ -49,7 +49,7 @@ for shape in $shapes; do
     lab_test
     read -r c_dl c_ul < <(test_fields download_mbps upload_mbps)
     c_lat=$(python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); print(j["ping_ms"] + (j["bloat_ms"] or 0))' "$work/test.json")
-    read -r w_dl w_ul w_lat _ < <(window_test "$work/w$r-$shape")
+    read -r w_dl w_ul w_lat _ < <(window_test "$work/w$r-${shape/:/-}") # no colon: it ends up in a bus address
     rows+=("$(printf '| %s #%s | %s | %s | %s (%s) | %s (%s) | %s | %s | %+.2f |' "$shape" "$r" \
       "$(calc "$c_dl" 0)" "$(calc "$c_ul" 0)" "$(calc "$w_dl" 0)" "$(calc "$w_dl / $c_dl")" \
       "$(calc "$w_ul" 0)" "$(calc "$w_ul / $c_ul")" "$(calc "$c_lat" 2)" "$(calc "$w_lat" 2)" "$(calc "$w_lat - $c_lat" 2)")")
