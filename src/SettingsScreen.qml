@@ -266,7 +266,8 @@ ScreenPage {
             Layout.fillWidth: true
             Accessible.name: qsTr("Service address")
             Accessible.description: page.settings.serviceError
-            placeholderText: "https://speed.example.net"
+            //: An example of a service address; keep it a https:// address.
+            placeholderText: qsTr("https://speed.example.net")
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
             onTextEdited: page.settings.serviceEdited()
             onAccepted: page.settings.saveService(text, caFileField.text)

@@ -2533,6 +2533,11 @@
         <extracomment>%1 is the host of the internet test&apos;s service, as the notice names it.</extracomment>
         <translation>Gespeichert. Der Hinweis nennt jetzt %1.</translation>
     </message>
+    <message>
+        <source>https://speed.example.net</source>
+        <extracomment>An example of a service address; keep it a https:// address.</extracomment>
+        <translation>https://speed.example.net</translation>
+    </message>
 </context>
 <context>
     <name>SpeedPhase</name>

@@ -81,6 +81,7 @@ ScreenPage {
                     visible: page.server.serverUrl.length > 0
                     Layout.fillWidth: true
                     text: page.server.serverUrl
+                    textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
                     horizontalAlignment: Text.AlignHCenter
@@ -117,6 +118,7 @@ ScreenPage {
                         objectName: "noAddress"
                         Layout.fillWidth: true
                         text: page.server.noAddressText
+                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font.pixelSize: NorvalinTheme.fontPx(14)
                         color: NorvalinTheme.onSurface
@@ -198,6 +200,7 @@ ScreenPage {
                             objectName: "resultDevice"
                             Layout.fillWidth: true
                             text: resultCard.device
+                            textFormat: Text.PlainText // a name the other device sent
                             elide: Text.ElideRight
                             font.pixelSize: NorvalinTheme.fontPx(15)
                             font.weight: Font.DemiBold
